@@ -1,0 +1,26 @@
+# Two entry points: `make run` opens the application, `make test` runs every test layer.
+BUILD_DIR ?= build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc)
+
+.PHONY: all bootstrap configure build test bench clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+configure: bootstrap
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	@scripts/run-tests $(BUILD_DIR)
+
+bench: build
+	@$(BUILD_DIR)/bench/bridge_bench
+
+clean:
+	rm -rf $(BUILD_DIR)

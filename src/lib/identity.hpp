@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+namespace tessary::host {
+
+inline constexpr std::string_view kProductName = "Brellwick Tessary";
+inline constexpr std::string_view kVersion = "1.8.0";
+inline constexpr std::string_view kAppIdentifier = "com.brellwick.localedition";
+inline constexpr std::string_view kDescription =
+    "Brellwick Tessary \xE2\x80\x94 Yellow Book quality management for small audit shops";
+
+// The one connection text the interface opens its database with.
+inline constexpr std::string_view kDatabaseConnection = "sqlite:tarnwick.db";
+inline constexpr std::string_view kDatabaseFileName = "tarnwick.db";
+
+}  // namespace tessary::host

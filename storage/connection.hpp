@@ -1,0 +1,62 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "statement.hpp"
+
+struct sqlite3;
+
+namespace tessary::storage {
+
+struct ConnectionOptions {
+    std::chrono::milliseconds busy_timeout{5'000};
+    std::size_t statement_cache_capacity = 100;
+    bool create_if_missing = false;
+    bool read_only = false;
+};
+
+// One open SQLite connection with foreign keys on, a busy time-out and a
+// cache of prepared statements. Used by one thread at a time.
+class Connection {
+public:
+    Connection(const std::filesystem::path& file, const ConnectionOptions& options);
+    ~Connection();
+
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* handle() const noexcept { return db_; }
+    std::chrono::steady_clock::time_point opened_at() const noexcept { return opened_at_; }
+
+    // Runs a whole script, statement by statement.
+    void exec(std::string_view script);
+
+    // The prepared statement for the first statement of `sql`, from the cache
+    // when it was prepared before on this connection.
+    Statement& prepare_cached(std::string_view sql);
+
+    // A cheap round trip through SQLite: false when the connection is unusable.
+    bool is_alive() noexcept;
+
+private:
+    using Lru = std::list<std::string>;
+    struct CachedStatement {
+        Statement statement;
+        Lru::iterator position;
+    };
+
+    sqlite3* db_ = nullptr;
+    std::chrono::steady_clock::time_point opened_at_;
+    std::size_t cache_capacity_;
+    Lru recency_;  // front is the most recently used text
+    std::unordered_map<std::string_view, CachedStatement> cache_;
+};
+
+}  // namespace tessary::storage

@@ -1,0 +1,277 @@
+#include "database_bridge.hpp"
+
+#include <sqlite3.h>
+
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "database_error.hpp"
+#include "json_text.hpp"
+#include "parameter_binding.hpp"
+
+namespace tessary::storage {
+namespace {
+
+using nlohmann::json;
+
+const std::string& string_arg(const json& args, const char* name, const char* command) {
+    if (!args.is_object() || !args.contains(name) || !args.at(name).is_string()) {
+        throw BridgeError(std::string("invalid args `") + name + "` for command `" + command + "`: expected a string");
+    }
+    return args.at(name).get_ref<const std::string&>();
+}
+
+const json& values_arg(const json& args, const char* command) {
+    static const json kNoValues = json::array();
+    if (!args.contains("values") || args.at("values").is_null()) return kNoValues;
+    if (!args.at("values").is_array()) {
+        throw BridgeError(std::string("invalid args `values` for command `") + command + "`: expected a list");
+    }
+    return args.at("values");
+}
+
+// The file name of a connection text: "sqlite:" followed by a path relative to
+// the data directory. A path that could leave the data directory is refused.
+std::filesystem::path relative_database_path(const std::string& connection_text) {
+    const auto colon = connection_text.find(':');
+    if (colon == std::string::npos || connection_text.compare(0, colon, "sqlite") != 0) {
+        throw BridgeError("invalid connection url: " + connection_text);
+    }
+    const std::filesystem::path name(connection_text.substr(colon + 1));
+    bool escapes = name.empty() || name.has_root_path() || name.has_root_name();
+    for (const auto& part : name) escapes = escapes || part == "..";
+    if (escapes) throw BridgeError("invalid connection url: " + connection_text);
+    return name;
+}
+
+// Creates an empty database file in write-ahead-log mode.
+void create_database_file(const std::filesystem::path& file) {
+    ConnectionOptions options;
+    options.create_if_missing = true;
+    Connection connection(file, options);
+    connection.exec("PRAGMA journal_mode = WAL");
+}
+
+// Column keys of one result, each written once: a repeated name keeps its
+// first place and takes the later column's value.
+struct ColumnKey {
+    std::string json_key;  // "name":
+    int column;
+};
+
+std::vector<ColumnKey> column_keys(sqlite3_stmt* stmt) {
+    std::vector<ColumnKey> keys;
+    std::vector<std::string> names;
+    const int count = sqlite3_column_count(stmt);
+    for (int column = 0; column < count; ++column) {
+        const char* raw = sqlite3_column_name(stmt, column);
+        if (raw == nullptr) throw DatabaseError(SQLITE_NOMEM, "out of memory");
+        std::string name(raw);
+        bool repeated = false;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (names[i] == name) {
+                keys[i].column = column;
+                repeated = true;
+            }
+        }
+        if (repeated) continue;
+        std::string key;
+        append_json_string(key, name);
+        key.push_back(':');
+        keys.push_back({std::move(key), column});
+        names.push_back(std::move(name));
+    }
+    return keys;
+}
+
+void append_value(std::string& out, sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_INTEGER:
+            append_json_integer(out, sqlite3_column_int64(stmt, column));
+            return;
+        case SQLITE_FLOAT:
+            append_json_double(out, sqlite3_column_double(stmt, column));
+            return;
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
+            append_json_string(out, std::string_view(text == nullptr ? "" : text, size));
+            return;
+        }
+        case SQLITE_BLOB: {
+            const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, column));
+            const int size = sqlite3_column_bytes(stmt, column);
+            out.push_back('[');
+            for (int i = 0; i < size; ++i) {
+                if (i > 0) out.push_back(',');
+                append_json_integer(out, bytes[i]);
+            }
+            out.push_back(']');
+            return;
+        }
+        default:
+            out.append("null");
+            return;
+    }
+}
+
+// Runs each statement of `query` in turn on the connection, calling
+// `on_statement` with the bound statement ready to step.
+template <typename OnStatement>
+void for_each_statement(Connection& connection, std::string_view query, const json& values,
+                        OnStatement&& on_statement) {
+    while (!query.empty()) {
+        Statement& statement = connection.prepare_cached(query);
+        StatementUse use(statement);
+        query.remove_prefix(statement.consumed());
+        if (statement.empty()) continue;
+        bind_parameters(statement, values);
+        on_statement(statement);
+    }
+}
+
+}  // namespace
+
+DatabaseBridge::DatabaseBridge(DataDirectoryResolver data_directory, PoolSettings settings)
+    : data_directory_(std::move(data_directory)), settings_(settings) {}
+
+DatabaseBridge::~DatabaseBridge() { close_all(); }
+
+void DatabaseBridge::register_migrations(const std::string& connection_text, std::vector<Migration> migrations) {
+    std::lock_guard lock(migrations_mutex_);
+    pending_migrations_[connection_text] = std::move(migrations);
+}
+
+std::filesystem::path DatabaseBridge::database_file(const std::string& connection_text) const {
+    const std::filesystem::path name = relative_database_path(connection_text);
+    const std::optional<std::filesystem::path> directory = data_directory_ ? data_directory_() : std::nullopt;
+    if (!directory) throw BridgeError("No App config path was found!");
+    std::error_code error;
+    std::filesystem::create_directories(*directory, error);
+    if (error || !std::filesystem::is_directory(*directory)) throw BridgeError("Couldn't create app config dir");
+    return *directory / name;
+}
+
+std::string DatabaseBridge::load(const json& args) {
+    const std::string connection_text = string_arg(args, "db", "load");
+    const std::filesystem::path file = database_file(connection_text);
+
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) create_database_file(file);
+
+    std::shared_ptr<ConnectionPool> pool = ConnectionPool::open(file, settings_);
+    {
+        ConnectionPool::Lease first = pool->acquire();  // a file that cannot be opened fails here
+
+        // Held while migrating, so a concurrent load of the same text waits
+        // rather than registering a half-migrated database.
+        std::lock_guard lock(migrations_mutex_);
+        if (auto pending = pending_migrations_.find(connection_text); pending != pending_migrations_.end()) {
+            std::vector<Migration> migrations = std::move(pending->second);
+            pending_migrations_.erase(pending);
+            try {
+                run_migrations(*first, migrations);
+            } catch (...) {
+                // Keep the list so that the next load tries again.
+                pending_migrations_[connection_text] = std::move(migrations);
+                throw;
+            }
+        }
+    }
+
+    std::shared_ptr<ConnectionPool> replaced;
+    {
+        std::unique_lock lock(registry_mutex_);
+        auto& slot = registry_[connection_text];
+        replaced = std::exchange(slot, std::move(pool));
+    }
+    if (replaced) replaced->close();
+
+    std::string result;
+    append_json_string(result, connection_text);
+    return result;
+}
+
+std::shared_ptr<ConnectionPool> DatabaseBridge::loaded_pool(const std::string& connection_text) const {
+    std::shared_lock lock(registry_mutex_);
+    const auto found = registry_.find(connection_text);
+    if (found == registry_.end()) throw BridgeError("database " + connection_text + " not loaded");
+    return found->second;
+}
+
+std::string DatabaseBridge::execute(const json& args) {
+    const std::string& connection_text = string_arg(args, "db", "execute");
+    const std::string& query = string_arg(args, "query", "execute");
+    const json& values = values_arg(args, "execute");
+    const std::shared_ptr<ConnectionPool> pool = loaded_pool(connection_text);
+    ConnectionPool::Lease connection = pool->acquire();
+
+    long long rows_affected = 0;
+    for_each_statement(*connection, query, values, [&](Statement& statement) {
+        while (statement.step()) {
+        }
+        rows_affected += sqlite3_changes64(connection->handle());
+    });
+
+    std::string result = "[";
+    append_json_integer(result, rows_affected);
+    result.push_back(',');
+    append_json_integer(result, sqlite3_last_insert_rowid(connection->handle()));
+    result.push_back(']');
+    return result;
+}
+
+std::string DatabaseBridge::select(const json& args) {
+    const std::string& connection_text = string_arg(args, "db", "select");
+    const std::string& query = string_arg(args, "query", "select");
+    const json& values = values_arg(args, "select");
+    const std::shared_ptr<ConnectionPool> pool = loaded_pool(connection_text);
+    ConnectionPool::Lease connection = pool->acquire();
+
+    std::string out = "[";
+    bool first_row = true;
+    for_each_statement(*connection, query, values, [&](Statement& statement) {
+        std::vector<ColumnKey> keys;
+        bool have_keys = false;
+        while (statement.step()) {
+            if (!have_keys) {
+                keys = column_keys(statement.handle());
+                have_keys = true;
+            }
+            if (!first_row) out.push_back(',');
+            first_row = false;
+            out.push_back('{');
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                if (i > 0) out.push_back(',');
+                out.append(keys[i].json_key);
+                append_value(out, statement.handle(), keys[i].column);
+            }
+            out.push_back('}');
+        }
+    });
+    out.push_back(']');
+    return out;
+}
+
+std::string DatabaseBridge::close(const json& args) {
+    std::vector<std::shared_ptr<ConnectionPool>> closing;
+    if (args.is_object() && args.contains("db") && !args.at("db").is_null()) {
+        closing.push_back(loaded_pool(string_arg(args, "db", "close")));
+    } else {
+        std::shared_lock lock(registry_mutex_);
+        for (const auto& [text, pool] : registry_) closing.push_back(pool);
+    }
+    for (const auto& pool : closing) pool->close();
+    return "true";
+}
+
+void DatabaseBridge::close_all() noexcept {
+    std::vector<std::shared_ptr<ConnectionPool>> closing;
+    {
+        std::shared_lock lock(registry_mutex_);
+        for (const auto& [text, pool] : registry_) closing.push_back(pool);
+    }
+    for (const auto& pool : closing) pool->close();
+}
+
+}  // namespace tessary::storage

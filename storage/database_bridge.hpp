@@ -1,0 +1,60 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "connection_pool.hpp"
+#include "migration.hpp"
+#include "pool_settings.hpp"
+
+namespace tessary::storage {
+
+// Finds the application data directory; nullopt when it cannot be determined.
+using DataDirectoryResolver = std::function<std::optional<std::filesystem::path>()>;
+
+// The page's only way to the database: load, execute, select and close, each
+// taking the command's JSON arguments and returning its JSON result as text.
+// Every failure is thrown as an exception whose what() is one line of text.
+// Safe to call from many threads at once.
+class DatabaseBridge {
+public:
+    explicit DatabaseBridge(DataDirectoryResolver data_directory, PoolSettings settings = {});
+    ~DatabaseBridge();
+
+    DatabaseBridge(const DatabaseBridge&) = delete;
+    DatabaseBridge& operator=(const DatabaseBridge&) = delete;
+
+    // Attaches a migration list to a connection text; its first load runs it.
+    void register_migrations(const std::string& connection_text, std::vector<Migration> migrations);
+
+    std::string load(const nlohmann::json& args);     // {db} -> "db"
+    std::string execute(const nlohmann::json& args);  // {db, query, values} -> [rowsAffected, lastInsertId]
+    std::string select(const nlohmann::json& args);   // {db, query, values} -> [{column: value, ...}, ...]
+    std::string close(const nlohmann::json& args);    // {db?} -> true
+
+    // Closes every loaded pool and waits for their connections (at exit).
+    void close_all() noexcept;
+
+private:
+    std::shared_ptr<ConnectionPool> loaded_pool(const std::string& connection_text) const;
+    std::filesystem::path database_file(const std::string& connection_text) const;
+
+    DataDirectoryResolver data_directory_;
+    PoolSettings settings_;
+
+    mutable std::shared_mutex registry_mutex_;
+    std::map<std::string, std::shared_ptr<ConnectionPool>> registry_;
+
+    std::mutex migrations_mutex_;
+    std::map<std::string, std::vector<Migration>> pending_migrations_;
+};
+
+}  // namespace tessary::storage

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tessary::storage {
+
+// One prepared SQL statement. Owns its sqlite3_stmt and finalizes it.
+class Statement {
+public:
+    // Prepares the first statement of `sql`; consumed() tells how much of the
+    // text it used, so a caller can walk a script statement by statement.
+    Statement(sqlite3* db, std::string_view sql, bool persistent = false);
+    ~Statement();
+
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+
+    // True when the text held only white space or comments.
+    bool empty() const noexcept { return stmt_ == nullptr; }
+    std::size_t consumed() const noexcept { return consumed_; }
+    sqlite3_stmt* handle() const noexcept { return stmt_; }
+    sqlite3* db() const noexcept { return db_; }
+
+    // Advances one row: true when a row is ready, false when done. Throws DatabaseError.
+    bool step();
+
+    // Makes the statement ready for its next use; keeps it prepared.
+    void reset() noexcept;
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+    std::size_t consumed_ = 0;
+};
+
+// Resets a borrowed (cached) statement when the scope ends, whatever happened.
+class StatementUse {
+public:
+    explicit StatementUse(Statement& statement) noexcept : statement_(statement) {}
+    ~StatementUse() { statement_.reset(); }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+    Statement& operator*() const noexcept { return statement_; }
+    Statement* operator->() const noexcept { return &statement_; }
+
+private:
+    Statement& statement_;
+};
+
+}  // namespace tessary::storage
