@@ -1,0 +1,261 @@
+// The bridge's commands as the page sees them: load, conversions, binding, errors.
+#include <sqlite3.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "bridge_fixture.hpp"
+
+namespace tessary::testing {
+namespace {
+
+using nlohmann::json;
+
+class DatabaseBridgeTest : public BridgeTest {
+protected:
+    void SetUp() override {
+        load();
+        execute("CREATE TABLE sample (id INTEGER PRIMARY KEY, n INTEGER, r REAL, t TEXT, b BLOB, u TEXT UNIQUE)");
+    }
+};
+
+TEST_F(BridgeTest, LoadCreatesTheDataDirectoryAndAWalDatabase) {
+    ASSERT_FALSE(std::filesystem::exists(data_dir()));
+    EXPECT_EQ(load(), kDb);
+    EXPECT_TRUE(std::filesystem::is_regular_file(data_dir() / "tarnwick.db"));
+    EXPECT_EQ(select("PRAGMA journal_mode"), json::parse(R"([{"journal_mode":"wal"}])"));
+    EXPECT_EQ(select("PRAGMA foreign_keys"), json::parse(R"([{"foreign_keys":1}])"));
+}
+
+TEST_F(BridgeTest, LoadRefusesConnectionTextsThatAreNotSqliteFilesInTheDataDirectory) {
+    for (const std::string text : {"tarnwick.db", "postgres:tarnwick.db", "SQLITE:tarnwick.db", "sqlite:",
+                                   "sqlite:/tmp/elsewhere.db", "sqlite:../tarnwick.db", "sqlite:a/../../b.db"}) {
+        EXPECT_EQ(error_of([&] { load(text); }), "invalid connection url: " + text) << text;
+    }
+    EXPECT_FALSE(std::filesystem::exists(data_dir() / "tarnwick.db"));
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "tarnwick.db"));
+}
+
+TEST_F(BridgeTest, LoadReportsAMissingOrUncreatableDataDirectory) {
+    storage::DatabaseBridge nowhere([] { return std::optional<std::filesystem::path>(); });
+    EXPECT_EQ(error_of([&] { nowhere.load({{"db", kDb}}); }), "No App config path was found!");
+
+    std::ofstream(temp_ / "plain-file") << "x";
+    storage::DatabaseBridge blocked([&] { return std::optional(temp_ / "plain-file" / "data"); });
+    EXPECT_EQ(error_of([&] { blocked.load({{"db", kDb}}); }), "Couldn't create app config dir");
+}
+
+TEST_F(BridgeTest, CommandsBeforeLoadNameTheConnectionText) {
+    const std::string expected = "database sqlite:tarnwick.db not loaded";
+    EXPECT_EQ(error_of([&] { select("SELECT 1"); }), expected);
+    EXPECT_EQ(error_of([&] { execute("SELECT 1"); }), expected);
+    EXPECT_EQ(error_of([&] { bridge().close({{"db", kDb}}); }), expected);
+}
+
+TEST_F(BridgeTest, CloseThenSelectFailsUntilLoadedAgain) {
+    load();
+    execute("CREATE TABLE kept (v TEXT)");
+    execute("INSERT INTO kept VALUES ($1)", {"still here"});
+    EXPECT_EQ(bridge().close({{"db", kDb}}), "true");
+    EXPECT_EQ(error_of([&] { select("SELECT v FROM kept"); }), "attempted to acquire a connection on a closed pool");
+    load();
+    EXPECT_EQ(select("SELECT v FROM kept"), json::parse(R"([{"v":"still here"}])"));
+    EXPECT_EQ(bridge().close(json::object()), "true");
+    EXPECT_EQ(error_of([&] { execute("SELECT 1"); }), "attempted to acquire a connection on a closed pool");
+}
+
+TEST_F(BridgeTest, CloseFoldsTheWriteAheadLogIntoTheFile) {
+    load();
+    execute("CREATE TABLE kept (v TEXT)");
+    execute("INSERT INTO kept VALUES ('folded')");
+    bridge().close(json::object());
+    const auto wal = data_dir() / "tarnwick.db-wal";
+    EXPECT_TRUE(!std::filesystem::exists(wal) || std::filesystem::file_size(wal) == 0);
+}
+
+TEST_F(DatabaseBridgeTest, SelectConvertsEachStorageClass) {
+    execute("INSERT INTO sample (id, n, r, t, b) VALUES (1, 42, 2.5, 'text', x'00ff10')");
+    execute("INSERT INTO sample (id) VALUES (2)");
+    const json rows = select("SELECT id, n, r, t, b, n AS alias FROM sample ORDER BY id");
+    EXPECT_EQ(rows, json::parse(R"([
+        {"id":1,"n":42,"r":2.5,"t":"text","b":[0,255,16],"alias":42},
+        {"id":2,"n":null,"r":null,"t":null,"b":null,"alias":null}])"));
+    EXPECT_TRUE(rows[0]["n"].is_number_integer());
+    EXPECT_TRUE(rows[0]["r"].is_number_float());
+}
+
+TEST_F(DatabaseBridgeTest, RecordKeysFollowColumnOrderAndARepeatedNameKeepsTheLaterValue) {
+    EXPECT_EQ(bridge().select({{"db", kDb}, {"query", "SELECT 1 AS a, 2 AS b, 3 AS a"}, {"values", json::array()}}),
+              R"([{"a":3,"b":2}])");
+}
+
+TEST_F(DatabaseBridgeTest, BindingFollowsTheValueAndStorageFollowsTheColumnAffinity) {
+    struct Case {
+        const char* name;
+        json value;
+        const char* column;
+        json stored;
+        const char* type;
+    };
+    const std::vector<Case> cases = {
+        {"integral number into INTEGER", 2024, "n", 2024, "integer"},
+        {"integral number into TEXT", 2024, "t", "2024.0", "text"},
+        {"fraction into INTEGER", 2.5, "n", 2.5, "real"},
+        {"number into REAL", 7, "r", 7.0, "real"},
+        {"true", true, "t", "true", "text"},
+        {"false", false, "t", "false", "text"},
+        {"list", json::parse(R"([1,"a"])"), "t", R"([1,"a"])", "text"},
+        {"record", json::parse(R"({"k":null})"), "t", R"({"k":null})", "text"},
+        {"null", nullptr, "t", nullptr, "null"},
+        {"string into INTEGER stays numeric", "12", "n", 12, "integer"},
+        {"unicode text", "caf\u00e9 \u2014 \U0001F600", "t", "caf\u00e9 \u2014 \U0001F600", "text"},
+        {"huge integer", 18446744073709551615ULL, "r", 18446744073709551615.0, "real"},
+    };
+    for (const Case& c : cases) {
+        execute("DELETE FROM sample");
+        execute(std::string("INSERT INTO sample (id, ") + c.column + ") VALUES (1, $1)", json::array({c.value}));
+        const json row = select(std::string("SELECT ") + c.column + " AS v, typeof(" + c.column + ") AS type FROM sample")[0];
+        EXPECT_EQ(row["v"], c.stored) << c.name;
+        EXPECT_EQ(row["type"], c.type) << c.name;
+    }
+}
+
+TEST_F(DatabaseBridgeTest, ParameterForms) {
+    EXPECT_EQ(select("SELECT $2 AS x, $2 AS y, $1 AS z", {"one", "two"}), json::parse(R"([{"x":"two","y":"two","z":"one"}])"));
+    EXPECT_EQ(select("SELECT ? AS x, ? AS y", {"one", "two"}), json::parse(R"([{"x":"one","y":"two"}])"));
+    EXPECT_EQ(select("SELECT ?2 AS x, ?1 AS y", {"one", "two"}), json::parse(R"([{"x":"two","y":"one"}])"));
+    EXPECT_EQ(select("SELECT 1 AS x", {"unused"}), json::parse(R"([{"x":1}])"));
+}
+
+TEST_F(DatabaseBridgeTest, RefusedParameterFormsNameTheParameter) {
+    for (const std::string form : {":name", "@name", "$name", "$1x"}) {
+        const std::string error = error_of([&] { select("SELECT " + form + " AS x", {"v"}); });
+        EXPECT_NE(error.find(form), std::string::npos) << error;
+    }
+    EXPECT_NE(error_of([&] { select("SELECT $3 AS x", {"a", "b"}); }).find("$3"), std::string::npos);
+}
+
+TEST_F(DatabaseBridgeTest, ExecuteReportsItsOwnRowsAndTheLastInsertId) {
+    EXPECT_EQ(execute("INSERT INTO sample (id, n) VALUES (7, 1), (9, 1)"), json::parse("[2,9]"));
+    EXPECT_EQ(execute("UPDATE sample SET n = 2 WHERE n = 1"), json::parse("[2,9]"));
+    EXPECT_EQ(execute("DELETE FROM sample WHERE id = $1", {7}), json::parse("[1,9]"));
+    EXPECT_EQ(execute("DELETE FROM sample WHERE id = $1", {7})[0], 0);
+}
+
+TEST_F(DatabaseBridgeTest, DatabaseErrorsCarryTheExtendedCodeAndSqliteMessage) {
+    execute("INSERT INTO sample (id, u) VALUES (1, 'same')");
+    struct Case {
+        std::string query;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"INSERT INTO sample (id, u) VALUES (2, 'same')",
+         "error returned from database: (code: 2067) UNIQUE constraint failed: sample.u"},
+        {"INSERT INTO sample (id) VALUES (1)",
+         "error returned from database: (code: 1555) UNIQUE constraint failed: sample.id"},
+        {"SELEC 1", "error returned from database: (code: 1) near \"SELEC\": syntax error"},
+        {"SELECT * FROM missing_table", "error returned from database: (code: 1) no such table: missing_table"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(error_of([&] { execute(c.query); }), c.error) << c.query;
+        EXPECT_EQ(error_of([&] { select(c.query); }), c.error) << c.query;
+    }
+    EXPECT_EQ(select("SELECT count(*) AS n FROM sample"), json::parse(R"([{"n":1}])"));
+}
+
+TEST_F(DatabaseBridgeTest, BadArgumentsFailWithOneLineAndTheNextCommandWorks) {
+    const std::vector<json> bad = {
+        json::parse("null"),
+        json::parse("[]"),
+        json::parse(R"({"query":"SELECT 1","values":[]})"),
+        json::parse(R"({"db":5,"query":"SELECT 1","values":[]})"),
+        json::parse(R"({"db":"sqlite:tarnwick.db","values":[]})"),
+        json::parse(R"({"db":"sqlite:tarnwick.db","query":["SELECT 1"],"values":[]})"),
+        json::parse(R"({"db":"sqlite:tarnwick.db","query":"SELECT 1","values":{"a":1}})"),
+        json::parse(R"({"db":"sqlite:tarnwick.db","query":"SELECT 1","values":"x"})"),
+    };
+    for (const json& args : bad) {
+        for (const auto& command : {&storage::DatabaseBridge::select, &storage::DatabaseBridge::execute}) {
+            const std::string error = error_of([&] { (bridge().*command)(args); });
+            EXPECT_FALSE(error.empty()) << args;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        }
+    }
+    EXPECT_FALSE(error_of([&] { bridge().load(json::parse(R"({"db":null})")); }).empty());
+    EXPECT_EQ(select("SELECT 1 AS ok"), json::parse(R"([{"ok":1}])"));
+}
+
+TEST_F(DatabaseBridgeTest, ValuesMayBeLeftOut) {
+    EXPECT_EQ(bridge().select({{"db", kDb}, {"query", "SELECT 1 AS x"}}), R"([{"x":1}])");
+}
+
+TEST_F(DatabaseBridgeTest, HugeValuesRoundTrip) {
+    const std::string big(8 * 1024 * 1024, 'x');
+    execute("INSERT INTO sample (id, t, r) VALUES (1, $1, $2)", {big, 1e308});
+    const json row = select("SELECT t, r, length(t) AS len FROM sample")[0];
+    EXPECT_EQ(row["len"], big.size());
+    EXPECT_EQ(row["t"].get<std::string>(), big);
+    EXPECT_EQ(row["r"], 1e308);
+}
+
+TEST_F(DatabaseBridgeTest, TextIsAlwaysValidJson) {
+    const std::string out = bridge().select(
+        {{"db", kDb}, {"query", "SELECT CAST(x'ff41c3' AS TEXT) AS bad, char(10, 34, 92, 1) AS escaped"}});
+    const json row = json::parse(out)[0];
+    EXPECT_EQ(row["bad"], "\xEF\xBF\xBD" "A" "\xEF\xBF\xBD");
+    EXPECT_EQ(row["escaped"], "\n\"\\\x01");
+}
+
+TEST_F(DatabaseBridgeTest, NonFiniteRealsBecomeNull) {
+    EXPECT_EQ(bridge().select({{"db", kDb}, {"query", "SELECT 1e999 AS inf"}}), R"([{"inf":null}])");
+}
+
+TEST_F(DatabaseBridgeTest, AScriptRunsEveryStatement) {
+    EXPECT_EQ(execute("INSERT INTO sample (id) VALUES ($1); INSERT INTO sample (id) VALUES ($1 + 1);", {10})[0], 2);
+    EXPECT_EQ(select("SELECT id FROM sample ORDER BY id"), json::parse(R"([{"id":10},{"id":11}])"));
+}
+
+TEST_F(DatabaseBridgeTest, ManyCommandsAtOnceAllComplete) {
+    constexpr int kThreads = 16;
+    constexpr int kEach = 25;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                try {
+                    execute("INSERT INTO sample (id, n) VALUES ($1, $2)", {t * 1000 + i, t});
+                    select("SELECT count(*) AS c FROM sample WHERE n = $1", {t});
+                } catch (...) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(select("SELECT count(*) AS c FROM sample")[0]["c"], kThreads * kEach);
+}
+
+class ShortBusyTimeoutTest : public BridgeTest {
+protected:
+    ShortBusyTimeoutTest() : BridgeTest(storage::PoolSettings{.busy_timeout = std::chrono::milliseconds(50)}) {}
+};
+
+TEST_F(ShortBusyTimeoutTest, AWriteLockHeldElsewhereSurfacesAsDatabaseIsLocked) {
+    load();
+    execute("CREATE TABLE t (v INTEGER)");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data_dir() / "tarnwick.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(error_of([&] { execute("INSERT INTO t VALUES (1)"); }),
+              "error returned from database: (code: 5) database is locked");
+    EXPECT_EQ(select("SELECT count(*) AS c FROM t")[0]["c"], 0);  // readers go on under WAL
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(execute("INSERT INTO t VALUES (1)")[0], 1);
+}
+
+}  // namespace
+}  // namespace tessary::testing
