@@ -172,4 +172,9 @@ std::size_t ConnectionPool::idle_count() const {
     return idle_.size();
 }
 
+std::size_t ConnectionPool::waiting_count() const {
+    std::lock_guard lock(mutex_);
+    return waiters_.size();
+}
+
 }  // namespace tessary::storage

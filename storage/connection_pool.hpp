@@ -56,6 +56,7 @@ public:
     bool is_closed() const;
     std::size_t open_count() const;
     std::size_t idle_count() const;
+    std::size_t waiting_count() const;
 
 private:
     struct Idle {

@@ -1,0 +1,164 @@
+// Pool limits with shortened settings: exhaustion, order, retirement, close.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "connection_pool.hpp"
+#include "database_error.hpp"
+#include "temp_dir.hpp"
+
+namespace tessary::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using storage::ConnectionPool;
+using storage::PoolSettings;
+
+// Waits (bounded) for a condition that another thread makes true.
+template <typename Condition>
+bool eventually(Condition condition) {
+    for (int i = 0; i < 500; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return condition();
+}
+
+class ConnectionPoolTest : public ::testing::Test {
+protected:
+    std::shared_ptr<ConnectionPool> make_pool(PoolSettings settings) {
+        return ConnectionPool::open(temp_ / "pool.db", settings);
+    }
+
+    static std::string error_of(const std::function<void()>& command) {
+        try {
+            command();
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return "";
+    }
+
+    void SetUp() override {
+        storage::ConnectionOptions options;
+        options.create_if_missing = true;
+        storage::Connection(temp_ / "pool.db", options).exec("PRAGMA journal_mode = WAL");
+    }
+
+    TempDir temp_;
+};
+
+TEST_F(ConnectionPoolTest, OpensOnDemandUpToTheLimitThenTimesOut) {
+    auto pool = make_pool({.max_connections = 2, .acquire_timeout = 100ms});
+    EXPECT_EQ(pool->open_count(), 0u);
+    {
+        auto first = pool->acquire();
+        auto second = pool->acquire();
+        EXPECT_EQ(pool->open_count(), 2u);
+        EXPECT_NE(&*first, &*second);
+        EXPECT_EQ(error_of([&] { pool->acquire(); }), "pool timed out while waiting for an open connection");
+        EXPECT_EQ(pool->waiting_count(), 0u);
+    }
+    EXPECT_EQ(pool->idle_count(), 2u);
+    auto again = pool->acquire();  // reused, not a third
+    EXPECT_EQ(pool->open_count(), 2u);
+}
+
+TEST_F(ConnectionPoolTest, ConnectionsHaveForeignKeysOn) {
+    auto pool = make_pool({});
+    auto connection = pool->acquire();
+    storage::Statement query(connection->handle(), "PRAGMA foreign_keys");
+    ASSERT_TRUE(query.step());
+    EXPECT_EQ(sqlite3_column_int(query.handle(), 0), 1);
+}
+
+TEST_F(ConnectionPoolTest, WaitersAreServedFirstComeFirstServed) {
+    auto pool = make_pool({.max_connections = 1, .acquire_timeout = 10s});
+    std::mutex order_mutex;
+    std::vector<int> order;
+    std::vector<std::thread> waiters;
+    {
+        auto held = pool->acquire();
+        for (int i = 0; i < 4; ++i) {
+            waiters.emplace_back([&, i] {
+                auto lease = pool->acquire();
+                std::lock_guard lock(order_mutex);
+                order.push_back(i);
+            });
+            ASSERT_TRUE(eventually([&] { return pool->waiting_count() == static_cast<std::size_t>(i + 1); }));
+        }
+    }
+    for (auto& waiter : waiters) waiter.join();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST_F(ConnectionPoolTest, IdleConnectionsAreClosed) {
+    auto pool = make_pool({.idle_timeout = 30ms});
+    { auto lease = pool->acquire(); }
+    EXPECT_TRUE(eventually([&] { return pool->open_count() == 0; }));
+    auto lease = pool->acquire();  // a new one opens on demand
+    EXPECT_EQ(pool->open_count(), 1u);
+}
+
+TEST_F(ConnectionPoolTest, OldConnectionsAreReplaced) {
+    auto pool = make_pool({.max_lifetime = 30ms});
+    std::chrono::steady_clock::time_point first_opened;
+    {
+        auto lease = pool->acquire();
+        first_opened = lease->opened_at();
+    }
+    std::this_thread::sleep_for(60ms);
+    auto lease = pool->acquire();
+    EXPECT_GT(lease->opened_at(), first_opened);
+    EXPECT_EQ(pool->open_count(), 1u);
+}
+
+TEST_F(ConnectionPoolTest, CloseWaitsForLeasedConnectionsAndRefusesNewOnes) {
+    auto pool = make_pool({.acquire_timeout = 10s});
+    std::atomic<bool> released{false};
+    std::atomic<bool> holding{false};
+    std::thread holder([&] {
+        auto lease = pool->acquire();
+        holding = true;
+        std::this_thread::sleep_for(100ms);
+        released = true;
+    });
+    ASSERT_TRUE(eventually([&] { return holding.load(); }));
+    pool->close();
+    EXPECT_TRUE(released.load());
+    EXPECT_EQ(pool->open_count(), 0u);
+    holder.join();
+    EXPECT_EQ(error_of([&] { pool->acquire(); }), "attempted to acquire a connection on a closed pool");
+}
+
+TEST_F(ConnectionPoolTest, AWaiterLearnsThatThePoolClosed) {
+    auto pool = make_pool({.max_connections = 1, .acquire_timeout = 10s});
+    std::string waiter_error;
+    std::thread waiter;
+    std::thread closer;
+    {
+        auto held = pool->acquire();
+        waiter = std::thread([&] { waiter_error = error_of([&] { pool->acquire(); }); });
+        ASSERT_TRUE(eventually([&] { return pool->waiting_count() == 1; }));
+        closer = std::thread([&] { pool->close(); });
+        ASSERT_TRUE(eventually([&] { return pool->waiting_count() == 0; }));
+    }
+    waiter.join();
+    closer.join();
+    EXPECT_EQ(waiter_error, "attempted to acquire a connection on a closed pool");
+    EXPECT_TRUE(eventually([&] { return pool->open_count() == 0; }));
+}
+
+TEST_F(ConnectionPoolTest, AFileThatCannotBeOpenedFailsAndFreesTheSlot) {
+    auto pool = ConnectionPool::open(temp_ / "missing-folder" / "x.db", {.max_connections = 1});
+    EXPECT_EQ(error_of([&] { pool->acquire(); }), "error returned from database: (code: 14) unable to open database file");
+    EXPECT_EQ(pool->open_count(), 0u);
+}
+
+}  // namespace
+}  // namespace tessary::testing
