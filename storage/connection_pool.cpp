@@ -42,7 +42,8 @@ bool ConnectionPool::expired(const Connection& connection, Clock::time_point now
 
 void ConnectionPool::remove_waiter(std::uint64_t ticket) {
     waiters_.erase(std::remove(waiters_.begin(), waiters_.end(), ticket), waiters_.end());
-    changed_.notify_all();
+    // The next in line may now be served.
+    if (!waiters_.empty()) changed_.notify_all();
 }
 
 ConnectionPool::Lease ConnectionPool::acquire() {
@@ -112,7 +113,7 @@ void ConnectionPool::give_back(std::unique_ptr<Connection> connection) noexcept 
         return;
     }
     idle_.push_back(Idle{std::move(connection), Clock::now()});
-    changed_.notify_all();
+    if (!waiters_.empty()) changed_.notify_all();
 }
 
 void ConnectionPool::close() {
@@ -121,6 +122,7 @@ void ConnectionPool::close() {
     std::vector<Idle> closing = std::move(idle_);
     idle_.clear();
     changed_.notify_all();
+    reaper_wakeup_.notify_all();
     lock.unlock();
     const std::size_t count = closing.size();
     closing.clear();  // closing the last connection folds the write-ahead log into the file
@@ -135,7 +137,7 @@ void ConnectionPool::reap_loop() {
                                    std::min(settings_.idle_timeout, settings_.max_lifetime) / 4);
     std::unique_lock lock(mutex_);
     while (!closed_) {
-        changed_.wait_for(lock, interval);
+        reaper_wakeup_.wait_for(lock, interval);
         if (closed_) break;
         const auto now = Clock::now();
         std::vector<Idle> retired;

@@ -75,7 +75,8 @@ private:
     const PoolSettings settings_;
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable changed_;       // waiters and close() wait on this
+    std::condition_variable reaper_wakeup_;  // only close() wakes the reaper early
     std::deque<std::uint64_t> waiters_;  // tickets in arrival order
     std::uint64_t next_ticket_ = 0;
     std::vector<Idle> idle_;             // back is the most recently returned

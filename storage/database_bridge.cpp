@@ -231,6 +231,8 @@ std::string DatabaseBridge::select(const json& args) {
     std::string out = "[";
     bool first_row = true;
     for_each_statement(*connection, query, values, [&](Statement& statement) {
+        const std::size_t started_at = out.size();
+        out.reserve(started_at + statement.result_size_hint);
         std::vector<ColumnKey> keys;
         bool have_keys = false;
         while (statement.step()) {
@@ -248,6 +250,7 @@ std::string DatabaseBridge::select(const json& args) {
             }
             out.push_back('}');
         }
+        statement.result_size_hint = out.size() - started_at;
     });
     out.push_back(']');
     return out;

@@ -25,7 +25,10 @@ Statement::Statement(sqlite3* db, std::string_view sql, bool persistent) : db_(d
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)), consumed_(other.consumed_) {}
+    : result_size_hint(other.result_size_hint),
+      db_(other.db_),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      consumed_(other.consumed_) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
@@ -33,6 +36,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
         db_ = other.db_;
         stmt_ = std::exchange(other.stmt_, nullptr);
         consumed_ = other.consumed_;
+        result_size_hint = other.result_size_hint;
     }
     return *this;
 }

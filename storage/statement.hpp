@@ -33,6 +33,10 @@ public:
     // Makes the statement ready for its next use; keeps it prepared.
     void reset() noexcept;
 
+    // How many bytes its last result took as text: lets a repeated query
+    // allocate its output once instead of growing it step by step.
+    std::size_t result_size_hint = 0;
+
 private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
