@@ -1,0 +1,131 @@
+#include "devhost_server.hpp"
+
+#include <httplib.h>
+#include <sys/random.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "host_script.hpp"
+
+namespace tessary::devhost {
+namespace {
+
+using nlohmann::json;
+
+// Compares in time independent of where the texts differ.
+bool same_secret(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+void reply(httplib::Response& response, int status, const std::string& envelope) {
+    response.status = status;
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(envelope, "application/json");
+}
+
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+}  // namespace
+
+std::string random_token() {
+    std::array<unsigned char, 32> bytes{};
+    if (::getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+        throw std::runtime_error("no random bytes for the token");
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (const unsigned char byte : bytes) {
+        token += kHex[byte >> 4];
+        token += kHex[byte & 0xf];
+    }
+    return token;
+}
+
+std::string with_host_script(const std::string& page, const std::string& script) {
+    const std::string tag = "<script>" + script + "</script>";
+    const std::string lowered = lowercase(page);
+    const auto head = lowered.find("<head");
+    if (head != std::string::npos) {
+        const auto end = page.find('>', head);
+        if (end != std::string::npos) return page.substr(0, end + 1) + tag + page.substr(end + 1);
+    }
+    return tag + page;
+}
+
+DevHostServer::DevHostServer(host::CommandRouter& router, const host::AssetTable& assets, std::string token)
+    : router_(router), assets_(assets), token_(std::move(token)), server_(std::make_unique<httplib::Server>()) {
+    const std::string script = host::host_script(
+        "(body) => fetch('/ipc', { method: 'POST', headers: { 'Authorization': 'Bearer " + token_ +
+        "', 'Content-Type': 'application/json' }, body }).then((response) => response.text())");
+
+    server_->Get(".*", [this, script](const httplib::Request& request, httplib::Response& response) {
+        if (!trusted_host(request.get_header_value("Host"))) {
+            response.status = 403;
+            return;
+        }
+        auto asset = assets_.serve(request.path);
+        if (!asset) {
+            response.status = 404;
+            return;
+        }
+        std::string body = std::move(asset->body);
+        if (asset->path == "/index.html") body = with_host_script(body, script);
+        response.set_header("Cache-Control", "no-store");
+        response.set_content(body, std::string(asset->mime_type));
+    });
+
+    server_->Post("/ipc", [this](const httplib::Request& request, httplib::Response& response) {
+        if (!trusted_host(request.get_header_value("Host")) ||
+            (request.has_header("Origin") && !trusted_origin(request.get_header_value("Origin")))) {
+            reply(response, 403, host::reply_envelope(false, "request refused: foreign origin"));
+            return;
+        }
+        if (!same_secret(request.get_header_value("Authorization"), "Bearer " + token_)) {
+            reply(response, 401, host::reply_envelope(false, "request refused: missing or wrong token"));
+            return;
+        }
+        const json body = json::parse(request.body, nullptr, /*allow_exceptions=*/false);
+        if (!body.is_object() || !body.contains("cmd") || !body.at("cmd").is_string()) {
+            reply(response, 400, host::reply_envelope(false, "request refused: expected {\"cmd\": name, \"args\": {...}}"));
+            return;
+        }
+        const json args = body.contains("args") ? body.at("args") : json::object();
+        const host::CommandOutcome outcome =
+            router_.run(body.at("cmd").get<std::string>(), args, host::CommandOrigin{"main", true});
+        reply(response, 200, host::reply_envelope(outcome.ok, outcome.payload));
+    });
+}
+
+DevHostServer::~DevHostServer() = default;
+
+bool DevHostServer::trusted_host(const std::string& host_header) const {
+    const std::string port = ":" + std::to_string(port_);
+    return host_header == "127.0.0.1" + port || host_header == "localhost" + port;
+}
+
+bool DevHostServer::trusted_origin(const std::string& origin) const {
+    const std::string port = ":" + std::to_string(port_);
+    return origin == "http://127.0.0.1" + port || origin == "http://localhost" + port;
+}
+
+int DevHostServer::bind(int port) {
+    port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+    if (port_ <= 0) throw std::runtime_error("cannot bind 127.0.0.1" + (port ? ":" + std::to_string(port) : ""));
+    return port_;
+}
+
+bool DevHostServer::listen() { return server_->listen_after_bind(); }
+
+void DevHostServer::stop() { server_->stop(); }
+
+}  // namespace tessary::devhost

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "asset_table.hpp"
+#include "command_router.hpp"
+
+namespace httplib {
+class Server;
+}
+
+namespace tessary::devhost {
+
+// The test host's HTTP face on 127.0.0.1: GET serves the embedded interface
+// (with the host object injected into index.html), POST /ipc runs a command
+// for a caller that shows the token.
+class DevHostServer {
+public:
+    DevHostServer(host::CommandRouter& router, const host::AssetTable& assets, std::string token);
+    ~DevHostServer();
+
+    // Binds 127.0.0.1 on `port` (0: any free port) and returns the port.
+    int bind(int port);
+    // Serves until stop() is called.
+    bool listen();
+    void stop();
+
+private:
+    bool trusted_host(const std::string& host_header) const;
+    bool trusted_origin(const std::string& origin) const;
+
+    host::CommandRouter& router_;
+    const host::AssetTable& assets_;
+    const std::string token_;
+    int port_ = 0;
+    std::unique_ptr<httplib::Server> server_;
+};
+
+// A fresh random token: 32 bytes from the kernel, as hex.
+std::string random_token();
+
+// index.html with the host script placed before any page script.
+std::string with_host_script(const std::string& page, const std::string& script);
+
+}  // namespace tessary::devhost

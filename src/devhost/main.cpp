@@ -1,0 +1,100 @@
+// tessary-devhost: the application's router, bridge and interface over HTTP on
+// 127.0.0.1, for the interface's tests. Never shipped.
+//   tessary-devhost --data-dir DIR [--port N]
+#include <pthread.h>
+#include <signal.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "asset_table.hpp"
+#include "command_router.hpp"
+#include "database_bridge.hpp"
+#include "devhost_server.hpp"
+#include "identity.hpp"
+#include "migration.hpp"
+#include "opener.hpp"
+#include "startup_backup.hpp"
+
+namespace {
+
+struct Options {
+    std::filesystem::path data_dir;
+    int port = 0;
+};
+
+[[noreturn]] void usage(const std::string& problem) {
+    std::cerr << "tessary-devhost: " << problem << "\nusage: tessary-devhost --data-dir DIR [--port N]\n";
+    std::exit(2);
+}
+
+Options parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) usage("missing value for " + arg);
+        const std::string value = argv[++i];
+        if (arg == "--data-dir") {
+            options.data_dir = std::filesystem::absolute(value);
+        } else if (arg == "--port") {
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), options.port);
+            if (error != std::errc{} || end != value.data() + value.size() || options.port < 0 || options.port > 65535) {
+                usage("bad port " + value);
+            }
+        } else {
+            usage("unknown option " + arg);
+        }
+    }
+    if (options.data_dir.empty()) usage("--data-dir is required");
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tessary;
+    const Options options = parse(argc, argv);
+
+    // Signals are taken by one thread with sigwait, so every other thread runs undisturbed.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+    const auto data_directory = [dir = options.data_dir] { return std::optional(dir); };
+    host::run_startup_backup(options.data_dir, std::chrono::system_clock::now(), std::cerr);
+
+    storage::DatabaseBridge bridge(data_directory);
+    bridge.register_migrations(std::string(host::kDatabaseConnection), storage::application_migrations());
+    host::DesktopOpener opener;
+    host::CommandRouter router({bridge, data_directory, opener});
+    const host::AssetTable assets(host::embedded_interface());
+
+    try {
+        const std::string token = devhost::random_token();
+        devhost::DevHostServer server(router, assets, token);
+        devhost::DevHostServer* running = &server;
+        const int port = server.bind(options.port);
+        std::thread signal_waiter([&stop_signals, running] {
+            int signal = 0;
+            sigwait(&stop_signals, &signal);
+            running->stop();
+        });
+        signal_waiter.detach();
+        std::printf("listening http://127.0.0.1:%d token %s\n", port, token.c_str());
+        std::fflush(stdout);
+        server.listen();
+    } catch (const std::exception& error) {
+        std::cerr << "tessary-devhost: " << error.what() << "\n";
+        return 1;
+    }
+    router.shut_down();
+    bridge.close_all();
+    return 0;
+}

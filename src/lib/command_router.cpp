@@ -1,0 +1,134 @@
+#include "command_router.hpp"
+
+#include <algorithm>
+#include <asio/post.hpp>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "app_paths.hpp"
+#include "identity.hpp"
+#include "permissions.hpp"
+
+namespace tessary::host {
+namespace {
+
+using nlohmann::json;
+using Handler = std::string (*)(CommandRouter::Services&, const json&);
+
+// The path service's code for the application data folder.
+constexpr int kAppDataDirectoryCode = 14;
+
+const json& arg(const json& args, const char* name, const char* command) {
+    if (!args.is_object() || !args.contains(name)) {
+        throw std::runtime_error(std::string("invalid args `") + name + "` for command `" + command +
+                                 "`: missing required key " + name);
+    }
+    return args.at(name);
+}
+
+std::string string_arg(const json& args, const char* name, const char* command) {
+    const json& value = arg(args, name, command);
+    if (!value.is_string()) {
+        throw std::runtime_error(std::string("invalid args `") + name + "` for command `" + command +
+                                 "`: expected a string");
+    }
+    return value.get<std::string>();
+}
+
+std::string json_text(const std::string& text) { return json(text).dump(); }
+
+std::string resolve_directory(CommandRouter::Services& services, const json& args) {
+    const json& directory = arg(args, "directory", "resolve_directory");
+    if (!directory.is_number_integer() || directory.get<int>() != kAppDataDirectoryCode) {
+        throw std::runtime_error("unsupported directory: " + directory.dump());
+    }
+    const auto path = services.data_directory();
+    if (!path) throw std::runtime_error("No App config path was found!");
+    return json_text(path->string());
+}
+
+std::string join(CommandRouter::Services&, const json& args) {
+    const json& paths = arg(args, "paths", "join");
+    if (!paths.is_array()) throw std::runtime_error("invalid args `paths` for command `join`: expected a list");
+    std::filesystem::path joined;
+    for (const json& part : paths) {
+        if (!part.is_string()) throw std::runtime_error("invalid args `paths` for command `join`: expected texts");
+        joined /= part.get<std::string>();
+    }
+    return json_text(joined.string());
+}
+
+std::string version(CommandRouter::Services&, const json&) { return json_text(std::string(kVersion)); }
+
+std::string open_url(CommandRouter::Services& services, const json& args) {
+    const std::string url = string_arg(args, "url", "open_url");
+    if (args.contains("with") && !args.at("with").is_null()) {
+        throw std::runtime_error("opening with a named program is not allowed");
+    }
+    if (!is_openable_url(url)) throw std::runtime_error("not allowed to open url " + url);
+    services.opener.open_url(url);
+    return "null";
+}
+
+std::string reveal_item_in_dir(CommandRouter::Services& services, const json& args) {
+    services.opener.reveal(string_arg(args, "path", "reveal_item_in_dir"));
+    return "null";
+}
+
+// Every command the host knows, with its handler. Whether a window may run
+// it is the permission set's decision (permissions.cpp).
+const std::map<std::string_view, Handler>& command_table() {
+    static const std::map<std::string_view, Handler> table = {
+        {"plugin:sql|load", [](CommandRouter::Services& s, const json& a) { return s.bridge.load(a); }},
+        {"plugin:sql|execute", [](CommandRouter::Services& s, const json& a) { return s.bridge.execute(a); }},
+        {"plugin:sql|select", [](CommandRouter::Services& s, const json& a) { return s.bridge.select(a); }},
+        {"plugin:sql|close", [](CommandRouter::Services& s, const json& a) { return s.bridge.close(a); }},
+        {"plugin:path|resolve_directory", &resolve_directory},
+        {"plugin:path|join", &join},
+        {"plugin:app|version", &version},
+        {"plugin:opener|open_url", &open_url},
+        {"plugin:opener|reveal_item_in_dir", &reveal_item_in_dir},
+    };
+    return table;
+}
+
+// Error texts cross the bridge as one line.
+std::string one_line(std::string text) {
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return text;
+}
+
+}  // namespace
+
+CommandRouter::CommandRouter(Services services, std::size_t worker_threads)
+    : services_(std::move(services)), workers_(worker_threads) {}
+
+CommandRouter::~CommandRouter() { shut_down(); }
+
+void CommandRouter::shut_down() { workers_.join(); }
+
+CommandOutcome CommandRouter::run(std::string_view command, const json& args, const CommandOrigin& origin) {
+    if (!origin.from_embedded_content) {
+        return {false, "command " + std::string(command) + " refused: the request is not from the application's content"};
+    }
+    if (!is_granted(origin.window_label, command)) {
+        return {false, std::string(command) + " not allowed on window " + origin.window_label};
+    }
+    const auto entry = command_table().find(command);
+    if (entry == command_table().end()) return {false, "command " + std::string(command) + " not found"};
+    try {
+        return {true, entry->second(services_, args)};
+    } catch (const std::exception& error) {
+        return {false, one_line(error.what())};
+    } catch (...) {
+        return {false, "command " + std::string(command) + " failed"};
+    }
+}
+
+void CommandRouter::dispatch(std::string command, json args, CommandOrigin origin,
+                             std::function<void(CommandOutcome)> done) {
+    asio::post(workers_, [this, command = std::move(command), args = std::move(args), origin = std::move(origin),
+                          done = std::move(done)] { done(run(command, args, origin)); });
+}
+
+}  // namespace tessary::host

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <asio/thread_pool.hpp>
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+
+#include "database_bridge.hpp"
+#include "opener.hpp"
+
+namespace tessary::host {
+
+// Who is asking: the window's label and whether the request came from our
+// embedded content (never from a remote page).
+struct CommandOrigin {
+    std::string window_label;
+    bool from_embedded_content = false;
+};
+
+// The outcome of one command: its JSON result as text, or one line of error text.
+struct CommandOutcome {
+    bool ok = false;
+    std::string payload;
+};
+
+// The page's commands: checks each request against the permission set and
+// its origin, then runs the handler on a worker thread.
+class CommandRouter {
+public:
+    struct Services {
+        storage::DatabaseBridge& bridge;
+        storage::DataDirectoryResolver data_directory;
+        Opener& opener;
+    };
+
+    explicit CommandRouter(Services services, std::size_t worker_threads = 4);
+    ~CommandRouter();
+
+    CommandRouter(const CommandRouter&) = delete;
+    CommandRouter& operator=(const CommandRouter&) = delete;
+
+    // Runs `command` on a worker thread; `done` is called there with the outcome.
+    void dispatch(std::string command, nlohmann::json args, CommandOrigin origin,
+                  std::function<void(CommandOutcome)> done);
+
+    // Runs `command` on the calling thread. For callers that are already off
+    // the window's thread (the test host) and for tests.
+    CommandOutcome run(std::string_view command, const nlohmann::json& args, const CommandOrigin& origin);
+
+    // Waits for the commands in flight and stops the workers.
+    void shut_down();
+
+private:
+    Services services_;
+    asio::thread_pool workers_;
+};
+
+}  // namespace tessary::host

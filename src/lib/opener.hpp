@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tessary::host {
+
+// Hands addresses and folders to the user's desktop.
+class Opener {
+public:
+    virtual ~Opener() = default;
+    // Opens an address with the default handler. Throws std::runtime_error on failure.
+    virtual void open_url(const std::string& url) = 0;
+    // Shows the folder that holds `item` in the file manager.
+    virtual void reveal(const std::filesystem::path& item) = 0;
+};
+
+// The desktop's own handlers, through xdg-open (started directly, never through a shell).
+class DesktopOpener final : public Opener {
+public:
+    void open_url(const std::string& url) override;
+    void reveal(const std::filesystem::path& item) override;
+};
+
+}  // namespace tessary::host

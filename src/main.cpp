@@ -1,0 +1,43 @@
+// Brellwick Tessary: one window whose web view shows the embedded interface.
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "app_paths.hpp"
+#include "asset_table.hpp"
+#include "command_router.hpp"
+#include "database_bridge.hpp"
+#include "identity.hpp"
+#include "migration.hpp"
+#include "opener.hpp"
+#include "startup_backup.hpp"
+#include "window_shell.hpp"
+
+int main() {
+    using namespace tessary;
+
+    // The schema migrations travel with the one connection text the interface uses;
+    // they run at that database's first load, after the start-up backup.
+    std::vector<storage::Migration> migrations = storage::application_migrations();
+
+    host::DesktopOpener opener;
+    storage::DatabaseBridge bridge(&host::app_data_directory);
+    bridge.register_migrations(std::string(host::kDatabaseConnection), std::move(migrations));
+    host::CommandRouter router({bridge, &host::app_data_directory, opener});
+    const host::AssetTable assets(host::embedded_interface());
+
+    platform::ShellSettings settings;
+    settings.window.label = "main";
+    settings.window.title = std::string(host::kProductName);
+    settings.assets = &assets;
+    settings.router = &router;
+    settings.opener = &opener;
+    settings.setup_hook = [] { host::run_startup_backup(); };
+    if (const auto data = host::app_data_directory()) settings.web_data_directory = *data / "webview";
+
+    const int status = platform::run_window_shell(settings);
+
+    // Let commands in flight finish, then fold the write-ahead log into the file.
+    router.shut_down();
+    bridge.close_all();
+    return status;
+}

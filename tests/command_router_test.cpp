@@ -1,0 +1,148 @@
+// The permission set and the command table, as the page reaches them.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "command_router.hpp"
+#include "permissions.hpp"
+#include "temp_dir.hpp"
+
+namespace tessary::testing {
+namespace {
+
+using nlohmann::json;
+
+// Records what would have been handed to the desktop.
+class RecordingOpener final : public host::Opener {
+public:
+    void open_url(const std::string& url) override {
+        std::lock_guard lock(mutex);
+        urls.push_back(url);
+    }
+    void reveal(const std::filesystem::path& item) override {
+        std::lock_guard lock(mutex);
+        revealed.push_back(item);
+    }
+    std::mutex mutex;
+    std::vector<std::string> urls;
+    std::vector<std::filesystem::path> revealed;
+};
+
+class CommandRouterTest : public ::testing::Test {
+protected:
+    std::optional<std::filesystem::path> data_dir() const { return temp_ / "data"; }
+
+    host::CommandOutcome run(const std::string& command, const json& args = json::object(),
+                             host::CommandOrigin origin = {"main", true}) {
+        return router_.run(command, args, origin);
+    }
+
+    TempDir temp_;
+    RecordingOpener opener_;
+    storage::DatabaseBridge bridge_{[this] { return data_dir(); }};
+    host::CommandRouter router_{{bridge_, [this] { return data_dir(); }, opener_}, 2};
+};
+
+TEST_F(CommandRouterTest, GrantedCommandsWork) {
+    struct Case {
+        std::string command;
+        json args;
+        std::string result;
+    };
+    const std::string data = data_dir()->string();
+    const std::vector<Case> cases = {
+        {"plugin:app|version", json::object(), R"("1.8.0")"},
+        {"plugin:path|resolve_directory", {{"directory", 14}}, json(data).dump()},
+        {"plugin:path|join", {{"paths", {data, "tarnwick.db"}}}, json(data + "/tarnwick.db").dump()},
+        {"plugin:path|join", {{"paths", {"a", "/b"}}}, R"("/b")"},
+        {"plugin:sql|load", {{"db", "sqlite:tarnwick.db"}}, R"("sqlite:tarnwick.db")"},
+        {"plugin:sql|execute", {{"db", "sqlite:tarnwick.db"}, {"query", "CREATE TABLE t (v)"}, {"values", json::array()}}, "[0,0]"},
+        {"plugin:sql|select", {{"db", "sqlite:tarnwick.db"}, {"query", "SELECT 1 AS one"}, {"values", json::array()}}, R"([{"one":1}])"},
+        {"plugin:opener|open_url", {{"url", "https://example.org/a?b=c"}}, "null"},
+        {"plugin:opener|open_url", {{"url", "mailto:support@example.org"}}, "null"},
+        {"plugin:opener|reveal_item_in_dir", {{"path", temp_.path().string()}}, "null"},
+        {"plugin:sql|close", json::object(), "true"},
+    };
+    for (const Case& c : cases) {
+        const host::CommandOutcome outcome = run(c.command, c.args);
+        EXPECT_TRUE(outcome.ok) << c.command << ": " << outcome.payload;
+        EXPECT_EQ(outcome.payload, c.result) << c.command;
+    }
+    EXPECT_EQ(opener_.urls, (std::vector<std::string>{"https://example.org/a?b=c", "mailto:support@example.org"}));
+    EXPECT_EQ(opener_.revealed.size(), 1u);
+}
+
+TEST_F(CommandRouterTest, EverythingElseIsRefused) {
+    for (const std::string command : {"plugin:opener|open_path", "plugin:fs|read_file", "plugin:shell|execute",
+                                      "plugin:dialog|open", "plugin:http|fetch", "plugin:sql|drop", "", "load"}) {
+        const host::CommandOutcome outcome = run(command, {{"path", "/etc/passwd"}});
+        EXPECT_FALSE(outcome.ok) << command;
+        EXPECT_NE(outcome.payload.find(command), std::string::npos) << outcome.payload;
+    }
+    EXPECT_EQ(run("plugin:opener|open_path").payload, "plugin:opener|open_path not allowed on window main");
+    EXPECT_TRUE(opener_.urls.empty());
+    EXPECT_TRUE(opener_.revealed.empty());
+}
+
+TEST_F(CommandRouterTest, OpenUrlOnlyOpensTheFourAllowedSchemes) {
+    for (const std::string url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.org/", "data:text/html,x",
+                                  "tessary://app/index.html", "https:", "http://exa mple.org", "https://a\nb",
+                                  "  https://example.org", "example.org"}) {
+        const host::CommandOutcome outcome = run("plugin:opener|open_url", {{"url", url}});
+        EXPECT_FALSE(outcome.ok) << url;
+        EXPECT_EQ(outcome.payload.find('\n'), std::string::npos);
+    }
+    EXPECT_FALSE(run("plugin:opener|open_url", {{"url", "https://example.org"}, {"with", "firefox"}}).ok);
+    EXPECT_TRUE(run("plugin:opener|open_url", {{"url", "HTTPS://example.org"}}).ok);
+    EXPECT_TRUE(run("plugin:opener|open_url", {{"url", "tel:+15550100"}}).ok);
+    EXPECT_EQ(opener_.urls, (std::vector<std::string>{"HTTPS://example.org", "tel:+15550100"}));
+}
+
+TEST_F(CommandRouterTest, RequestsFromOtherContentOrWindowsAreRefused) {
+    const host::CommandOutcome foreign = run("plugin:app|version", json::object(), {"main", false});
+    EXPECT_FALSE(foreign.ok);
+    EXPECT_NE(foreign.payload.find("refused"), std::string::npos);
+    EXPECT_FALSE(run("plugin:sql|load", {{"db", "sqlite:tarnwick.db"}}, {"other", true}).ok);
+    EXPECT_FALSE(std::filesystem::exists(*data_dir() / "tarnwick.db"));
+}
+
+TEST_F(CommandRouterTest, BadArgumentsComeBackAsOneLine) {
+    struct Case {
+        std::string command;
+        json args;
+    };
+    const std::vector<Case> cases = {
+        {"plugin:path|resolve_directory", {{"directory", 7}}},
+        {"plugin:path|resolve_directory", {{"directory", "14"}}},
+        {"plugin:path|resolve_directory", json::object()},
+        {"plugin:path|join", {{"paths", "a/b"}}},
+        {"plugin:path|join", {{"paths", {1, 2}}}},
+        {"plugin:opener|open_url", {{"url", 5}}},
+        {"plugin:sql|select", json::array()},
+        {"plugin:sql|load", {{"db", "mysql:x"}}},
+    };
+    for (const Case& c : cases) {
+        const host::CommandOutcome outcome = run(c.command, c.args);
+        EXPECT_FALSE(outcome.ok) << c.command << " " << c.args;
+        EXPECT_FALSE(outcome.payload.empty());
+        EXPECT_EQ(outcome.payload.find('\n'), std::string::npos) << outcome.payload;
+    }
+    EXPECT_TRUE(run("plugin:app|version").ok);
+}
+
+TEST_F(CommandRouterTest, DispatchRunsOffTheCallingThread) {
+    const auto caller = std::this_thread::get_id();
+    std::promise<std::pair<std::thread::id, host::CommandOutcome>> done;
+    router_.dispatch("plugin:app|version", json::object(), {"main", true}, [&](host::CommandOutcome outcome) {
+        done.set_value({std::this_thread::get_id(), std::move(outcome)});
+    });
+    auto [worker, outcome] = done.get_future().get();
+    EXPECT_NE(worker, caller);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.payload, R"("1.8.0")");
+}
+
+}  // namespace
+}  // namespace tessary::testing
