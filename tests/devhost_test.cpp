@@ -1,0 +1,181 @@
+// The test host as outside checks see it: its one line, its token, the
+// migrated database behind plugin:sql|load, and the interface it serves.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "temp_dir.hpp"
+
+extern char** environ;
+
+namespace tessary::testing {
+namespace {
+
+using nlohmann::json;
+
+// One running tessary-devhost, stopped with SIGTERM at the end.
+class DevHostProcess {
+public:
+    explicit DevHostProcess(const std::filesystem::path& data_dir) {
+        int out[2];
+        if (::pipe(out) != 0) throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string dir = data_dir.string();
+        std::vector<char*> argv = {const_cast<char*>(TESSARY_DEVHOST_PATH), const_cast<char*>("--data-dir"),
+                                   const_cast<char*>(dir.c_str()), nullptr};
+        if (posix_spawn(&pid_, TESSARY_DEVHOST_PATH, &actions, nullptr, argv.data(), environ) != 0) {
+            throw std::runtime_error("cannot start the devhost");
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        std::string line;
+        char c = 0;
+        while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        ::close(out[0]);
+        first_line = line;
+        std::smatch match;
+        if (std::regex_match(line, match, std::regex(R"(listening http://127\.0\.0\.1:(\d+) token ([0-9a-f]{64}))"))) {
+            port = std::stoi(match[1]);
+            token = match[2];
+        }
+    }
+    ~DevHostProcess() {
+        if (pid_ > 0) stop();
+    }
+    int stop() {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string first_line;
+    std::string token;
+    int port = 0;
+
+private:
+    pid_t pid_ = 0;
+};
+
+class DevHostTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_GT(host_.port, 0) << "first line was: " << host_.first_line; }
+
+    httplib::Result ipc(const json& body, const std::string& token, httplib::Headers extra = {}) {
+        httplib::Client client("127.0.0.1", host_.port);
+        extra.emplace("Authorization", "Bearer " + token);
+        return client.Post("/ipc", extra, body.dump(), "application/json");
+    }
+    json call(const std::string& command, const json& args) {
+        auto result = ipc({{"cmd", command}, {"args", args}}, host_.token);
+        if (!result) throw std::runtime_error("no answer");
+        return json::parse(result->body);
+    }
+
+    TempDir temp_;
+    DevHostProcess host_{temp_ / "data"};
+};
+
+TEST_F(DevHostTest, LoadGivesAMigratedDatabaseInTheDataDirectory) {
+    EXPECT_EQ(call("plugin:sql|load", {{"db", "sqlite:tarnwick.db"}}), json::parse(R"({"ok":"sqlite:tarnwick.db"})"));
+    EXPECT_TRUE(std::filesystem::exists(temp_ / "data" / "tarnwick.db"));
+    const json ledger = call("plugin:sql|select", {{"db", "sqlite:tarnwick.db"},
+                                                   {"query", "SELECT count(*) AS n FROM _schema_migrations"},
+                                                   {"values", json::array()}});
+    EXPECT_EQ(ledger, json::parse(R"({"ok":[{"n":17}]})"));
+    EXPECT_EQ(call("plugin:path|resolve_directory", {{"directory", 14}})["ok"], (temp_ / "data").string());
+    EXPECT_EQ(call("plugin:opener|open_path", {{"path", "/"}}),
+              json::parse(R"({"error":"plugin:opener|open_path not allowed on window main"})"));
+    EXPECT_EQ(host_.stop(), 0);
+}
+
+TEST_F(DevHostTest, RefusesRequestsWithoutTheTokenOrFromElsewhere) {
+    const json body = {{"cmd", "plugin:sql|load"}, {"args", {{"db", "sqlite:tarnwick.db"}}}};
+    struct Case {
+        std::string name;
+        std::string token;
+        httplib::Headers headers;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"wrong token", std::string(64, '0'), {}, 401},
+        {"empty token", "", {}, 401},
+        {"token with a suffix", host_.token + "0", {}, 401},
+        {"foreign origin", host_.token, {{"Origin", "https://example.org"}}, 403},
+        {"other port", host_.token, {{"Origin", "http://127.0.0.1:1"}}, 403},
+    };
+    for (const Case& c : cases) {
+        auto result = ipc(body, c.token, c.headers);
+        ASSERT_TRUE(result) << c.name;
+        EXPECT_EQ(result->status, c.status) << c.name;
+        EXPECT_TRUE(json::parse(result->body).contains("error")) << c.name;
+    }
+    httplib::Client client("127.0.0.1", host_.port);
+    auto rebound = client.Post("/ipc", {{"Authorization", "Bearer " + host_.token}, {"Host", "evil.example:80"}},
+                               body.dump(), "application/json");
+    ASSERT_TRUE(rebound);
+    EXPECT_EQ(rebound->status, 403);
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "data" / "tarnwick.db"));
+
+    auto same_origin = ipc(body, host_.token, {{"Origin", "http://127.0.0.1:" + std::to_string(host_.port)}});
+    ASSERT_TRUE(same_origin);
+    EXPECT_EQ(same_origin->status, 200);
+}
+
+TEST_F(DevHostTest, BadRequestBodiesAreRefusedAndTheHostCarriesOn) {
+    httplib::Client client("127.0.0.1", host_.port);
+    for (const std::string body : {"", "not json", "[]", R"({"args":{}})", R"({"cmd":5})", "{\"cmd\":\"\xff\"}"}) {
+        auto result = client.Post("/ipc", {{"Authorization", "Bearer " + host_.token}}, body, "application/json");
+        ASSERT_TRUE(result) << body;
+        EXPECT_EQ(result->status, 400) << body;
+    }
+    EXPECT_EQ(call("plugin:app|version", json::object()), json::parse(R"({"ok":"1.8.0"})"));
+}
+
+TEST_F(DevHostTest, ServesTheInterfaceWithTheHostObjectBeforeAnyPageScript) {
+    httplib::Client client("127.0.0.1", host_.port);
+    for (const std::string path : {"/", "/staff", "/assets/index-MISTYPED.js"}) {
+        auto page = client.Get(path);
+        ASSERT_TRUE(page) << path;
+        EXPECT_EQ(page->status, 200);
+        EXPECT_EQ(page->get_header_value("Content-Type"), "text/html");
+        const std::string& html = page->body;
+        const auto host_object = html.find("__TESSARY_HOST__");
+        ASSERT_NE(host_object, std::string::npos);
+        EXPECT_LT(html.find("<head>"), host_object);
+        EXPECT_NE(html.find(host_.token), std::string::npos);
+        EXPECT_NE(html.find("id=\"root\""), std::string::npos);
+        // The injected script is the first script on the page.
+        EXPECT_LT(host_object, html.find("<script", html.find("</script>")));
+    }
+}
+
+TEST(DevHostCommandLineTest, RefusesToStartWithoutADataDirectory) {
+    pid_t pid = 0;
+    std::vector<char*> argv = {const_cast<char*>(TESSARY_DEVHOST_PATH), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    ASSERT_EQ(posix_spawn(&pid, TESSARY_DEVHOST_PATH, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace
+}  // namespace tessary::testing
