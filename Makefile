@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap configure build test bench clean
+.PHONY: all bootstrap configure build run test bench clean
 
 all: build
 
@@ -15,6 +15,9 @@ configure: bootstrap
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@scripts/run-app $(BUILD_DIR)
 
 test: build
 	@scripts/run-tests $(BUILD_DIR)
