@@ -64,6 +64,11 @@ std::string with_host_script(const std::string& page, const std::string& script)
 
 DevHostServer::DevHostServer(host::CommandRouter& router, const host::AssetTable& assets, std::string token)
     : router_(router), assets_(assets), token_(std::move(token)), server_(std::make_unique<httplib::Server>()) {
+    // A keep-alive connection holds a worker while it idles; test clients open
+    // many at once, so give each its own thread and let idle ones go soon.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    server_->set_keep_alive_timeout(1);
+    server_->set_tcp_nodelay(true);
     const std::string script = host::host_script(
         "(body) => fetch('/ipc', { method: 'POST', headers: { 'Authorization': 'Bearer " + token_ +
         "', 'Content-Type': 'application/json' }, body }).then((response) => response.text())");

@@ -1,0 +1,129 @@
+// The client core against the real bridge: the shared lazy open, its retry,
+// and the settings store.
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { dirname } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startDevhost, type RunningDevhost } from '../../tests/devhost';
+import { sql } from '../host';
+import { Database, type SqlBridge } from './database';
+import { settingsOperations } from './settings-operations';
+
+let host: RunningDevhost;
+beforeAll(async () => {
+  host = await startDevhost();
+  host.install();
+});
+afterAll(async () => {
+  host.uninstall();
+  await host.stop();
+});
+
+/** The host's bridge, counting its loads. */
+function countingBridge(): SqlBridge & { loads: number } {
+  return {
+    loads: 0,
+    load(db) {
+      this.loads += 1;
+      return sql.load(db);
+    },
+    execute: sql.execute,
+    select: sql.select,
+  };
+}
+
+const rawSelect = (query: string) =>
+  host.invoke('plugin:sql|select', { db: 'sqlite:tarnwick.db', query, values: [] }) as Promise<Record<string, unknown>[]>;
+const rawExecute = (query: string, values: unknown[] = []) =>
+  host.invoke('plugin:sql|execute', { db: 'sqlite:tarnwick.db', query, values });
+
+describe('opening the database', () => {
+  // Runs first: the data directory does not exist yet.
+  it('is retried by the next operation after a failed open', async () => {
+    // A file where the data directory should be makes the real load fail.
+    mkdirSync(dirname(host.dataDir), { recursive: true });
+    writeFileSync(host.dataDir, 'not a folder');
+    const bridge = countingBridge();
+    const settings = settingsOperations(new Database(bridge));
+    await expect(settings.getSettings()).rejects.toThrow("Couldn't create app config dir");
+    rmSync(host.dataDir);
+    await expect(settings.getSettings()).resolves.toMatchObject({ themePreference: 'system' });
+    expect(bridge.loads).toBe(2);
+  });
+
+  it('is shared by twenty operations started together', async () => {
+    const bridge = countingBridge();
+    const settings = settingsOperations(new Database(bridge));
+    const results = await Promise.all(Array.from({ length: 20 }, () => settings.getSettings()));
+    expect(results).toHaveLength(20);
+    expect(bridge.loads).toBe(1);
+    await settings.getSettings();
+    expect(bridge.loads).toBe(1);
+  });
+});
+
+describe('settings store', () => {
+  const settings = settingsOperations(new Database());
+
+  it('gives defaults for missing keys', async () => {
+    await rawExecute('DELETE FROM app_setting');
+    expect(await settings.getSettings()).toEqual({
+      organizationName: '',
+      organizationHead: '',
+      updateCheckOptIn: false,
+      themePreference: 'system',
+    });
+  });
+
+  it.each([
+    ['true', true],
+    ['TRUE', false],
+    ['1', false],
+    ['yes', false],
+    ['false', false],
+    ['', false],
+  ])('reads a stored opt-in of %j as %s', async (stored, expected) => {
+    await rawExecute("INSERT INTO app_setting (key, value) VALUES ('updateCheckOptIn', $1) ON CONFLICT(key) DO UPDATE SET value = excluded.value", [stored]);
+    expect((await settings.getSettings()).updateCheckOptIn).toBe(expected);
+  });
+
+  it('upserts only the fields given and stores booleans as text', async () => {
+    await rawExecute('DELETE FROM app_setting');
+    await rawExecute("INSERT INTO app_setting (key, value) VALUES ('finding_seq', '7'), ('unknownKey', 'kept')");
+    await settings.updateSettings({ organizationName: 'County Auditor', updateCheckOptIn: true });
+    const updated = await settings.updateSettings({ updateCheckOptIn: false, themePreference: 'dark' });
+    expect(updated).toEqual({
+      organizationName: 'County Auditor',
+      organizationHead: '',
+      updateCheckOptIn: false,
+      themePreference: 'dark',
+    });
+    expect(await rawSelect('SELECT key, value FROM app_setting ORDER BY key')).toEqual([
+      { key: 'finding_seq', value: '7' },
+      { key: 'organizationName', value: 'County Auditor' },
+      { key: 'themePreference', value: 'dark' },
+      { key: 'unknownKey', value: 'kept' },
+      { key: 'updateCheckOptIn', value: 'false' },
+    ]);
+  });
+
+  it('keeps an unexpected stored theme text as it is', async () => {
+    await rawExecute("UPDATE app_setting SET value = 'sepia' WHERE key = 'themePreference'");
+    expect((await settings.getSettings()).themePreference).toBe('sepia');
+  });
+
+  it('writes nothing for an empty patch', async () => {
+    const before = await rawSelect('SELECT key, value FROM app_setting ORDER BY key');
+    const result = await settings.updateSettings({});
+    expect(await rawSelect('SELECT key, value FROM app_setting ORDER BY key')).toEqual(before);
+    expect(result.organizationName).toBe('County Auditor');
+  });
+
+  it('stores texts unchanged, empty included', async () => {
+    await settings.updateSettings({ organizationHead: '' });
+    await settings.updateSettings({ organizationName: '  O’Brien & Co — “Audit”  ' });
+    expect(await settings.getSettings()).toMatchObject({
+      organizationHead: '',
+      organizationName: '  O’Brien & Co — “Audit”  ',
+    });
+  });
+});

@@ -1,0 +1,55 @@
+// The patch rule shared by most updates: only the fields present in the patch
+// are written, in a fixed order, and updated_at moves only when something did.
+import { nowStamp } from '../conventions/dates';
+import type { Database, Param } from './database';
+
+export interface PatchColumn<Patch> {
+  field: keyof Patch & string;
+  column: string;
+  /** How the value is stored; dates become ISO text and null stays null by default. */
+  store?: (value: NonNullable<Patch[keyof Patch]>) => Param;
+}
+
+export interface PatchStatement {
+  query: string;
+  params: Param[];
+}
+
+/** The UPDATE for a patch, or null when the patch names no field. */
+export function patchStatement<Patch extends object>(
+  table: string,
+  id: string,
+  patch: Patch,
+  columns: readonly PatchColumn<Patch>[],
+  options: { stampUpdatedAt: boolean },
+): PatchStatement | null {
+  const assignments: string[] = [];
+  const params: Param[] = [];
+  for (const { field, column, store } of columns) {
+    if (!Object.prototype.hasOwnProperty.call(patch, field)) continue;
+    const value = (patch as Record<string, unknown>)[field];
+    if (value === undefined) continue;
+    params.push(value === null ? null : store ? store(value as NonNullable<Patch[keyof Patch]>) : (value as Param));
+    assignments.push(`${column} = $${params.length}`);
+  }
+  if (assignments.length === 0) return null;
+  if (options.stampUpdatedAt) {
+    params.push(nowStamp());
+    assignments.push(`updated_at = $${params.length}`);
+  }
+  params.push(id);
+  return { query: `UPDATE ${table} SET ${assignments.join(', ')} WHERE id = $${params.length}`, params };
+}
+
+/** Runs the patch's UPDATE, if any. The caller reads the record back. */
+export async function applyPatch<Patch extends object>(
+  db: Database,
+  table: string,
+  id: string,
+  patch: Patch,
+  columns: readonly PatchColumn<Patch>[],
+  options: { stampUpdatedAt: boolean },
+): Promise<void> {
+  const statement = patchStatement(table, id, patch, columns, options);
+  if (statement) await db.execute(statement.query, statement.params);
+}

@@ -1,0 +1,179 @@
+// Staff register and CPE log over the database.
+import { nowStamp } from '../conventions/dates';
+import { TENANT_ID, idPrefixes, newId } from '../conventions/ids';
+import { validateRecord } from '../conventions/validation';
+import {
+  hoursToMinutes,
+  staffSchema,
+  type CpeEvent,
+  type CpeEventInput,
+  type CpeEventPatch,
+  type Staff,
+  type StaffInput,
+  type StaffOperations,
+  type StaffPatch,
+} from '../records/staff';
+import type { Database } from './database';
+import { applyPatch, type PatchColumn } from './patch-update';
+import {
+  CPE_EVENT_COLUMNS,
+  STAFF_COLUMNS,
+  checkCpeEvent,
+  cpeEventCandidateFromRow,
+  cpeEventFromRow,
+  staffFromRow,
+  type CpeEventCandidate,
+  type CpeEventRow,
+  type StaffRow,
+} from './staff-rows';
+
+const STAFF_PATCH_COLUMNS: readonly PatchColumn<StaffPatch>[] = [
+  { field: 'displayName', column: 'display_name' },
+  { field: 'email', column: 'email' },
+  { field: 'roles', column: 'roles_json', store: (roles) => JSON.stringify(roles) },
+  { field: 'separationDate', column: 'separation_date' },
+];
+
+// The fields a staff write may change that the read rules cover; checked
+// before writing so that no write leaves a row listStaff would refuse.
+const staffWriteSchema = staffSchema.pick({ email: true, displayName: true, roles: true }).partial();
+
+const given = <T>(value: T | null | undefined): value is T => value !== undefined && value !== null;
+
+/** A calendar date as stored; an unusable value is kept as text so the check names it. */
+function storedDateText(value: unknown): string {
+  if (value instanceof Date) return Number.isNaN(value.getTime()) ? String(value) : value.toISOString();
+  return String(value);
+}
+
+function minutesOf(entry: { minutes?: number | null; hours?: number | null }): number | undefined {
+  if (given(entry.minutes)) return entry.minutes;
+  if (given(entry.hours)) return hoursToMinutes(entry.hours);
+  return undefined;
+}
+
+export function staffOperations(db: Database): StaffOperations {
+  const listStaff = async (): Promise<Staff[]> => {
+    const rows = await db.select<StaffRow>(`SELECT ${STAFF_COLUMNS} FROM staff ORDER BY display_name ASC`);
+    return rows.map(staffFromRow);
+  };
+
+  const findStaff = async (id: string): Promise<Staff | undefined> =>
+    (await listStaff()).find((staff) => staff.id === id);
+
+  return {
+    listStaff,
+
+    async createStaff(input: StaffInput): Promise<Staff> {
+      const id = newId(idPrefixes.staff);
+      const now = nowStamp();
+      validateRecord(
+        staffSchema,
+        {
+          id,
+          tenantId: TENANT_ID,
+          email: input.email,
+          displayName: input.displayName,
+          roles: input.roles,
+          createdAt: now,
+          updatedAt: now,
+        },
+        'Staff',
+      );
+      await db.execute(
+        'INSERT INTO staff (id, tenant_id, email, display_name, roles_json, separation_date, created_at, updated_at) ' +
+          'VALUES ($1, $2, $3, $4, $5, $6, $7, $8)',
+        [id, TENANT_ID, input.email, input.displayName, JSON.stringify(input.roles), null, now, now],
+      );
+      const created = await findStaff(id);
+      if (!created) throw new Error(`staff ${id} not found after insert`);
+      return created;
+    },
+
+    async updateStaff(id: string, patch: StaffPatch): Promise<Staff> {
+      validateRecord(
+        staffWriteSchema,
+        Object.fromEntries(Object.entries(patch).filter(([, value]) => value !== undefined)),
+        'Staff',
+      );
+      await applyPatch(db, 'staff', id, patch, STAFF_PATCH_COLUMNS, { stampUpdatedAt: true });
+      const updated = await findStaff(id);
+      if (!updated) throw new Error(`staff ${id} not found`);
+      return updated;
+    },
+
+    async deleteStaff(id: string): Promise<void> {
+      await db.execute('DELETE FROM staff WHERE id = $1', [id]);
+    },
+
+    async listCpeEvents(staffId: string): Promise<CpeEvent[]> {
+      const rows = await db.select<CpeEventRow>(
+        `SELECT ${CPE_EVENT_COLUMNS} FROM cpe_event WHERE user_id = $1 ORDER BY event_date DESC`,
+        [staffId],
+      );
+      return rows.map(cpeEventFromRow);
+    },
+
+    async createCpeEvent(staffId: string, input: CpeEventInput): Promise<CpeEvent> {
+      const now = nowStamp();
+      const candidate: CpeEventCandidate = {
+        id: newId(idPrefixes.cpeEvent),
+        tenantId: TENANT_ID,
+        userId: staffId,
+        eventDate: storedDateText(input.eventDate),
+        topic: input.topic,
+        minutes: minutesOf(input) ?? 0,
+        category: input.category,
+        provider: input.provider ?? null,
+        notes: input.notes ?? null,
+        createdAt: now,
+        updatedAt: now,
+      };
+      const event = checkCpeEvent(candidate);
+      await db.execute(
+        `INSERT INTO cpe_event (${CPE_EVENT_COLUMNS}) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)`,
+        [
+          candidate.id,
+          candidate.tenantId,
+          candidate.userId,
+          candidate.eventDate,
+          candidate.topic,
+          candidate.minutes,
+          candidate.category,
+          candidate.provider,
+          candidate.notes,
+          candidate.createdAt,
+          candidate.updatedAt,
+        ],
+      );
+      return event;
+    },
+
+    async updateCpeEvent(id: string, patch: CpeEventPatch): Promise<CpeEvent> {
+      const [row] = await db.select<CpeEventRow>(`SELECT ${CPE_EVENT_COLUMNS} FROM cpe_event WHERE id = $1`, [id]);
+      if (!row) throw new Error(`CPE event ${id} not found`);
+      const stored = cpeEventCandidateFromRow(row);
+      const merged: CpeEventCandidate = {
+        ...stored,
+        eventDate: given(patch.eventDate) ? storedDateText(patch.eventDate) : stored.eventDate,
+        topic: given(patch.topic) ? patch.topic : stored.topic,
+        category: given(patch.category) ? patch.category : stored.category,
+        minutes: minutesOf(patch) ?? stored.minutes,
+        provider: patch.provider !== undefined ? patch.provider : stored.provider,
+        notes: patch.notes !== undefined ? patch.notes : stored.notes,
+        updatedAt: nowStamp(),
+      };
+      const event = checkCpeEvent(merged);
+      await db.execute(
+        'UPDATE cpe_event SET event_date = $1, topic = $2, minutes = $3, category = $4, provider = $5, notes = $6, ' +
+          'updated_at = $7 WHERE id = $8',
+        [merged.eventDate, merged.topic, merged.minutes, merged.category, merged.provider, merged.notes, merged.updatedAt, id],
+      );
+      return event;
+    },
+
+    async deleteCpeEvent(id: string): Promise<void> {
+      await db.execute('DELETE FROM cpe_event WHERE id = $1', [id]);
+    },
+  };
+}

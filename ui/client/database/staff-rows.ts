@@ -1,0 +1,91 @@
+// Rows of staff and cpe_event as the bridge returns them, and their records.
+import { fromStoredDate } from '../conventions/dates';
+import { readJsonColumn } from '../conventions/json-column';
+import { validateRecord } from '../conventions/validation';
+import { cpeEventSchema, staffSchema, type CpeEvent, type Staff } from '../records/staff';
+
+export const STAFF_COLUMNS = 'id, tenant_id, email, display_name, roles_json, separation_date, created_at, updated_at';
+
+export interface StaffRow {
+  id: string;
+  tenant_id: string;
+  email: string;
+  display_name: string;
+  roles_json: string | null;
+  separation_date: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
+export const CPE_EVENT_COLUMNS =
+  'id, tenant_id, user_id, event_date, topic, minutes, category, provider, notes, created_at, updated_at';
+
+export interface CpeEventRow {
+  id: string;
+  tenant_id: string;
+  user_id: string;
+  event_date: string;
+  topic: string;
+  minutes: number;
+  category: string;
+  provider: string | null;
+  notes: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
+export function staffFromRow(row: StaffRow): Staff {
+  const checked = validateRecord(
+    staffSchema,
+    {
+      id: row.id,
+      tenantId: row.tenant_id,
+      email: row.email,
+      displayName: row.display_name,
+      roles: readJsonColumn<unknown>(row.roles_json, [], `staff ${row.id} roles_json`),
+      createdAt: row.created_at,
+      updatedAt: row.updated_at,
+    },
+    'Staff',
+  );
+  return { ...checked, separationDate: fromStoredDate(row.separation_date) };
+}
+
+/** The CPE fields before the check: dates still as their stored text. */
+export interface CpeEventCandidate {
+  id: string;
+  tenantId: string;
+  userId: string;
+  eventDate: string;
+  topic: string;
+  minutes: number;
+  category: string;
+  provider: string | null;
+  notes: string | null;
+  createdAt: string;
+  updatedAt: string;
+}
+
+export function checkCpeEvent(candidate: CpeEventCandidate): CpeEvent {
+  return validateRecord(cpeEventSchema, candidate, 'CpeEvent');
+}
+
+export function cpeEventCandidateFromRow(row: CpeEventRow): CpeEventCandidate {
+  return {
+    id: row.id,
+    tenantId: row.tenant_id,
+    userId: row.user_id,
+    eventDate: row.event_date,
+    topic: row.topic,
+    minutes: row.minutes,
+    category: row.category,
+    provider: row.provider,
+    notes: row.notes,
+    createdAt: row.created_at,
+    updatedAt: row.updated_at,
+  };
+}
+
+export function cpeEventFromRow(row: CpeEventRow): CpeEvent {
+  return checkCpeEvent(cpeEventCandidateFromRow(row));
+}

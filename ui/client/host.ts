@@ -1,0 +1,77 @@
+// The one module that talks to the application host. Inside the host a global
+// object (set before any page script) carries every host command; in an
+// ordinary browser it is absent and the interface runs as a browser preview.
+
+const HOST_OBJECT = '__TESSARY_HOST__';
+
+interface HostObject {
+  invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
+}
+
+function hostObject(): HostObject | undefined {
+  const candidate = (globalThis as Record<string, unknown>)[HOST_OBJECT] as HostObject | undefined;
+  return candidate && typeof candidate.invoke === 'function' ? candidate : undefined;
+}
+
+/** True when the interface runs inside the application host. */
+export function isInsideHost(): boolean {
+  return hostObject() !== undefined;
+}
+
+/** Calls a host command; a refusal or failure rejects with an Error carrying the host's one-line text. */
+export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  const host = hostObject();
+  if (!host) throw new Error(`not running inside the application host (${command})`);
+  try {
+    return (await host.invoke(command, args)) as T;
+  } catch (failure) {
+    if (failure instanceof Error) throw failure;
+    throw new Error(String(failure));
+  }
+}
+
+export interface ExecuteResult {
+  rowsAffected: number;
+  lastInsertId: number;
+}
+
+/** A value the bridge can bind: null, text, number, or anything it stores as JSON text. */
+export type SqlValue = null | string | number | boolean | readonly unknown[] | Record<string, unknown>;
+
+/** The database bridge's commands. */
+export const sql = {
+  load(db: string): Promise<string> {
+    return invoke<string>('plugin:sql|load', { db });
+  },
+  async execute(db: string, query: string, values: readonly SqlValue[]): Promise<ExecuteResult> {
+    const [rowsAffected, lastInsertId] = await invoke<[number, number]>('plugin:sql|execute', { db, query, values });
+    return { rowsAffected, lastInsertId };
+  },
+  select<Row>(db: string, query: string, values: readonly SqlValue[]): Promise<Row[]> {
+    return invoke<Row[]>('plugin:sql|select', { db, query, values });
+  },
+};
+
+/** The path service's code for the application data folder. */
+const APP_DATA_DIRECTORY = 14;
+
+export const paths = {
+  appDataDir(): Promise<string> {
+    return invoke<string>('plugin:path|resolve_directory', { directory: APP_DATA_DIRECTORY });
+  },
+  join(...parts: string[]): Promise<string> {
+    return invoke<string>('plugin:path|join', { paths: parts });
+  },
+};
+
+export const app = {
+  version(): Promise<string> {
+    return invoke<string>('plugin:app|version');
+  },
+};
+
+export const opener = {
+  async openUrl(url: string): Promise<void> {
+    await invoke<null>('plugin:opener|open_url', { url });
+  },
+};

@@ -1,0 +1,153 @@
+// Audit findings: the GAGAS elements of one finding on one engagement, its
+// readable short id, and the status-driven resolution date.
+import { z } from 'zod';
+import { isPast, isValidDateText } from '../conventions/dates';
+import {
+  findingFrameworks,
+  findingSeverities,
+  findingStatuses,
+  type FindingFramework,
+  type FindingSeverity,
+  type FindingStatus,
+} from '../conventions/value-sets';
+
+export type { FindingFramework, FindingSeverity, FindingStatus };
+
+export interface Finding {
+  id: string;
+  tenantId: string;
+  /** The engagement's id, or null for a finding on no engagement. */
+  auditId: string | null;
+  /** "F-" and the finding number, at least three digits: F-007, F-1000. */
+  shortId: string;
+  title: string;
+  severity: FindingSeverity;
+  status: FindingStatus;
+  category: string | null;
+  owner: string | null;
+  assignee: string | null;
+  identifiedAt: Date;
+  dueDate: Date | null;
+  /** Set by the client when the status first becomes a resolved one. */
+  resolvedAt: Date | null;
+  /** Fixed from the engagement's category when the finding is created. */
+  framework: FindingFramework;
+  condition: string | null;
+  criteria: string | null;
+  cause: string | null;
+  /** The effect. */
+  consequence: string | null;
+  /** The recommendation. */
+  corrective: string | null;
+  /** Management's action plan. */
+  actionPlan: string | null;
+  workPaperRef: string | null;
+  /** Always false in this system. */
+  autoFlagged: boolean;
+  /** Computed on every read, never stored. */
+  isOverdue: boolean;
+  createdAt: Date;
+  updatedAt: Date;
+}
+
+export interface FindingInput {
+  /** Left out: a finding on no engagement. */
+  engagementId?: string | null;
+  title: string;
+  severity: FindingSeverity;
+  category?: string | null;
+  /** A calendar day: UTC midnight. */
+  identifiedAt: Date;
+  dueDate?: Date | null;
+  condition?: string | null;
+  criteria?: string | null;
+  cause?: string | null;
+  consequence?: string | null;
+  corrective?: string | null;
+  actionPlan?: string | null;
+}
+
+/** Left-out fields stay as stored; null clears an optional field. The resolution date follows `status`. */
+export interface FindingPatch {
+  title?: string;
+  severity?: FindingSeverity;
+  status?: FindingStatus;
+  category?: string | null;
+  identifiedAt?: Date;
+  dueDate?: Date | null;
+  condition?: string | null;
+  criteria?: string | null;
+  cause?: string | null;
+  consequence?: string | null;
+  corrective?: string | null;
+  actionPlan?: string | null;
+}
+
+export interface FindingOperations {
+  /** The findings of one engagement, or all; ordered by short id as text (F-1000 between F-100 and F-101). */
+  listFindings(engagementId?: string): Promise<Finding[]>;
+  /** Numbers the finding, fixes its framework and stores it as "Open". */
+  createFinding(input: FindingInput): Promise<Finding>;
+  updateFinding(id: string, patch: FindingPatch): Promise<Finding>;
+  /** The deleted finding's number is never handed out again. */
+  deleteFinding(id: string): Promise<void>;
+}
+
+export const resolvedFindingStatuses = ['Remediated', 'Closed', 'Cancelled'] as const satisfies readonly FindingStatus[];
+
+export function isResolvedFindingStatus(status: string): boolean {
+  return (resolvedFindingStatuses as readonly string[]).includes(status);
+}
+
+/** Overdue: a due date strictly before today on a finding that is not resolved. */
+export function isFindingOverdue(finding: { dueDate: Date | null; status: string }): boolean {
+  return finding.dueDate !== null && !isResolvedFindingStatus(finding.status) && isPast(finding.dueDate);
+}
+
+/** "F-" and the number, zero-padded to at least three digits. */
+export function findingShortId(number: number): string {
+  return `F-${String(number).padStart(3, '0')}`;
+}
+
+const requiredText = z.string({ error: 'must be text' }).min(1, { error: 'must not be empty' });
+const optionalText = z.string({ error: 'must be text or null' }).nullable();
+const dateValue = z
+  .string({ error: 'must be a date text' })
+  .refine(isValidDateText, { error: 'must be a valid date' })
+  .transform((text) => new Date(text));
+const optionalDate = dateValue.nullable();
+const oneOf = <const Values extends readonly [string, ...string[]]>(values: Values) =>
+  z.enum(values, { error: `must be one of ${values.join(', ')}` });
+
+/**
+ * The read rules of a stored finding, over its fields with dates still as
+ * stored text. Passing turns the dates into date values and drops any field
+ * the rules do not name.
+ */
+export const findingRecordSchema = z.object({
+  id: requiredText,
+  tenantId: requiredText,
+  auditId: optionalText,
+  shortId: requiredText,
+  title: requiredText,
+  severity: oneOf(findingSeverities),
+  status: oneOf(findingStatuses),
+  category: optionalText,
+  owner: optionalText,
+  assignee: optionalText,
+  identifiedAt: dateValue,
+  dueDate: optionalDate,
+  resolvedAt: optionalDate,
+  framework: oneOf(findingFrameworks),
+  condition: optionalText,
+  criteria: optionalText,
+  cause: optionalText,
+  consequence: optionalText,
+  corrective: optionalText,
+  actionPlan: optionalText,
+  workPaperRef: optionalText,
+  createdAt: dateValue,
+  updatedAt: dateValue,
+});
+
+export type ValidatedFindingFields = z.output<typeof findingRecordSchema>;

@@ -1,0 +1,132 @@
+// Staff register and each person's CPE log.
+import { z } from 'zod';
+import { isValidDateText } from '../conventions/dates';
+import { cpeCategories, type CpeCategory } from '../conventions/value-sets';
+
+/** One staff member, present or separated. */
+export interface Staff {
+  id: string;
+  tenantId: string;
+  email: string;
+  displayName: string;
+  /** Any list of text; the Staff & CPE page writes one of "CAE", "Manager", "Senior", "Staff". */
+  roles: string[];
+  createdAt: Date;
+  updatedAt: Date;
+  /** Calendar date (UTC midnight); null while the person is with the organisation. */
+  separationDate: Date | null;
+}
+
+export interface StaffInput {
+  email: string;
+  displayName: string;
+  roles: string[];
+}
+
+export interface StaffPatch {
+  displayName?: string;
+  email?: string;
+  roles?: string[];
+  /** Null ends a separation. */
+  separationDate?: Date | null;
+}
+
+/** One CPE entry of one staff member; its length is kept in whole minutes only. */
+export interface CpeEvent {
+  id: string;
+  tenantId: string;
+  userId: string;
+  /** Calendar date (UTC midnight). */
+  eventDate: Date;
+  topic: string;
+  minutes: number;
+  category: CpeCategory;
+  provider: string | null;
+  notes: string | null;
+  createdAt: Date;
+  updatedAt: Date;
+}
+
+export interface CpeEventInput {
+  /** Calendar date (UTC midnight). */
+  eventDate: Date;
+  topic: string;
+  /** Converted to minutes when `minutes` is not given. */
+  hours?: number;
+  /** Wins over `hours`. */
+  minutes?: number;
+  category: CpeCategory;
+  provider?: string | null;
+  notes?: string | null;
+}
+
+/** Fields left out keep their stored value; `provider` and `notes` given as null are cleared. */
+export interface CpeEventPatch {
+  eventDate?: Date;
+  topic?: string;
+  hours?: number;
+  minutes?: number;
+  category?: CpeCategory;
+  provider?: string | null;
+  notes?: string | null;
+}
+
+export interface StaffOperations {
+  /** Everyone, separated people included, by display name in byte-wise order. */
+  listStaff(): Promise<Staff[]>;
+  createStaff(input: StaffInput): Promise<Staff>;
+  updateStaff(id: string, patch: StaffPatch): Promise<Staff>;
+  /** Takes the person's CPE entries, affirmations and engagement assignments with them. */
+  deleteStaff(id: string): Promise<void>;
+  /** The person's entries, newest first. */
+  listCpeEvents(staffId: string): Promise<CpeEvent[]>;
+  createCpeEvent(staffId: string, input: CpeEventInput): Promise<CpeEvent>;
+  updateCpeEvent(id: string, patch: CpeEventPatch): Promise<CpeEvent>;
+  deleteCpeEvent(id: string): Promise<void>;
+}
+
+/**
+ * Hours as whole minutes, halves rounded up: 1.5 h is 90, 1.01 h is 61.
+ * The product is trimmed to 12 significant digits first, so that 1.025 h
+ * (61.5 minutes, computed as 61.49999…) still rounds up to 62.
+ */
+export function hoursToMinutes(hours: number): number {
+  return Math.round(Number((hours * 60).toPrecision(12)));
+}
+
+// Shared pieces of the read rules.
+export const nonEmptyText = z.string({ error: 'must be text' }).min(1, { error: 'must not be empty' });
+export const optionalText = z.string({ error: 'must be text or null' }).nullable();
+/** A stored date or stamp text, turned into a date value. */
+export const dateValue = z
+  .string({ error: 'must be a valid date' })
+  .refine(isValidDateText, { error: 'must be a valid date' })
+  .transform((text) => new Date(text));
+
+/** `separationDate` is not part of the check; it is attached afterwards. */
+export const staffSchema = z.object({
+  id: nonEmptyText,
+  tenantId: nonEmptyText,
+  email: nonEmptyText,
+  displayName: nonEmptyText,
+  roles: z.array(z.string({ error: 'every role must be text' }), { error: 'must be a list of text' }),
+  createdAt: dateValue,
+  updatedAt: dateValue,
+});
+
+export const cpeEventSchema = z.object({
+  id: nonEmptyText,
+  tenantId: nonEmptyText,
+  userId: nonEmptyText,
+  eventDate: dateValue,
+  topic: nonEmptyText,
+  minutes: z
+    .number({ error: 'must be a whole number' })
+    .int({ error: 'must be a whole number' })
+    .min(1, { error: 'must be at least 1' }),
+  category: z.enum(cpeCategories, { error: `must be one of ${cpeCategories.join(', ')}` }),
+  provider: optionalText,
+  notes: optionalText,
+  createdAt: dateValue,
+  updatedAt: dateValue,
+});

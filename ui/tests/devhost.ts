@@ -1,0 +1,71 @@
+// Starts the real C++ test host on a fresh data directory and installs its
+// host object, so the interface's code runs against the real bridge and a
+// real SQLite file.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+
+export interface RunningDevhost {
+  url: string;
+  token: string;
+  dataDir: string;
+  /** Calls one host command directly, as the page's host object would. */
+  invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
+  /** Makes `globalThis.__TESSARY_HOST__` talk to this host (the in-host case). */
+  install(): void;
+  uninstall(): void;
+  stop(): Promise<void>;
+}
+
+const HOST_OBJECT = '__TESSARY_HOST__';
+
+export async function startDevhost(): Promise<RunningDevhost> {
+  const executable = process.env.TESSARY_DEVHOST;
+  if (!executable) throw new Error('TESSARY_DEVHOST is not set (global setup did not run)');
+  const root = mkdtempSync(join(tmpdir(), 'tessary-ui-test-'));
+  const dataDir = join(root, 'data');
+  const child: ChildProcess = spawn(executable, ['--data-dir', dataDir], { stdio: ['ignore', 'pipe', 'inherit'] });
+
+  const line = await new Promise<string>((resolve, reject) => {
+    const lines = createInterface({ input: child.stdout! });
+    lines.once('line', (text) => resolve(text));
+    child.once('exit', (code) => reject(new Error(`tessary-devhost exited with ${code}`)));
+  });
+  const match = /^listening (http:\/\/127\.0\.0\.1:\d+) token ([0-9a-f]+)$/.exec(line);
+  if (!match) throw new Error(`unexpected first line from tessary-devhost: ${line}`);
+  const [, url, token] = match as unknown as [string, string, string];
+
+  const invoke = async (command: string, args: Record<string, unknown> = {}): Promise<unknown> => {
+    const response = await fetch(`${url}/ipc`, {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+      body: JSON.stringify({ cmd: command, args }),
+    });
+    const reply = (await response.json()) as { ok?: unknown; error?: string };
+    if ('error' in reply) throw reply.error;
+    return reply.ok;
+  };
+
+  return {
+    url,
+    token,
+    dataDir,
+    invoke,
+    install() {
+      Object.defineProperty(globalThis, HOST_OBJECT, { value: { invoke }, configurable: true, writable: true });
+    },
+    uninstall() {
+      delete (globalThis as Record<string, unknown>)[HOST_OBJECT];
+    },
+    async stop() {
+      if (child.exitCode === null) {
+        const exited = new Promise((resolve) => child.once('exit', resolve));
+        child.kill('SIGTERM');
+        await exited;
+      }
+      rmSync(root, { recursive: true, force: true });
+    },
+  };
+}
