@@ -1,0 +1,47 @@
+// The one CSV writer: UTF-8 with a byte-order mark (so spreadsheets read it
+// as UTF-8), CR LF between records, no break after the last one.
+import { dayText, todayText } from '../../client/conventions/dates';
+
+export type CsvCell = string | number | null | undefined;
+
+const NEEDS_QUOTES = /[",\r\n]/;
+
+export function csvCell(value: CsvCell): string {
+  if (value === null || value === undefined) return '';
+  const text = String(value);
+  return NEEDS_QUOTES.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
+}
+
+export function writeCsv(records: readonly (readonly CsvCell[])[]): string {
+  return `\uFEFF${records.map((record) => record.map(csvCell).join(',')).join('\r\n')}`;
+}
+
+/** A stored calendar date as YYYY-MM-DD (its UTC day); empty when there is none. */
+export function csvDate(date: Date | null | undefined): string {
+  return date ? dayText(date) : '';
+}
+
+/** "brellwick-cpe" → "brellwick-cpe-2025-03-10.csv", with today's local date. */
+export function csvFileName(baseName: string): string {
+  return `${baseName}-${todayText()}.csv`;
+}
+
+export interface CsvFile {
+  fileName: string;
+  text: string;
+}
+
+/** Hands the file to the web view's download, which saves it in the Downloads folder. */
+export function downloadCsv(file: CsvFile): void {
+  const blob = new Blob([file.text], { type: 'text/csv;charset=utf-8' });
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = file.fileName;
+  link.style.display = 'none';
+  document.body.append(link);
+  link.click();
+  link.remove();
+  // Give the download a moment to start before the address goes away.
+  setTimeout(() => URL.revokeObjectURL(url), 10_000);
+}

@@ -1,0 +1,98 @@
+// The export layouts byte for byte, built from records in a real database.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { todayText } from '../../client/conventions/dates';
+import { createDatabaseClient } from '../../client/database/database-client';
+import { startDevhost, type RunningDevhost } from '../../tests/devhost';
+import { buildCpeLogExport, buildFindingsExport, buildImportTemplate, buildSqmRegisterExport } from './exports';
+
+let host: RunningDevhost;
+const client = createDatabaseClient();
+const day = (text: string) => new Date(`${text}T00:00:00.000Z`);
+
+beforeAll(async () => {
+  host = await startDevhost();
+  host.install();
+});
+afterAll(async () => {
+  host.uninstall();
+  await host.stop();
+});
+
+describe('exports', () => {
+  it('CPE log: the header alone while there are no entries', async () => {
+    await client.createStaff({ email: 'zed@county.gov', displayName: 'Zed Without Entries', roles: ['Staff'] });
+    const built = await buildCpeLogExport(client);
+    expect(built.count).toBe(0);
+    expect(built.text).toBe('\uFEFFAuditor,Email,Roles,Separated,Date,Topic,Hours,Category,Provider,Notes');
+    expect(built.fileName).toBe(`brellwick-cpe-${todayText()}.csv`);
+  });
+
+  it('CPE log: people by name, entries newest first, hours with two decimals', async () => {
+    const ann = await client.createStaff({ email: 'ann@county.gov', displayName: 'Ann Auditor', roles: ['CAE', 'Senior'] });
+    await client.updateStaff(ann.id, { separationDate: day('2026-06-30') });
+    await client.createCpeEvent(ann.id, { eventDate: day('2026-02-01'), topic: 'Ethics', minutes: 90, category: 'General' });
+    await client.createCpeEvent(ann.id, { eventDate: day('2026-03-01'), topic: 'Sampling, "advanced"', hours: 8, category: 'Government', provider: 'ALGA', notes: 'day one\nday two' });
+    const built = await buildCpeLogExport(client);
+    expect(built.count).toBe(2);
+    expect(built.text).toBe(
+      '\uFEFFAuditor,Email,Roles,Separated,Date,Topic,Hours,Category,Provider,Notes\r\n' +
+        'Ann Auditor,ann@county.gov,CAE; Senior,2026-06-30,2026-03-01,"Sampling, ""advanced""",8.00,Government,ALGA,"day one\nday two"\r\n' +
+        'Ann Auditor,ann@county.gov,CAE; Senior,2026-06-30,2026-02-01,Ethics,1.50,General,,',
+    );
+  });
+
+  it('findings: the engagement title, dates as days, empty cells for what is missing', async () => {
+    const engagement = await client.createEngagement({ title: 'Payroll, FY26', category: 'PerformanceAudit', status: 'Active', year: 2026 });
+    await client.createFinding({
+      engagementId: engagement.id,
+      title: 'Overtime, not approved',
+      severity: 'High',
+      identifiedAt: day('2026-03-01'),
+      dueDate: day('2026-06-30'),
+      condition: 'Cond',
+      criteria: 'Crit',
+      cause: 'Cause',
+      consequence: 'Effect',
+      corrective: 'Fix',
+    });
+    await client.createFinding({ title: 'Standalone', severity: 'Low', identifiedAt: day('2026-04-02') });
+    const built = await buildFindingsExport(client);
+    expect(built.count).toBe(2);
+    expect(built.text).toBe(
+      '\uFEFFFinding,Title,Engagement,Severity,Status,Category,Identified,Due,Resolved,Framework,Condition,Criteria,Cause,Effect,Recommendation\r\n' +
+        'F-001,"Overtime, not approved","Payroll, FY26",High,Open,,2026-03-01,2026-06-30,,GAGAS,Cond,Crit,Cause,Effect,Fix\r\n' +
+        'F-002,Standalone,,Low,Open,,2026-04-02,,,IIA,,,,,',
+    );
+  });
+
+  it('SQM register: one record per objective, risk or response', async () => {
+    const lone = await client.createQualityObjective({ component: 'Resources', text: 'Lone objective', sortOrder: 1 });
+    const withRisks = await client.createQualityObjective({ component: 'GovernanceLeadership', text: 'Objective, with risks', sortOrder: 2 });
+    const bare = await client.createQualityRisk({ objectiveId: withRisks.id, description: 'Bare risk', likelihood: 'Low', impact: 'High' });
+    const answered = await client.createQualityRisk({ objectiveId: withRisks.id, description: 'Answered risk', likelihood: 'Medium', impact: 'Medium' });
+    await client.createQualityResponse({ riskId: answered.id, description: 'First response' });
+    await client.createQualityResponse({ riskId: answered.id, description: 'Second response' });
+    const built = await buildSqmRegisterExport(client);
+    const lines = built.text.replace(/^\uFEFF/, '').split('\r\n');
+    expect(lines[0]).toBe('Component,Code,Objective,Risk,Likelihood,Impact,Response');
+    expect(lines.slice(1).sort()).toEqual(
+      [
+        'Resources,,Lone objective,,,,',
+        'Governance & leadership,,"Objective, with risks",Bare risk,Low,High,',
+        'Governance & leadership,,"Objective, with risks",Answered risk,Medium,Medium,First response',
+        'Governance & leadership,,"Objective, with risks",Answered risk,Medium,Medium,Second response',
+      ].sort(),
+    );
+    expect(built.count).toBe(4);
+    expect(lone.id && bare.id).toBeTruthy();
+  });
+
+  it('template: the header and one sample row', () => {
+    const template = buildImportTemplate();
+    expect(template.fileName).toBe(`cpe-import-template-${todayText()}.csv`);
+    const [header, sample, ...rest] = template.text.replace(/^\uFEFF/, '').split('\r\n');
+    expect(header).toBe('Auditor,Email,Date,Topic,Hours,Category,Provider,Notes');
+    expect(sample!.split(',').slice(2)).toEqual(['2025-03-10', 'GAGAS Update', '8', 'Government', 'ALGA', '']);
+    expect(rest).toEqual([]);
+  });
+});
