@@ -1,0 +1,61 @@
+// Vite builds served to the browser without any server: the ConfirmButton
+// harness, and the app itself as the browser preview sees it (no host).
+import { mkdtempSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize, sep } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import type { Page } from '@playwright/test';
+import react from '@vitejs/plugin-react';
+import { build } from 'vite';
+
+export const HARNESS_ORIGIN = 'http://harness.invalid';
+export const PREVIEW_ORIGIN = 'http://preview.invalid';
+
+function freshFolder(name: string): string {
+  return mkdtempSync(join(tmpdir(), `tessary-${name}-`));
+}
+
+export async function buildConfirmHarness(): Promise<string> {
+  const outDir = freshFolder('harness');
+  await build({
+    configFile: false,
+    root: fileURLToPath(new URL('.', import.meta.url)),
+    base: './',
+    logLevel: 'error',
+    plugins: [react()],
+    build: { outDir, emptyOutDir: true, minify: false },
+  });
+  return outDir;
+}
+
+/** The interface exactly as the host embeds it, built from the project's own Vite config. */
+export async function buildApp(): Promise<string> {
+  const outDir = freshFolder('preview');
+  await build({
+    configFile: fileURLToPath(new URL('../../vite.config.ts', import.meta.url)),
+    logLevel: 'error',
+    build: { outDir, emptyOutDir: true },
+  });
+  return outDir;
+}
+
+const mimeTypes: Record<string, string> = {
+  '.html': 'text/html',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.svg': 'image/svg+xml',
+};
+
+/** Serves a built folder at `origin`, as any static web server would. */
+export async function serveFolder(page: Page, origin: string, folder: string): Promise<void> {
+  await page.route(`${origin}/**`, async (route) => {
+    const path = decodeURIComponent(new URL(route.request().url()).pathname);
+    const file = normalize(join(folder, path === '/' ? 'index.html' : path));
+    if (!file.startsWith(folder + sep)) return route.fulfill({ status: 403 });
+    try {
+      await route.fulfill({ body: readFileSync(file), contentType: mimeTypes[extname(file)] ?? 'application/octet-stream' });
+    } catch {
+      await route.fulfill({ status: 404 });
+    }
+  });
+}

@@ -1,0 +1,46 @@
+// Start-up: theme before the first paint, then the shell on the home page,
+// then the stored theme and, inside the host, the network-share check.
+import { createRoot } from 'react-dom/client';
+import { createDataClient } from './client/create-data-client';
+import { isInsideHost, paths } from './client/host';
+import { LateValue } from './shell/late-value';
+import { networkDataFolder } from './shell/network-share';
+import { Shell } from './shell/shell';
+import { DARK_SCHEME_QUERY, systemPrefersDark, writeThemeAttribute } from './shell/theme';
+import { ThemeController } from './shell/theme-controller';
+
+// So the window never flashes the wrong theme.
+writeThemeAttribute(systemPrefersDark() ? 'dark' : 'light');
+
+const rootElement = document.getElementById('root');
+if (!rootElement) throw new Error('root element #root not found');
+
+const insideHost = isInsideHost();
+const client = createDataClient();
+const theme = new ThemeController({
+  schemeQuery: typeof matchMedia === 'function' ? matchMedia(DARK_SCHEME_QUERY) : null,
+  writeTheme: (effective) => writeThemeAttribute(effective),
+  saveSettings: (patch) => client.updateSettings(patch),
+});
+const networkFolder = new LateValue<string | null>(null);
+
+createRoot(rootElement).render(
+  <Shell
+    client={client}
+    initialPage="home"
+    currentYear={new Date().getFullYear()}
+    insideHost={insideHost}
+    theme={theme}
+    networkFolder={networkFolder}
+  />,
+);
+
+// A failed read leaves the preference at "system"; pages report their own read failures.
+client.getSettings().then(
+  (settings) => theme.applyStored(settings.themePreference),
+  () => undefined,
+);
+
+if (insideHost) {
+  void networkDataFolder(() => paths.appDataDir()).then((path) => networkFolder.set(path));
+}

@@ -1,0 +1,44 @@
+// Which component shows each page. Entries start as a heading with the page's
+// title and are replaced by the real pages as they land.
+import type { ComponentType } from 'react';
+import { pagePropsFor, type PagePropsById, type ShellValues } from '../shell/page-props';
+import { pageTitle, type PageId } from '../shell/pages';
+
+function placeholder<P extends PageId>(id: P): ComponentType<PagePropsById[P]> {
+  function PlaceholderPage() {
+    return (
+      <div className="orv-page">
+        <h1 className="orv-page-heading">{pageTitle(id)}</h1>
+      </div>
+    );
+  }
+  PlaceholderPage.displayName = `PlaceholderPage(${id})`;
+  return PlaceholderPage;
+}
+
+const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
+  home: placeholder('home'),
+  engagements: placeholder('engagements'),
+  independence: placeholder('independence'),
+  findings: placeholder('findings'),
+  quality: placeholder('quality'),
+  policies: placeholder('policies'),
+  plan: placeholder('plan'),
+  committee: placeholder('committee'),
+  staff: placeholder('staff'),
+  monitoring: placeholder('monitoring'),
+  evaluation: placeholder('evaluation'),
+  packet: placeholder('packet'),
+  guide: placeholder('guide'),
+  settings: placeholder('settings'),
+};
+
+function renderPage<P extends PageId>(page: P, values: ShellValues) {
+  const Page = pageComponents[page] as ComponentType<PagePropsById[P]>;
+  const props = pagePropsFor[page](values);
+  return <Page {...props} />;
+}
+
+export function PageView({ page, values }: { page: PageId; values: ShellValues }) {
+  return renderPage(page, values);
+}

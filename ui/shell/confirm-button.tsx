@@ -1,0 +1,55 @@
+import { useEffect, useRef, useState, type CSSProperties } from 'react';
+
+/** How long an armed button waits for its second click. */
+export const CONFIRM_WINDOW_MS = 4000;
+
+export interface ConfirmButtonProps {
+  label: string;
+  confirmLabel: string;
+  onConfirm: () => void;
+  disabled?: boolean;
+  /** For dense rows: a smaller padding and font. */
+  style?: CSSProperties;
+}
+
+/** Two-step destructive action: the first click arms, a second within four seconds runs it once. */
+export function ConfirmButton({ label, confirmLabel, onConfirm, disabled = false, style }: ConfirmButtonProps) {
+  const [armed, setArmed] = useState(false);
+  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+
+  const stopTimer = () => {
+    if (timer.current !== undefined) clearTimeout(timer.current);
+    timer.current = undefined;
+  };
+
+  // Leaving the page must not leave a timer behind.
+  useEffect(() => stopTimer, []);
+
+  const onClick = () => {
+    if (disabled) return;
+    stopTimer();
+    if (!armed) {
+      setArmed(true);
+      // A fresh window for every arming: an earlier arming's timer must not cut this one short.
+      timer.current = setTimeout(() => {
+        timer.current = undefined;
+        setArmed(false);
+      }, CONFIRM_WINDOW_MS);
+      return;
+    }
+    setArmed(false);
+    onConfirm();
+  };
+
+  return (
+    <button
+      type="button"
+      className={armed ? 'orv-confirm orv-confirm-armed' : 'orv-confirm'}
+      disabled={disabled}
+      style={style}
+      onClick={onClick}
+    >
+      {armed ? confirmLabel : label}
+    </button>
+  );
+}
