@@ -58,9 +58,9 @@ const STAFFING_PATCH_COLUMNS: readonly PatchColumn<EngagementStaffingPatch>[] = 
 
 // Checked before an assessment update is written, so that no update leaves a
 // row that listIndependence would refuse.
-const assessmentWriteSchema = independenceAssessmentSchema.pick({ status: true, determination: true, notes: true });
+export const assessmentWriteSchema = independenceAssessmentSchema.pick({ status: true, determination: true, notes: true });
 
-const threatChangeSchema = z.object({ key: threatKeySchema, entry: threatEntrySchema });
+export const threatChangeSchema = z.object({ key: threatKeySchema, entry: threatEntrySchema });
 
 export const ENGAGEMENT_HAS_FINDINGS = 'this engagement has findings — delete them first';
 export const ENGAGEMENT_HAS_INSPECTIONS =

@@ -52,7 +52,7 @@ type FindingRow = Record<(typeof FINDING_COLUMNS)[number], unknown>;
 /** A patch as written: resolvedAt is never taken from the caller, only derived from the status. */
 type StoredFindingPatch = FindingPatch & { resolvedAt?: Date | null };
 // The fixed write order; status and then resolved_at come last.
-const findingPatchColumns: readonly PatchColumn<StoredFindingPatch>[] = [
+export const findingPatchColumns: readonly PatchColumn<StoredFindingPatch>[] = [
   { field: 'title', column: 'title' },
   { field: 'severity', column: 'severity' },
   { field: 'category', column: 'category' },

@@ -91,7 +91,7 @@ function deficiencyFromRow(row: DeficiencyRow): QualityDeficiency {
 }
 
 /** The register in the frozen shape: fixed keys in a fixed order, and no owner key for a response without one. */
-function registerSnapshot(
+export function registerSnapshot(
   objectives: readonly QualityObjective[],
   risks: readonly QualityRisk[],
   responses: readonly QualityResponse[],
@@ -120,7 +120,7 @@ function registerSnapshot(
   };
 }
 
-const isBlank = (text: string | null | undefined): boolean => (text ?? '').trim() === '';
+export const isBlank = (text: string | null | undefined): boolean => (text ?? '').trim() === '';
 
 type EvaluationOperations = Pick<
   MonitoringOperations,

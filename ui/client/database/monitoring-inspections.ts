@@ -33,7 +33,7 @@ interface InspectionRow {
 const INSPECTION_COLS =
   'id, tenant_id, audit_id, inspection_date, inspector_name, scope, findings, corrective_actions, review_areas_json, status, closed_at, created_at, updated_at';
 
-const KIND = 'inspection';
+export const KIND = 'inspection';
 
 /** What an update writes, in stored form; closed_at is derived from the status. */
 interface StoredInspectionPatch {
@@ -58,7 +58,7 @@ const patchColumns: readonly PatchColumn<StoredInspectionPatch>[] = [
   { field: 'closedAt', column: 'closed_at' },
 ];
 
-const checkedFields = ['inspectionDate', 'inspectorName', 'scope', 'findings', 'correctiveActions', 'reviewAreas', 'status'] as const;
+export const checkedFields = ['inspectionDate', 'inspectorName', 'scope', 'findings', 'correctiveActions', 'reviewAreas', 'status'] as const;
 
 function inspectionFromRow(row: InspectionRow): QcInspection {
   return validateRecord(

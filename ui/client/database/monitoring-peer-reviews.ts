@@ -28,7 +28,7 @@ interface PeerReviewRow {
 
 const PEER_REVIEW_COLS = 'id, tenant_id, reviewing_org, review_date, rating, scope, notes, report_url, created_at, updated_at';
 
-const KIND = 'peer review';
+export const KIND = 'peer review';
 
 /** The patch in stored form, under the record's field names. */
 type StoredPeerReviewPatch = { [Field in keyof PeerReviewPatch]?: Param };
@@ -62,7 +62,7 @@ function peerReviewFromRow(row: PeerReviewRow): PeerReview {
 }
 
 /** The present fields of a patch in stored form; undefined means left out. */
-function storedPatch(patch: PeerReviewPatch): StoredPeerReviewPatch {
+export function storedPatch(patch: PeerReviewPatch): StoredPeerReviewPatch {
   const stored: StoredPeerReviewPatch = {};
   for (const { field } of patchColumns) {
     const value = patch[field];

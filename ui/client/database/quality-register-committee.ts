@@ -37,7 +37,7 @@ interface CommRow {
   note: string | null;
 }
 
-const memberPatchColumns: readonly PatchColumn<CommitteeMemberPatch>[] = [
+export const memberPatchColumns: readonly PatchColumn<CommitteeMemberPatch>[] = [
   { field: 'name', column: 'name' },
   { field: 'role', column: 'role' },
   { field: 'termStart', column: 'term_start' },
@@ -45,7 +45,7 @@ const memberPatchColumns: readonly PatchColumn<CommitteeMemberPatch>[] = [
   { field: 'note', column: 'note' },
 ];
 
-const commPatchColumns: readonly PatchColumn<CommitteeCommunicationPatch>[] = [
+export const commPatchColumns: readonly PatchColumn<CommitteeCommunicationPatch>[] = [
   { field: 'commDate', column: 'comm_date' },
   { field: 'type', column: 'comm_type' },
   { field: 'subject', column: 'subject' },
@@ -80,7 +80,7 @@ function commFromRow(row: CommRow): CommitteeCommunication {
 }
 
 /** 1 January of the year as stored dates begin, e.g. 2026-01-01. */
-function yearStartText(year: number): string {
+export function yearStartText(year: number): string {
   return `${String(year).padStart(4, '0')}-01-01`;
 }
 

@@ -50,17 +50,17 @@ const OBJECTIVE_COLS = 'id, tenant_id, component, code, text, sort_order';
 const RISK_COLS = 'id, objective_id, description, likelihood, impact';
 const RESPONSE_COLS = 'id, risk_id, description, owner_user_id';
 
-const objectivePatchColumns: readonly PatchColumn<QualityObjectivePatch>[] = [
+export const objectivePatchColumns: readonly PatchColumn<QualityObjectivePatch>[] = [
   { field: 'component', column: 'component' },
   { field: 'text', column: 'text' },
   { field: 'sortOrder', column: 'sort_order' },
 ];
-const riskPatchColumns: readonly PatchColumn<QualityRiskPatch>[] = [
+export const riskPatchColumns: readonly PatchColumn<QualityRiskPatch>[] = [
   { field: 'description', column: 'description' },
   { field: 'likelihood', column: 'likelihood' },
   { field: 'impact', column: 'impact' },
 ];
-const responsePatchColumns: readonly PatchColumn<QualityResponsePatch>[] = [
+export const responsePatchColumns: readonly PatchColumn<QualityResponsePatch>[] = [
   { field: 'description', column: 'description' },
 ];
 
@@ -85,7 +85,7 @@ function riskFromRow(row: RiskRow): QualityRisk {
   };
 }
 
-function responseFromRow(row: ResponseRow): QualityResponse {
+export function responseFromRow(row: ResponseRow): QualityResponse {
   const response: QualityResponse = { id: row.id, riskId: row.risk_id, description: row.description };
   // Left out rather than null, so a frozen register snapshot carries no empty key.
   if (row.owner_user_id !== null) response.ownerUserId = row.owner_user_id;

@@ -27,7 +27,7 @@ interface PlanRow {
   note: string | null;
 }
 
-const planPatchColumns: readonly PatchColumn<QualityPlanItemPatch>[] = [
+export const planPatchColumns: readonly PatchColumn<QualityPlanItemPatch>[] = [
   { field: 'activity', column: 'activity' },
   { field: 'category', column: 'category' },
   { field: 'owner', column: 'owner' },

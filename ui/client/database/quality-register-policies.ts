@@ -21,7 +21,7 @@ interface PolicyRow {
   updated_at: string;
 }
 
-const policyPatchColumns: readonly PatchColumn<QmPolicyPatch>[] = [
+export const policyPatchColumns: readonly PatchColumn<QmPolicyPatch>[] = [
   { field: 'component', column: 'component' },
   { field: 'title', column: 'title' },
   { field: 'body', column: 'body' },

@@ -36,17 +36,17 @@ const STAFF_PATCH_COLUMNS: readonly PatchColumn<StaffPatch>[] = [
 
 // The fields a staff write may change that the read rules cover; checked
 // before writing so that no write leaves a row listStaff would refuse.
-const staffWriteSchema = staffSchema.pick({ email: true, displayName: true, roles: true }).partial();
+export const staffWriteSchema = staffSchema.pick({ email: true, displayName: true, roles: true }).partial();
 
-const given = <T>(value: T | null | undefined): value is T => value !== undefined && value !== null;
+export const given = <T>(value: T | null | undefined): value is T => value !== undefined && value !== null;
 
 /** A calendar date as stored; an unusable value is kept as text so the check names it. */
-function storedDateText(value: unknown): string {
+export function storedDateText(value: unknown): string {
   if (value instanceof Date) return Number.isNaN(value.getTime()) ? String(value) : value.toISOString();
   return String(value);
 }
 
-function minutesOf(entry: { minutes?: number | null; hours?: number | null }): number | undefined {
+export function minutesOf(entry: { minutes?: number | null; hours?: number | null }): number | undefined {
   if (given(entry.minutes)) return entry.minutes;
   if (given(entry.hours)) return hoursToMinutes(entry.hours);
   return undefined;

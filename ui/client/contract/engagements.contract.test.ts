@@ -1,0 +1,610 @@
+// Engagements, engagement teams, annual affirmations and independence
+// assessments, one table of cases run against both clients.
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { clientKinds, contractTargets, type ClientKind } from '../../tests/contract';
+import { ValidationError } from '../conventions/validation';
+import { threatKeys, type ThreatKey } from '../conventions/value-sets';
+import type { DataClient } from '../data-client';
+import {
+  freshThreats,
+  type Engagement,
+  type EngagementInput,
+  type EngagementPatch,
+  type EngagementStaffingPatch,
+  type IndependenceAssessment,
+  type IndependencePatch,
+} from '../records/engagements';
+
+const targets = contractTargets();
+
+const FINDINGS = 'this engagement has findings — delete them first';
+const INSPECTIONS = 'this engagement has QC inspections — delete them on the Monitoring screen first';
+const FOREIGN_KEY = 'FOREIGN KEY constraint failed';
+
+const day = (text: string) => new Date(`${text}T00:00:00.000Z`);
+const prefixedId = (prefix: string) => new RegExp(`^${prefix}_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$`);
+
+/** The error an operation fails with; an operation that succeeds fails the test. */
+async function failureOf(attempt: Promise<unknown>): Promise<Error> {
+  try {
+    await attempt;
+  } catch (error) {
+    return error as Error;
+  }
+  throw new Error('expected the operation to fail');
+}
+
+const originalTimeZone = process.env.TZ;
+
+/** Clock frozen at an instant, optionally seen from another time zone. */
+function freezeClock(instant: string, timeZone?: string) {
+  vi.useFakeTimers({ toFake: ['Date'] });
+  vi.setSystemTime(new Date(instant));
+  if (timeZone) process.env.TZ = timeZone;
+}
+
+afterEach(() => {
+  vi.useRealTimers();
+  if (originalTimeZone === undefined) delete process.env.TZ;
+  else process.env.TZ = originalTimeZone;
+});
+
+// The database keeps every case's records for the whole file, so each case makes its own.
+let serial = 0;
+const newPerson = (client: DataClient) => {
+  serial += 1;
+  return client.createStaff({ email: `member${serial}@example.org`, displayName: `Member ${serial}`, roles: ['Staff'] });
+};
+const newEngagement = (client: DataClient, fields: Partial<EngagementInput> = {}) =>
+  client.createEngagement({ title: 'Payroll audit', category: 'PerformanceAudit', year: 2026, ...fields });
+const listedEngagement = async (client: DataClient, id: string): Promise<Engagement | undefined> =>
+  (await client.listEngagements()).find((engagement) => engagement.id === id);
+const listedAssessment = async (client: DataClient, id: string): Promise<IndependenceAssessment | undefined> =>
+  (await client.listIndependence()).find((assessment) => assessment.id === id);
+
+describe.each(clientKinds)('engagements on the %s client', (kind: ClientKind) => {
+  it.each<[string, EngagementInput, Partial<Engagement>]>([
+    ['without entity or status', { title: 'Fleet', category: 'FinancialAudit', year: 2026 }, { status: 'Planned' }],
+    ['with a null entity', { title: 'Fleet', entity: null, category: 'FinancialAudit', year: 2026 }, { status: 'Planned' }],
+    [
+      'with entity and status',
+      { title: 'Fleet', entity: 'Public Works', category: 'NonGagasEngagement', status: 'Active', year: 2025 },
+      { entity: 'Public Works', status: 'Active' },
+    ],
+  ])('creates one %s and lists the record it returned', async (_, input, expected) => {
+    const client = targets.client(kind);
+
+    const engagement = await client.createEngagement(input);
+
+    expect(engagement.id).toMatch(prefixedId('eng'));
+    expect(engagement).toStrictEqual({
+      id: engagement.id,
+      tenantId: 'tnt_local',
+      title: 'Fleet',
+      category: input.category,
+      year: input.year,
+      ...expected,
+    });
+    expect(await listedEngagement(client, engagement.id)).toStrictEqual(engagement);
+  });
+
+  it(
+    kind === 'database' ? 'lists by title in byte order' : 'lists by title in the user’s locale order, not byte order',
+    async () => {
+      const client = targets.client(kind);
+      const ids = new Set<string>();
+      for (const title of ['beta review', 'Alpha', 'Zoning', 'ätna']) ids.add((await newEngagement(client, { title })).id);
+
+      const titles = (await client.listEngagements()).filter((e) => ids.has(e.id)).map((e) => e.title);
+
+      expect(titles).toEqual(
+        kind === 'database' ? ['Alpha', 'Zoning', 'beta review', 'ätna'] : ['Alpha', 'ätna', 'beta review', 'Zoning'],
+      );
+    },
+  );
+
+  describe('updateEngagement', () => {
+    it.each<[string, EngagementPatch, Partial<Engagement>]>([
+      ['title and status', { title: 'Fleet II', status: 'Closed' }, { title: 'Fleet II', status: 'Closed' }],
+      ['category and year', { category: 'AttestationEngagement', year: 2027 }, { category: 'AttestationEngagement', year: 2027 }],
+      ['a new entity', { entity: 'Transit' }, { entity: 'Transit' }],
+      ['nothing (an empty patch)', {}, {}],
+    ])('changes %s and leaves the rest', async (_, patch, changes) => {
+      const client = targets.client(kind);
+      const engagement = await newEngagement(client, { title: 'Fleet', entity: 'Public Works', category: 'FinancialAudit' });
+
+      const updated = await client.updateEngagement(engagement.id, patch);
+
+      expect(updated).toStrictEqual({ ...engagement, ...changes });
+      expect(await listedEngagement(client, engagement.id)).toStrictEqual(updated);
+    });
+
+    it('clears the entity with null, leaving it absent rather than null', async () => {
+      const client = targets.client(kind);
+      const engagement = await newEngagement(client, { entity: 'Public Works' });
+
+      const updated = await client.updateEngagement(engagement.id, { entity: null });
+
+      expect(updated).not.toHaveProperty('entity');
+      expect(await listedEngagement(client, engagement.id)).toStrictEqual(updated);
+    });
+
+    it('fails with the not-found message for an unknown id', async () => {
+      await expect(targets.client(kind).updateEngagement('eng_missing', { title: 'x' })).rejects.toThrow(
+        'engagement eng_missing not found',
+      );
+    });
+  });
+
+  describe('deleteEngagement', () => {
+    /** An engagement with a two-person team and an assessment, and a bystander that must survive. */
+    async function fixture(client: DataClient) {
+      const engagement = await newEngagement(client, { title: 'Target' });
+      const bystander = await newEngagement(client, { title: 'Bystander' });
+      const [ana, ben] = [await newPerson(client), await newPerson(client)];
+      for (const target of [engagement, bystander]) {
+        await client.assignEngagementStaff({ engagementId: target.id, staffId: ana.id });
+        await client.assignEngagementStaff({ engagementId: target.id, staffId: ben.id });
+        await client.createIndependenceAssessment(target.id);
+      }
+      return { engagement, bystander, people: [ana, ben] };
+    }
+    const addFinding = (client: DataClient, engagementId: string) =>
+      client.createFinding({ engagementId, title: 'Late reconciliations', severity: 'Medium', identifiedAt: day('2026-02-01') });
+    const addInspection = (client: DataClient, auditId: string) =>
+      client.createInspection({ auditId, inspectionDate: day('2026-02-01'), inspectorName: 'R. Reviewer' });
+
+    /** What a refused delete must leave exactly as it was. */
+    const holdings = async (client: DataClient, engagementId: string) => ({
+      engagement: await listedEngagement(client, engagementId),
+      team: await client.listEngagementStaff(engagementId),
+      assessments: await client.listIndependence(engagementId),
+    });
+
+    it.each([
+      ['findings', true, false, FINDINGS],
+      ['QC inspections', false, true, INSPECTIONS],
+      ['both (findings reported first)', true, true, FINDINGS],
+    ])('is refused while the engagement has %s, and deletes nothing', async (_, finding, inspection, message) => {
+      const client = targets.client(kind);
+      const { engagement } = await fixture(client);
+      if (finding) await addFinding(client, engagement.id);
+      if (inspection) await addInspection(client, engagement.id);
+      const before = await holdings(client, engagement.id);
+
+      await expect(client.deleteEngagement(engagement.id)).rejects.toThrow(message);
+
+      expect(await holdings(client, engagement.id)).toEqual(before);
+      expect(before.team).toHaveLength(2);
+      expect(before.assessments).toHaveLength(1);
+    });
+
+    it(
+      kind === 'preview'
+        ? 'refuses to delete the first sample engagement, which holds F-001 and F-003'
+        : 'refuses to delete an engagement holding two findings, like the first sample engagement',
+      async () => {
+        const client = targets.client(kind);
+        let engagementId: string;
+        if (kind === 'preview') {
+          const sample = (await client.listFindings()).filter((finding) => ['F-001', 'F-003'].includes(finding.shortId));
+          expect(new Set(sample.map((finding) => finding.auditId)).size).toBe(1);
+          engagementId = sample[0]!.auditId!;
+        } else {
+          engagementId = (await fixture(client)).engagement.id;
+          await addFinding(client, engagementId);
+          await addFinding(client, engagementId);
+        }
+        const before = await holdings(client, engagementId);
+
+        await expect(client.deleteEngagement(engagementId)).rejects.toThrow(FINDINGS);
+
+        expect(await holdings(client, engagementId)).toEqual(before);
+        expect(before.team.length).toBeGreaterThan(0);
+        expect(before.assessments.length).toBeGreaterThan(0);
+      },
+    );
+
+    it.each([
+      ['finding', addFinding, (client: DataClient, id: string) => client.deleteFinding(id)],
+      ['inspection', addInspection, (client: DataClient, id: string) => client.deleteInspection(id)],
+    ])('once the %s is gone, removes the engagement with its team and assessment only', async (_, add, remove) => {
+      const client = targets.client(kind);
+      const { engagement, bystander, people } = await fixture(client);
+      const blocker = await add(client, engagement.id);
+      await expect(client.deleteEngagement(engagement.id)).rejects.toThrow();
+      await remove(client, blocker.id);
+      const bystanderBefore = await holdings(client, bystander.id);
+
+      await client.deleteEngagement(engagement.id);
+
+      expect(await listedEngagement(client, engagement.id)).toBeUndefined();
+      expect((await client.listEngagementStaff()).filter((row) => row.engagementId === engagement.id)).toEqual([]);
+      expect((await client.listIndependence()).filter((a) => a.auditId === engagement.id)).toEqual([]);
+      expect(await holdings(client, bystander.id)).toEqual(bystanderBefore);
+      const staff = new Set((await client.listStaff()).map((person) => person.id));
+      expect(people.every((person) => staff.has(person.id))).toBe(true);
+    });
+
+    it('succeeds silently for an unknown id', async () => {
+      await expect(targets.client(kind).deleteEngagement('eng_missing')).resolves.toBeUndefined();
+    });
+  });
+});
+
+describe.each(clientKinds)('engagement teams on the %s client', (kind: ClientKind) => {
+  it('assigns with no statement or note yet, with the role given or null', async () => {
+    const client = targets.client(kind);
+    const engagement = await newEngagement(client);
+    const [ana, ben] = [await newPerson(client), await newPerson(client)];
+
+    const lead = await client.assignEngagementStaff({ engagementId: engagement.id, staffId: ana.id, role: 'Lead' });
+    const plain = await client.assignEngagementStaff({ engagementId: engagement.id, staffId: ben.id });
+
+    expect(lead.id).toMatch(prefixedId('est'));
+    expect(lead).toEqual({
+      id: lead.id,
+      tenantId: 'tnt_local',
+      engagementId: engagement.id,
+      staffId: ana.id,
+      role: 'Lead',
+      signedOn: null,
+      note: null,
+    });
+    expect(plain).toMatchObject({ role: null, signedOn: null, note: null });
+    expect(await client.listEngagementStaff(engagement.id)).toEqual([lead, plain]);
+  });
+
+  it('refuses a second assignment of one person to one engagement, and allows another engagement', async () => {
+    const client = targets.client(kind);
+    const [first, second] = [await newEngagement(client), await newEngagement(client)];
+    const ana = await newPerson(client);
+    const assigned = await client.assignEngagementStaff({ engagementId: first.id, staffId: ana.id });
+
+    const failure = await failureOf(client.assignEngagementStaff({ engagementId: first.id, staffId: ana.id, role: 'Lead' }));
+    expect(failure.message).toBe('this person is already assigned to this engagement');
+    expect(await client.listEngagementStaff(first.id)).toEqual([assigned]);
+
+    await client.assignEngagementStaff({ engagementId: second.id, staffId: ana.id });
+    expect(await client.listEngagementStaff(second.id)).toHaveLength(1);
+  });
+
+  it.each([
+    ['engagement', { engagementId: 'eng_missing' }],
+    ['staff member', { staffId: 'stf_missing' }],
+  ])('refuses an assignment for an unknown %s', async (_, missing) => {
+    const client = targets.client(kind);
+    const engagement = await newEngagement(client);
+    const ana = await newPerson(client);
+    await expect(
+      client.assignEngagementStaff({ engagementId: engagement.id, staffId: ana.id, ...missing }),
+    ).rejects.toThrow(FOREIGN_KEY);
+    expect(await client.listEngagementStaff(engagement.id)).toEqual([]);
+  });
+
+  it('lists one engagement’s team, or every team, in assignment order', async () => {
+    const client = targets.client(kind);
+    const [first, second] = [await newEngagement(client), await newEngagement(client)];
+    const [cy, ana, ben] = [await newPerson(client), await newPerson(client), await newPerson(client)];
+    const assigned: string[] = [];
+    let minute = 10;
+    for (const [engagement, person] of [
+      [first, cy],
+      [second, ana],
+      [first, ben],
+      [first, ana],
+    ] as const) {
+      freezeClock(`2026-03-10T09:${minute++}:00.000Z`);
+      assigned.push((await client.assignEngagementStaff({ engagementId: engagement.id, staffId: person.id })).id);
+    }
+    const mine = new Set(assigned);
+
+    expect((await client.listEngagementStaff()).filter((row) => mine.has(row.id)).map((row) => row.id)).toEqual(assigned);
+    expect((await client.listEngagementStaff(first.id)).map((row) => row.id)).toEqual([assigned[0], assigned[2], assigned[3]]);
+    expect(await client.listEngagementStaff('eng_missing')).toEqual([]);
+  });
+
+  describe('updateEngagementStaff', () => {
+    it.each<[string, EngagementStaffingPatch, Record<string, unknown>]>([
+      ['a received statement', { signedOn: day('2026-03-10') }, { signedOn: day('2026-03-10') }],
+      ['a statement outstanding again', { signedOn: null }, { signedOn: null }],
+      ['role and note', { role: 'Reviewer', note: 'paper copy' }, { role: 'Reviewer', note: 'paper copy' }],
+      ['a cleared role and note', { role: null, note: null }, { role: null, note: null }],
+      ['nothing (an empty patch)', {}, {}],
+    ])('changes %s and leaves the rest', async (_, patch, changes) => {
+      const client = targets.client(kind);
+      const engagement = await newEngagement(client);
+      const ana = await newPerson(client);
+      const assignment = await client.assignEngagementStaff({ engagementId: engagement.id, staffId: ana.id, role: 'Lead' });
+      const before = await client.updateEngagementStaff(assignment.id, { signedOn: day('2026-01-02'), note: 'n' });
+
+      const updated = await client.updateEngagementStaff(assignment.id, patch);
+
+      expect(updated).toEqual({ ...before, ...changes });
+      expect(await client.listEngagementStaff(engagement.id)).toEqual([updated]);
+    });
+
+    it('fails with the not-found message for an unknown id', async () => {
+      await expect(targets.client(kind).updateEngagementStaff('est_missing', { note: 'x' })).rejects.toThrow(
+        'engagement staffing est_missing not found',
+      );
+    });
+  });
+
+  it('removes one assignment by id, and succeeds silently for an unknown id', async () => {
+    const client = targets.client(kind);
+    const engagement = await newEngagement(client);
+    const [ana, ben] = [await newPerson(client), await newPerson(client)];
+    const gone = await client.assignEngagementStaff({ engagementId: engagement.id, staffId: ana.id });
+    const kept = await client.assignEngagementStaff({ engagementId: engagement.id, staffId: ben.id });
+
+    await client.removeEngagementStaff(gone.id);
+    await client.removeEngagementStaff('est_missing');
+
+    expect(await client.listEngagementStaff(engagement.id)).toEqual([kept]);
+  });
+});
+
+describe.each(clientKinds)('annual affirmations on the %s client', (kind: ClientKind) => {
+  const affirmationsOf = async (client: DataClient, people: Set<string>, year?: number) =>
+    (await client.listIndependenceAffirmations(year)).filter((affirmation) => people.has(affirmation.staffId));
+
+  it('records an affirmation and returns it as listed, with a left-out note null', async () => {
+    const client = targets.client(kind);
+    const ana = await newPerson(client);
+
+    const affirmation = await client.recordIndependenceAffirmation({ staffId: ana.id, year: 2026, receivedOn: day('2026-01-12') });
+
+    expect(affirmation.id).toMatch(prefixedId('aff'));
+    expect(affirmation).toEqual({
+      id: affirmation.id,
+      tenantId: 'tnt_local',
+      staffId: ana.id,
+      year: 2026,
+      receivedOn: day('2026-01-12'),
+      note: null,
+    });
+    expect(await affirmationsOf(client, new Set([ana.id]))).toEqual([affirmation]);
+  });
+
+  it('refuses a second affirmation for the same year with the year in the message, and allows the next year', async () => {
+    const client = targets.client(kind);
+    const ana = await newPerson(client);
+    const first = await client.recordIndependenceAffirmation({ staffId: ana.id, year: 2026, receivedOn: day('2026-01-12') });
+
+    const failure = await failureOf(
+      client.recordIndependenceAffirmation({ staffId: ana.id, year: 2026, receivedOn: day('2026-02-01'), note: 'again' }),
+    );
+    expect(failure.message).toBe('an affirmation for 2026 is already recorded for this staff member');
+    expect(await affirmationsOf(client, new Set([ana.id]))).toEqual([first]);
+
+    await client.recordIndependenceAffirmation({ staffId: ana.id, year: 2025, receivedOn: day('2025-01-20') });
+    expect(await affirmationsOf(client, new Set([ana.id]))).toHaveLength(2);
+  });
+
+  it('refuses an affirmation for an unknown person', async () => {
+    const client = targets.client(kind);
+    await expect(
+      client.recordIndependenceAffirmation({ staffId: 'stf_missing', year: 2026, receivedOn: day('2026-01-12') }),
+    ).rejects.toThrow(FOREIGN_KEY);
+    expect(await affirmationsOf(client, new Set(['stf_missing']))).toEqual([]);
+  });
+
+  it(
+    kind === 'database'
+      ? 'lists newest year first and the earliest receipt first within a year, or one year alone'
+      : 'lists in the order the affirmations were recorded, with or without a year',
+    async () => {
+      const client = targets.client(kind);
+      const [ana, ben, cy] = [await newPerson(client), await newPerson(client), await newPerson(client)];
+      for (const [person, year, received] of [
+        [ana, 2025, '2025-02-10'],
+        [ben, 2026, '2026-03-01'],
+        [cy, 2025, '2025-01-05'],
+        [ana, 2026, '2026-01-15'],
+      ] as const) {
+        await client.recordIndependenceAffirmation({ staffId: person.id, year, receivedOn: day(received), note: 'signed form' });
+      }
+      const people = new Set([ana.id, ben.id, cy.id]);
+      const shown = (list: { year: number; receivedOn: Date }[]) =>
+        list.map((a) => `${a.year} ${a.receivedOn.toISOString().slice(0, 10)}`);
+
+      const all = shown(await affirmationsOf(client, people));
+      const of2025 = shown(await affirmationsOf(client, people, 2025));
+
+      if (kind === 'database') {
+        expect(all).toEqual(['2026 2026-01-15', '2026 2026-03-01', '2025 2025-01-05', '2025 2025-02-10']);
+        expect(of2025).toEqual(['2025 2025-01-05', '2025 2025-02-10']);
+      } else {
+        expect(all).toEqual(['2025 2025-02-10', '2026 2026-03-01', '2025 2025-01-05', '2026 2026-01-15']);
+        expect(of2025).toEqual(['2025 2025-02-10', '2025 2025-01-05']);
+      }
+      expect(await affirmationsOf(client, people, 2024)).toEqual([]);
+    },
+  );
+
+  it('deletes one affirmation by id, and succeeds silently for an unknown id', async () => {
+    const client = targets.client(kind);
+    const ana = await newPerson(client);
+    const gone = await client.recordIndependenceAffirmation({ staffId: ana.id, year: 2025, receivedOn: day('2025-01-12') });
+    const kept = await client.recordIndependenceAffirmation({ staffId: ana.id, year: 2026, receivedOn: day('2026-01-12') });
+
+    await client.deleteIndependenceAffirmation(gone.id);
+    await client.deleteIndependenceAffirmation('aff_missing');
+
+    expect(await affirmationsOf(client, new Set([ana.id]))).toEqual([kept]);
+  });
+});
+
+describe.each(clientKinds)('independence assessments on the %s client', (kind: ClientKind) => {
+  const newAssessment = async (client: DataClient) => client.createIndependenceAssessment((await newEngagement(client)).id);
+
+  it('creates a draft with every threat absent, in the fixed key order, and equal stamps', async () => {
+    const client = targets.client(kind);
+    const engagement = await newEngagement(client);
+
+    const assessment = await client.createIndependenceAssessment(engagement.id);
+
+    expect(assessment.id).toMatch(prefixedId('ind'));
+    expect(assessment).toEqual({
+      id: assessment.id,
+      tenantId: 'tnt_local',
+      auditId: engagement.id,
+      status: 'Draft',
+      determination: null,
+      notes: null,
+      performedBy: null,
+      performedAt: null,
+      threats: freshThreats(),
+      createdAt: assessment.createdAt,
+      updatedAt: assessment.createdAt,
+    });
+    expect(Object.keys(assessment.threats)).toEqual([...threatKeys]);
+    expect(await client.listIndependence(engagement.id)).toEqual([assessment]);
+  });
+
+  it('refuses an assessment for an unknown engagement', async () => {
+    const client = targets.client(kind);
+    await expect(client.createIndependenceAssessment('eng_missing')).rejects.toThrow(FOREIGN_KEY);
+    expect(await client.listIndependence('eng_missing')).toEqual([]);
+  });
+
+  it('lists one engagement’s assessments, or all, oldest first', async () => {
+    const client = targets.client(kind);
+    const [first, second] = [await newEngagement(client), await newEngagement(client)];
+    const created: string[] = [];
+    let minute = 10;
+    for (const engagement of [second, first, second]) {
+      freezeClock(`2026-03-10T09:${minute++}:00.000Z`);
+      created.push((await client.createIndependenceAssessment(engagement.id)).id);
+    }
+    const mine = new Set(created);
+
+    expect((await client.listIndependence()).filter((a) => mine.has(a.id)).map((a) => a.id)).toEqual(created);
+    expect((await client.listIndependence(second.id)).map((a) => a.id)).toEqual([created[0], created[2]]);
+  });
+
+  describe('updateIndependence', () => {
+    it.each<[string, IndependencePatch, Partial<IndependenceAssessment>]>([
+      ['a cleared determination', { determination: null }, { determination: null }],
+      ['notes only (the determination stays)', { notes: 'revised' }, { notes: 'revised' }],
+      ['cleared notes', { notes: null }, { notes: null }],
+      ['a status only', { status: 'Reassessed' }, { status: 'Reassessed' }],
+      ['nothing (an empty patch)', {}, {}],
+    ])('merges %s with the stored assessment', async (_, patch, changes) => {
+      const client = targets.client(kind);
+      const assessment = await newAssessment(client);
+      const before = await client.updateIndependence(assessment.id, { determination: 'IndependentWithSafeguards', notes: 'kept' });
+
+      const updated = await client.updateIndependence(assessment.id, patch);
+
+      expect(updated).toEqual({ ...before, ...changes, updatedAt: updated.updatedAt });
+      expect(await listedAssessment(client, assessment.id)).toEqual(updated);
+    });
+
+    it('stamps performedAt with the user’s local day on the first completion only, and updatedAt every time', async () => {
+      const client = targets.client(kind);
+      const assessment = await newAssessment(client);
+
+      // 19:00 on 3 March in California is already 4 March in UTC.
+      freezeClock('2026-03-04T03:00:00.000Z', 'America/Los_Angeles');
+      const completed = await client.updateIndependence(assessment.id, { status: 'Completed', determination: 'Independent' });
+      expect(completed.performedAt).toEqual(day('2026-03-03'));
+
+      freezeClock('2026-04-09T15:00:00.000Z');
+      const reopened = await client.updateIndependence(assessment.id, { status: 'Reassessed' });
+      const again = await client.updateIndependence(assessment.id, { status: 'Completed' });
+
+      expect(reopened.performedAt).toEqual(day('2026-03-03'));
+      expect(again).toMatchObject({ status: 'Completed', performedAt: day('2026-03-03') });
+      expect(again.updatedAt.toISOString()).toBe('2026-04-09T15:00:00.000Z');
+      expect(await listedAssessment(client, assessment.id)).toEqual(again);
+    });
+
+    it.each<[string, IndependencePatch, string]>([
+      ['a status outside the set', { status: 'Done' as never }, 'status'],
+      ['a determination outside the set', { determination: 'Maybe' as never }, 'determination'],
+    ])('refuses %s and changes nothing', async (_, patch, field) => {
+      const client = targets.client(kind);
+      const assessment = await newAssessment(client);
+
+      const failure = await failureOf(client.updateIndependence(assessment.id, patch));
+
+      expect(failure).toBeInstanceOf(ValidationError);
+      expect(failure.message).toContain(field);
+      expect(await listedAssessment(client, assessment.id)).toEqual(assessment);
+    });
+  });
+
+  describe('updateIndependenceThreat', () => {
+    it.each([
+      ['Completed', 'Reassessed'],
+      ['Draft', 'Draft'],
+      ['Reassessed', 'Reassessed'],
+    ] as const)('a threat change on a %s assessment leaves it %s', async (status, expected) => {
+      const client = targets.client(kind);
+      const assessment = await newAssessment(client);
+      if (status !== 'Draft') await client.updateIndependence(assessment.id, { status });
+
+      const updated = await client.updateIndependenceThreat(assessment.id, 'Familiarity', { isPresent: true, safeguards: 'rotation' });
+
+      expect(updated.status).toBe(expected);
+      expect(updated.threats.Familiarity).toEqual({ isPresent: true, safeguards: 'rotation' });
+      expect(await listedAssessment(client, assessment.id)).toEqual(updated);
+    });
+
+    it('replaces one entry in place, keeps the others and the key order, and stores a left-out safeguard as null', async () => {
+      const client = targets.client(kind);
+      const assessment = await newAssessment(client);
+
+      await client.updateIndependenceThreat(assessment.id, 'Structural', { isPresent: true, safeguards: 'reports to the board' });
+      const updated = await client.updateIndependenceThreat(assessment.id, 'SelfInterest', { isPresent: true });
+
+      expect(updated.threats).toEqual({
+        ...freshThreats(),
+        SelfInterest: { isPresent: true, safeguards: null },
+        Structural: { isPresent: true, safeguards: 'reports to the board' },
+      });
+      expect(Object.keys(updated.threats)).toEqual([...threatKeys]);
+      expect(await listedAssessment(client, assessment.id)).toEqual(updated);
+    });
+
+    it.each([
+      ['exactly 5000 characters is stored', 5000, true],
+      ['5001 characters is refused and nothing changes', 5001, false],
+    ])('a safeguard of %s', async (_, length, accepted) => {
+      const client = targets.client(kind);
+      const assessment = await newAssessment(client);
+      const completed = await client.updateIndependence(assessment.id, { status: 'Completed' });
+      const safeguards = 'é'.repeat(length);
+
+      const attempt = client.updateIndependenceThreat(assessment.id, 'Bias', { isPresent: true, safeguards });
+
+      if (accepted) {
+        expect((await attempt).threats.Bias.safeguards).toBe(safeguards);
+      } else {
+        await expect(attempt).rejects.toBeInstanceOf(ValidationError);
+        expect(await listedAssessment(client, assessment.id)).toEqual(completed);
+      }
+    });
+
+    it('refuses a key outside the seven and changes nothing', async () => {
+      const client = targets.client(kind);
+      const assessment = await newAssessment(client);
+      await expect(
+        client.updateIndependenceThreat(assessment.id, 'Advocacy' as ThreatKey, { isPresent: true }),
+      ).rejects.toBeInstanceOf(ValidationError);
+      expect(await listedAssessment(client, assessment.id)).toEqual(assessment);
+    });
+  });
+
+  it.each([
+    ['updateIndependence', (client: DataClient) => client.updateIndependence('ind_missing', { notes: 'x' })],
+    [
+      'updateIndependenceThreat',
+      (client: DataClient) => client.updateIndependenceThreat('ind_missing', 'Bias', { isPresent: false }),
+    ],
+  ])('%s of an unknown id fails with the not-found message', async (_, attempt) => {
+    await expect(attempt(targets.client(kind))).rejects.toThrow('independence assessment ind_missing not found');
+  });
+});

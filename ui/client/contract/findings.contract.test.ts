@@ -1,0 +1,359 @@
+// Findings on both data clients: numbering, the framework fixed at creation,
+// patches, the resolution date that follows the status, the overdue flag
+// worked out on every read, and the refusals. The database side keeps its
+// state for the whole file, so cases work on the findings they create.
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { clientKinds, contractTargets, type ClientKind } from '../../tests/contract';
+import type { DataClient } from '../data-client';
+import type { EngagementCategory } from '../conventions/value-sets';
+import { findingPreview } from '../preview/finding-preview';
+import { createSampleStore } from '../preview/sample-organisation';
+import type { Finding, FindingInput, FindingPatch } from '../records/findings';
+
+const targets = contractTargets();
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+/** A fixed clock; findings stamp today and now from it. */
+function setClock(instant: string): void {
+  vi.useFakeTimers({ toFake: ['Date'] });
+  vi.setSystemTime(new Date(instant));
+}
+
+async function inZone<T>(zone: string, work: () => Promise<T>): Promise<T> {
+  const saved = process.env.TZ;
+  process.env.TZ = zone;
+  try {
+    return await work();
+  } finally {
+    if (saved === undefined) delete process.env.TZ;
+    else process.env.TZ = saved;
+  }
+}
+
+const day = (text: string) => new Date(`${text}T00:00:00.000Z`);
+const numberOf = (finding: Finding) => Number(finding.shortId.slice(2));
+const minimal: FindingInput = { title: 'Late reviews', severity: 'High', identifiedAt: day('2026-05-01') };
+
+async function engagementOf(client: DataClient, category: EngagementCategory): Promise<string> {
+  return (await client.createEngagement({ title: `A ${category} engagement`, category, year: 2026 })).id;
+}
+
+describe.each(clientKinds)('findings on the %s client', (kind: ClientKind) => {
+  // Runs first in the file, while the database is still empty.
+  it('numbers the first finding of a fresh organisation after the findings it already has', async () => {
+    const client = targets.client(kind);
+    // The preview starts with the sample findings F-001 to F-003; the database with none.
+    const start = {
+      database: { existing: [], first: 'F-001', afterDelete: 'F-002' },
+      preview: { existing: ['F-001', 'F-002', 'F-003'], first: 'F-004', afterDelete: 'F-005' },
+    }[kind];
+    expect((await client.listFindings()).map((finding) => finding.shortId)).toEqual(start.existing);
+    const first = await client.createFinding(minimal);
+    expect(first.shortId).toBe(start.first);
+    await client.deleteFinding(first.id);
+    expect((await client.createFinding(minimal)).shortId).toBe(start.afterDelete);
+  });
+
+  it('never hands out the number of a deleted finding again', async () => {
+    const client = targets.client(kind);
+    const kept = await client.createFinding(minimal);
+    const deleted = await client.createFinding(minimal);
+    expect(numberOf(deleted)).toBe(numberOf(kept) + 1);
+    await client.deleteFinding(deleted.id);
+    expect(numberOf(await client.createFinding(minimal))).toBe(numberOf(kept) + 2);
+  });
+
+  it('gives creations started together distinct, consecutive numbers', async () => {
+    const client = targets.client(kind);
+    const before = numberOf(await client.createFinding(minimal));
+    const created = await Promise.all(Array.from({ length: 4 }, () => client.createFinding(minimal)));
+    expect(created.map(numberOf).sort((a, b) => a - b)).toEqual([before + 1, before + 2, before + 3, before + 4]);
+  });
+
+  it('refuses a finding on an engagement that does not exist, storing nothing and skipping its number', async () => {
+    const client = targets.client(kind);
+    const before = await client.createFinding(minimal);
+    const count = (await client.listFindings()).length;
+    await expect(client.createFinding({ ...minimal, engagementId: 'eng_missing' })).rejects.toThrow(
+      /FOREIGN KEY constraint failed/,
+    );
+    expect(await client.listFindings()).toHaveLength(count);
+    expect(numberOf(await client.createFinding(minimal))).toBe(numberOf(before) + 2);
+  });
+
+  it('stores every field and returns the finding as it lists it', async () => {
+    const client = targets.client(kind);
+    const engagementId = await engagementOf(client, 'FinancialAudit');
+    setClock('2026-05-02T14:05:09.123Z');
+    const finding = await client.createFinding({
+      engagementId,
+      title: 'Unreconciled accounts',
+      severity: 'Critical',
+      category: 'Internal control',
+      identifiedAt: day('2026-05-01'),
+      dueDate: day('2026-06-30'),
+      condition: 'c1',
+      criteria: 'c2',
+      cause: 'c3',
+      consequence: 'c4',
+      corrective: 'c5',
+      actionPlan: 'c6',
+    });
+    expect(finding).toEqual({
+      id: expect.stringMatching(/^fnd_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/),
+      tenantId: 'tnt_local',
+      auditId: engagementId,
+      shortId: expect.stringMatching(/^F-\d{3,}$/),
+      title: 'Unreconciled accounts',
+      severity: 'Critical',
+      status: 'Open',
+      category: 'Internal control',
+      owner: null,
+      assignee: null,
+      identifiedAt: day('2026-05-01'),
+      dueDate: day('2026-06-30'),
+      resolvedAt: null,
+      framework: 'GAGAS',
+      condition: 'c1',
+      criteria: 'c2',
+      cause: 'c3',
+      consequence: 'c4',
+      corrective: 'c5',
+      actionPlan: 'c6',
+      workPaperRef: null,
+      autoFlagged: false,
+      isOverdue: false,
+      createdAt: new Date('2026-05-02T14:05:09.123Z'),
+      updatedAt: new Date('2026-05-02T14:05:09.123Z'),
+    });
+    expect(await client.listFindings(engagementId)).toEqual([finding]);
+  });
+
+  it('stores left-out optional fields as null and keeps empty text as it is', async () => {
+    const client = targets.client(kind);
+    const finding = await client.createFinding({ ...minimal, cause: '' });
+    expect(finding).toMatchObject({
+      auditId: null,
+      category: null,
+      dueDate: null,
+      condition: null,
+      cause: '',
+      actionPlan: null,
+    });
+  });
+
+  it.each([
+    ['PerformanceAudit', 'GAGAS'],
+    ['FinancialAudit', 'GAGAS'],
+    ['AttestationEngagement', 'GAGAS'],
+    ['NonGagasEngagement', 'IIA'],
+  ] as const)('fixes framework %s → %s at creation and keeps it when the category changes', async (category, framework) => {
+    const client = targets.client(kind);
+    const engagementId = await engagementOf(client, category);
+    expect((await client.createFinding({ ...minimal, engagementId })).framework).toBe(framework);
+    const other = category === 'NonGagasEngagement' ? 'PerformanceAudit' : 'NonGagasEngagement';
+    await client.updateEngagement(engagementId, { category: other });
+    expect((await client.listFindings(engagementId)).map((finding) => finding.framework)).toEqual([framework]);
+  });
+
+  it('gives a finding on no engagement framework IIA', async () => {
+    expect((await targets.client(kind).createFinding(minimal)).framework).toBe('IIA');
+  });
+
+  it('lists the findings of one engagement, or all, by short id', async () => {
+    const client = targets.client(kind);
+    const [one, two] = [await engagementOf(client, 'PerformanceAudit'), await engagementOf(client, 'PerformanceAudit')];
+    const first = await client.createFinding({ ...minimal, engagementId: one });
+    const onOther = await client.createFinding({ ...minimal, engagementId: two });
+    const second = await client.createFinding({ ...minimal, engagementId: one });
+    expect((await client.listFindings(one)).map((finding) => finding.id)).toEqual([first.id, second.id]);
+    const all = (await client.listFindings()).map((finding) => finding.shortId);
+    expect(all).toEqual(expect.arrayContaining([first.shortId, onOther.shortId, second.shortId]));
+    expect(all).toEqual([...all].sort());
+    expect(await client.listFindings(await engagementOf(client, 'FinancialAudit'))).toEqual([]);
+  });
+
+  it('writes the fields given, clears those given as null, and stamps updatedAt', async () => {
+    const client = targets.client(kind);
+    setClock('2026-05-01T08:00:00.000Z');
+    const finding = await client.createFinding({
+      ...minimal,
+      category: 'Controls',
+      dueDate: day('2026-07-01'),
+      condition: 'old',
+      actionPlan: 'plan',
+    });
+    vi.setSystemTime(new Date('2026-05-03T08:00:00.000Z'));
+    const patch: FindingPatch = {
+      title: 'Revised',
+      severity: 'Low',
+      category: null,
+      identifiedAt: day('2026-04-30'),
+      dueDate: null,
+      condition: 'new',
+      criteria: 'criteria',
+      cause: 'cause',
+      consequence: 'effect',
+      corrective: 'recommendation',
+      actionPlan: null,
+    };
+    const expected = { ...finding, ...patch, updatedAt: new Date('2026-05-03T08:00:00.000Z') };
+    expect(await client.updateFinding(finding.id, patch)).toEqual(expected);
+    expect((await client.listFindings()).find((listed) => listed.id === finding.id)).toEqual(expected);
+  });
+
+  it('leaves everything, updatedAt included, as stored for an empty patch or one of undefined fields', async () => {
+    const client = targets.client(kind);
+    setClock('2026-05-01T08:00:00.000Z');
+    const finding = await client.createFinding({ ...minimal, category: 'Controls' });
+    vi.setSystemTime(new Date('2026-05-09T08:00:00.000Z'));
+    expect(await client.updateFinding(finding.id, {})).toEqual(finding);
+    expect(await client.updateFinding(finding.id, { category: undefined, status: undefined })).toEqual(finding);
+  });
+
+  it('never changes the engagement, short id, framework, owner, assignee, work paper or resolution date directly', async () => {
+    const client = targets.client(kind);
+    const engagementId = await engagementOf(client, 'PerformanceAudit');
+    const finding = await client.createFinding({ ...minimal, engagementId });
+    const sneaky = {
+      auditId: null,
+      engagementId: null,
+      shortId: 'F-999',
+      framework: 'IIA',
+      owner: 'someone',
+      assignee: 'someone',
+      workPaperRef: 'WP-1',
+      resolvedAt: day('2026-01-01'),
+      autoFlagged: true,
+    } as unknown as FindingPatch;
+    expect(await client.updateFinding(finding.id, sneaky)).toEqual(finding);
+  });
+
+  it('lets the resolution date follow the status', async () => {
+    const client = targets.client(kind);
+    setClock('2026-04-20T10:00:00.000Z');
+    const finding = await client.createFinding(minimal);
+    const steps: [string, FindingPatch, Date | null][] = [
+      ['2026-05-05T10:00:00.000Z', { status: 'Closed' }, day('2026-05-05')],
+      ['2026-05-09T10:00:00.000Z', { status: 'Cancelled' }, day('2026-05-05')],
+      ['2026-05-10T10:00:00.000Z', { title: 'no status in this patch' }, day('2026-05-05')],
+      ['2026-05-11T10:00:00.000Z', { status: 'Open' }, null],
+      ['2026-05-11T11:00:00.000Z', { title: 'still open' }, null],
+      ['2026-05-12T10:00:00.000Z', { status: 'Closed' }, day('2026-05-12')],
+      ['2026-05-13T10:00:00.000Z', { status: 'InRemediation' }, null],
+      ['2026-05-14T10:00:00.000Z', { status: 'Remediated' }, day('2026-05-14')],
+    ];
+    for (const [now, patch, resolvedAt] of steps) {
+      vi.setSystemTime(new Date(now));
+      const updated = await client.updateFinding(finding.id, patch);
+      expect({ now, resolvedAt: updated.resolvedAt }).toEqual({ now, resolvedAt });
+    }
+  });
+
+  it('stamps the resolution with the local calendar day, late in the evening west of UTC', async () => {
+    const client = targets.client(kind);
+    const finding = await client.createFinding(minimal);
+    // 21:00 on 5 May in Chicago is already 6 May in UTC.
+    const resolved = await inZone('America/Chicago', async () => {
+      setClock('2026-05-06T02:00:00.000Z');
+      return client.updateFinding(finding.id, { status: 'Remediated' });
+    });
+    expect(resolved.resolvedAt).toEqual(day('2026-05-05'));
+  });
+
+  it('works out overdue again on every read: due today is not, the next day it is, resolved or undated never', async () => {
+    const client = targets.client(kind);
+    setClock('2026-05-05T12:00:00.000Z');
+    const due = await client.createFinding({ ...minimal, dueDate: day('2026-05-05') });
+    const undated = await client.createFinding(minimal);
+    const resolved = await client.createFinding({ ...minimal, dueDate: day('2026-05-04') });
+    expect(due.isOverdue).toBe(false);
+    expect(resolved.isOverdue).toBe(true);
+    expect((await client.updateFinding(resolved.id, { status: 'Remediated' })).isOverdue).toBe(false);
+
+    vi.setSystemTime(new Date('2026-05-06T12:00:00.000Z'));
+    const overdue = new Map((await client.listFindings()).map((finding) => [finding.id, finding.isOverdue]));
+    expect([overdue.get(due.id), overdue.get(undated.id), overdue.get(resolved.id)]).toEqual([true, false, false]);
+    expect((await client.updateFinding(due.id, { status: 'Draft' })).isOverdue).toBe(true);
+  });
+
+  it('fails an update of a missing id with its message and deletes a missing id silently', async () => {
+    const client = targets.client(kind);
+    await expect(client.updateFinding('fnd_missing', { title: 'x' })).rejects.toThrow('finding fnd_missing not found');
+    await expect(client.deleteFinding('fnd_missing')).resolves.toBeUndefined();
+  });
+
+  it('deletes a finding', async () => {
+    const client = targets.client(kind);
+    const finding = await client.createFinding(minimal);
+    await client.deleteFinding(finding.id);
+    expect((await client.listFindings()).map((listed) => listed.id)).not.toContain(finding.id);
+    await expect(client.updateFinding(finding.id, { title: 'x' })).rejects.toThrow(`finding ${finding.id} not found`);
+  });
+});
+
+// The in-memory store behind the preview, where the counter and stored short
+// ids can be set directly.
+describe('findings in the preview store', () => {
+  function storeWith(shortIds: readonly string[], counter: number) {
+    const store = createSampleStore();
+    const template = store.findings[0]!;
+    store.findings = shortIds.map((shortId, index) => ({ ...structuredClone(template), id: `fnd_t${index}`, shortId }));
+    store.findingCounter = counter;
+    return store;
+  }
+
+  it.each([
+    { existing: [], counter: 0, next: 'F-001' },
+    { existing: ['F-001', 'F-002', 'F-003', 'F-004', 'F-005'], counter: 0, next: 'F-006' },
+    { existing: ['F-020'], counter: 12, next: 'F-021' },
+    { existing: ['F-020'], counter: 30, next: 'F-031' },
+    { existing: ['F-998', 'F-999'], counter: 0, next: 'F-1000' },
+    { existing: ['F-999', 'F-1000', 'F-100'], counter: 0, next: 'F-1001' },
+    { existing: ['F-12abc', 'F-abc'], counter: 0, next: 'F-013' },
+  ])('after $existing with the counter at $counter the next is $next', async ({ existing, counter, next }) => {
+    const store = storeWith(existing, counter);
+    expect((await findingPreview(store).createFinding(minimal)).shortId).toBe(next);
+    expect(store.findingCounter).toBe(Number(next.slice(2)));
+  });
+
+  it('lists by short id as text, so F-1000 falls between F-100 and F-101', async () => {
+    const store = storeWith(['F-101', 'F-1000', 'F-099', 'F-100'], 0);
+    expect((await findingPreview(store).listFindings()).map((finding) => finding.shortId)).toEqual([
+      'F-099',
+      'F-100',
+      'F-1000',
+      'F-101',
+    ]);
+  });
+
+  it('works out overdue on reading, whatever the stored flag says', async () => {
+    setClock('2026-05-05T12:00:00.000Z');
+    const store = storeWith(['F-001', 'F-002'], 0);
+    const [stale, fresh] = store.findings as [Finding, Finding];
+    Object.assign(stale, { status: 'Open', dueDate: day('2026-05-04'), isOverdue: false });
+    Object.assign(fresh, { status: 'Open', dueDate: day('2026-05-05'), isOverdue: true });
+    expect((await findingPreview(store).listFindings()).map((finding) => finding.isOverdue)).toEqual([true, false]);
+  });
+
+  it('hands out copies, so changing a returned finding or its input leaves the store as it was', async () => {
+    const store = createSampleStore();
+    const preview = findingPreview(store);
+    const dueDate = day('2026-09-30');
+    const created = await preview.createFinding({ ...minimal, dueDate });
+    dueDate.setUTCFullYear(2030);
+    created.title = 'changed by the page';
+    const [listed] = await preview.listFindings('eng_1');
+    listed!.identifiedAt.setUTCFullYear(1999);
+    const patchDate = day('2026-10-31');
+    await preview.updateFinding(created.id, { dueDate: patchDate });
+    patchDate.setUTCFullYear(2031);
+
+    const stored = store.findings.find((finding) => finding.id === created.id)!;
+    expect([stored.title, stored.dueDate]).toEqual(['Late reviews', day('2026-10-31')]);
+    expect(store.findings.find((finding) => finding.id === listed!.id)!.identifiedAt.getUTCFullYear()).not.toBe(1999);
+  });
+});

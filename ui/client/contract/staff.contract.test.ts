@@ -1,0 +1,401 @@
+// Staff and CPE operations, one table of cases run against both clients.
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { clientKinds, contractTargets, type ClientKind } from '../../tests/contract';
+import { ValidationError } from '../conventions/validation';
+import type { DataClient } from '../data-client';
+import type { CpeEvent, CpeEventInput, CpeEventPatch, Staff, StaffInput, StaffPatch } from '../records/staff';
+
+const targets = contractTargets();
+
+const day = (text: string) => new Date(`${text}T00:00:00.000Z`);
+const prefixedId = (prefix: string) =>
+  new RegExp(`^${prefix}_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$`);
+
+/** The error an operation fails with; an operation that succeeds fails the test. */
+async function failureOf(attempt: Promise<unknown>): Promise<Error> {
+  try {
+    await attempt;
+  } catch (error) {
+    return error as Error;
+  }
+  throw new Error('expected the operation to fail');
+}
+
+function freezeClock(instant: string) {
+  vi.useFakeTimers({ toFake: ['Date'] });
+  vi.setSystemTime(new Date(instant));
+}
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+// The database keeps every case's records for the whole file, so names and emails stay unique.
+let serial = 0;
+const newPerson = (client: DataClient, fields: Partial<StaffInput> = {}) => {
+  serial += 1;
+  return client.createStaff({ email: `person${serial}@example.org`, displayName: `Person ${serial}`, roles: ['Staff'], ...fields });
+};
+const listed = async (client: DataClient, id: string): Promise<Staff | undefined> =>
+  (await client.listStaff()).find((staff) => staff.id === id);
+
+describe.each(clientKinds)('staff on the %s client', (kind: ClientKind) => {
+  it('creates a person with a prefixed v4 id, equal stamps and no separation, and lists what it returned', async () => {
+    const client = targets.client(kind);
+    const staff = await client.createStaff({ email: 'ana@example.org', displayName: 'Ana Ortiz', roles: ['CAE', 'Manager'] });
+
+    expect(staff.id).toMatch(prefixedId('stf'));
+    expect(staff).toMatchObject({
+      tenantId: 'tnt_local',
+      email: 'ana@example.org',
+      displayName: 'Ana Ortiz',
+      roles: ['CAE', 'Manager'],
+      separationDate: null,
+    });
+    expect(staff.updatedAt).toEqual(staff.createdAt);
+    expect(await listed(client, staff.id)).toEqual(staff);
+  });
+
+  it('keeps what it stored apart from the caller’s objects', async () => {
+    const client = targets.client(kind);
+    const roles = ['Staff'];
+    const staff = await newPerson(client, { displayName: 'Kept Apart', roles });
+    roles.push('CAE');
+    staff.roles.push('Manager');
+    const separation = day('2026-06-30');
+    (await client.updateStaff(staff.id, { separationDate: separation })).roles.push('Senior');
+    separation.setUTCFullYear(1999);
+
+    const stored = await listed(client, staff.id);
+    expect(stored).toMatchObject({ displayName: 'Kept Apart', roles: ['Staff'], separationDate: day('2026-06-30') });
+    stored!.roles.length = 0;
+    expect((await listed(client, staff.id))!.roles).toEqual(['Staff']);
+  });
+
+  it(
+    kind === 'database'
+      ? 'lists by display name in byte order: every upper-case initial before any lower-case one'
+      : 'lists by display name in the user’s locale order, not byte order',
+    async () => {
+      const client = targets.client(kind);
+      const ids = new Set<string>();
+      for (const displayName of ['alice', 'Bob', 'Álvaro', 'Zed', 'aaron']) {
+        ids.add((await newPerson(client, { displayName })).id);
+      }
+      const names = (await client.listStaff()).filter((staff) => ids.has(staff.id)).map((staff) => staff.displayName);
+      expect(names).toEqual(
+        kind === 'database' ? ['Bob', 'Zed', 'aaron', 'alice', 'Álvaro'] : ['aaron', 'alice', 'Álvaro', 'Bob', 'Zed'],
+      );
+    },
+  );
+
+  describe('updateStaff', () => {
+    it.each<[string, StaffPatch, Partial<Staff>]>([
+      ['a separation date', { separationDate: day('2026-06-30') }, { separationDate: day('2026-06-30') }],
+      ['a cleared separation (current staff again)', { separationDate: null }, { separationDate: null }],
+      ['roles', { roles: ['Senior'] }, { roles: ['Senior'] }],
+      ['name and email', { displayName: 'Ana O.', email: 'ao@example.org' }, { displayName: 'Ana O.', email: 'ao@example.org' }],
+      ['nothing (an empty patch)', {}, {}],
+    ])('changes %s and leaves every other field as it was', async (_, patch, changes) => {
+      const client = targets.client(kind);
+      const person = await newPerson(client);
+      const before = await client.updateStaff(person.id, { separationDate: day('2025-01-31') });
+
+      const updated = await client.updateStaff(person.id, patch);
+
+      expect(updated).toEqual({ ...before, ...changes, updatedAt: updated.updatedAt });
+      expect(await listed(client, person.id)).toEqual(updated);
+    });
+
+    it('moves updatedAt only when a field is written, and never createdAt', async () => {
+      const client = targets.client(kind);
+      freezeClock('2026-03-10T09:00:00.000Z');
+      const staff = await newPerson(client);
+
+      freezeClock('2026-03-11T09:00:00.000Z');
+      expect(await client.updateStaff(staff.id, {})).toEqual(staff);
+      const changed = await client.updateStaff(staff.id, { email: 'moved@example.org' });
+
+      expect(changed.updatedAt.toISOString()).toBe('2026-03-11T09:00:00.000Z');
+      expect(changed.createdAt.toISOString()).toBe('2026-03-10T09:00:00.000Z');
+    });
+
+    it('fails with the not-found message for an unknown id', async () => {
+      await expect(targets.client(kind).updateStaff('stf_missing', { displayName: 'X' })).rejects.toThrow(
+        'staff stf_missing not found',
+      );
+    });
+  });
+
+  // A person who could not be read back would hide the whole register, so such writes are refused up front.
+  describe('refuses writes that would leave an unreadable person', () => {
+    it.each([
+      ['an empty email', { email: '', displayName: 'Ana', roles: [] }, 'email'],
+      ['an empty name', { email: 'a@example.org', displayName: '', roles: [] }, 'displayName'],
+      ['a role that is not text', { email: 'a@example.org', displayName: 'Ana', roles: [7] }, 'roles'],
+    ])('createStaff with %s', async (_, input, field) => {
+      const client = targets.client(kind);
+      const before = await client.listStaff();
+
+      const failure = await failureOf(client.createStaff(input as never));
+
+      expect(failure).toBeInstanceOf(ValidationError);
+      expect(failure.message).toContain(field);
+      expect(await client.listStaff()).toEqual(before);
+    });
+
+    it.each<[string, StaffPatch]>([
+      ['an empty email', { email: '' }],
+      ['an empty name', { displayName: '' }],
+      ['a null name', { displayName: null as never }],
+    ])('updateStaff with %s', async (_, patch) => {
+      const client = targets.client(kind);
+      const staff = await newPerson(client);
+
+      await expect(client.updateStaff(staff.id, patch)).rejects.toBeInstanceOf(ValidationError);
+
+      expect(await listed(client, staff.id)).toEqual(staff);
+    });
+  });
+
+  describe('deleteStaff', () => {
+    it('takes CPE entries, affirmations and assignments with the person, and leaves engagements and assessments', async () => {
+      const client = targets.client(kind);
+      const gone = await newPerson(client);
+      const kept = await newPerson(client);
+      const first = await client.createEngagement({ title: 'Cascade first', category: 'FinancialAudit', year: 2026 });
+      const second = await client.createEngagement({ title: 'Cascade second', category: 'PerformanceAudit', year: 2026 });
+      const assessment = await client.createIndependenceAssessment(first.id);
+      for (const person of [gone, kept]) {
+        await client.createCpeEvent(person.id, { eventDate: day('2026-02-01'), topic: 'Ethics', hours: 2, category: 'General' });
+        await client.createCpeEvent(person.id, { eventDate: day('2026-02-02'), topic: 'GAGAS', hours: 4, category: 'Government' });
+        await client.recordIndependenceAffirmation({ staffId: person.id, year: 2026, receivedOn: day('2026-01-10') });
+        await client.assignEngagementStaff({ engagementId: first.id, staffId: person.id });
+        await client.assignEngagementStaff({ engagementId: second.id, staffId: person.id });
+      }
+      const people = new Set([gone.id, kept.id]);
+
+      await client.deleteStaff(gone.id);
+
+      expect((await client.listStaff()).filter((staff) => people.has(staff.id)).map((staff) => staff.id)).toEqual([kept.id]);
+      expect(await client.listCpeEvents(gone.id)).toEqual([]);
+      expect(await client.listCpeEvents(kept.id)).toHaveLength(2);
+      const affirmed = (await client.listIndependenceAffirmations()).filter((a) => people.has(a.staffId));
+      expect(affirmed.map((a) => a.staffId)).toEqual([kept.id]);
+      for (const engagement of [first, second]) {
+        expect((await client.listEngagementStaff(engagement.id)).map((row) => row.staffId)).toEqual([kept.id]);
+      }
+      const engagements = (await client.listEngagements()).map((engagement) => engagement.id);
+      expect(engagements).toEqual(expect.arrayContaining([first.id, second.id]));
+      expect(await client.listIndependence(first.id)).toEqual([assessment]);
+    });
+
+    it('succeeds silently for an unknown id', async () => {
+      await expect(targets.client(kind).deleteStaff('stf_missing')).resolves.toBeUndefined();
+    });
+  });
+});
+
+describe.each(clientKinds)('CPE entries on the %s client', (kind: ClientKind) => {
+  const entry = (fields: Partial<CpeEventInput> = {}): CpeEventInput => ({
+    eventDate: day('2026-03-10'),
+    topic: 'GAGAS Update 2024',
+    category: 'Government',
+    ...fields,
+  });
+
+  describe('createCpeEvent', () => {
+    it.each([
+      [0.25, 15],
+      [24, 1440],
+      [7.5, 450],
+      [0.01, 1],
+      [1.5, 90],
+      [1.01, 61],
+      // 1.025 * 60 is 61.49999… in binary floating point; the half still rounds up.
+      [1.025, 62],
+    ])('stores %f hours as %i minutes', async (hours, minutes) => {
+      const client = targets.client(kind);
+      const person = await newPerson(client);
+
+      const event = await client.createCpeEvent(person.id, entry({ hours }));
+
+      expect(event.minutes).toBe(minutes);
+      expect(await client.listCpeEvents(person.id)).toEqual([event]);
+    });
+
+    it('prefers minutes over hours', async () => {
+      const client = targets.client(kind);
+      const person = await newPerson(client);
+      expect((await client.createCpeEvent(person.id, entry({ minutes: 30, hours: 2 }))).minutes).toBe(30);
+    });
+
+    it('returns the entry it stored: prefixed id, left-out provider and notes null, equal stamps', async () => {
+      const client = targets.client(kind);
+      const person = await newPerson(client);
+
+      const event = await client.createCpeEvent(person.id, entry({ hours: 1 }));
+
+      expect(event.id).toMatch(prefixedId('cpe'));
+      expect(event).toEqual({
+        id: event.id,
+        tenantId: 'tnt_local',
+        userId: person.id,
+        eventDate: day('2026-03-10'),
+        topic: 'GAGAS Update 2024',
+        minutes: 60,
+        category: 'Government',
+        provider: null,
+        notes: null,
+        createdAt: event.createdAt,
+        updatedAt: event.createdAt,
+      });
+      expect(await client.listCpeEvents(person.id)).toEqual([event]);
+    });
+
+    it.each<[string, Partial<CpeEventInput>, string]>([
+      ['hours that round to 0 minutes', { hours: 0.004 }, 'minutes'],
+      ['neither minutes nor hours', {}, 'minutes'],
+      ['a fractional minute count', { minutes: 1.5 }, 'minutes'],
+      ['an empty topic', { hours: 1, topic: '' }, 'topic'],
+      ['a category outside the set', { hours: 1, category: 'Leisure' as never }, 'category'],
+      ['an unreadable date', { hours: 1, eventDate: new Date('not a date') }, 'eventDate'],
+    ])('refuses %s with a validation error and stores nothing', async (_, fields, field) => {
+      const client = targets.client(kind);
+      const person = await newPerson(client);
+
+      const failure = await failureOf(client.createCpeEvent(person.id, entry(fields)));
+
+      expect(failure).toBeInstanceOf(ValidationError);
+      expect(failure.message).toContain(field);
+      expect(await client.listCpeEvents(person.id)).toEqual([]);
+    });
+
+    it('refuses an entry for a person who does not exist', async () => {
+      const client = targets.client(kind);
+      await expect(client.createCpeEvent('stf_missing', entry({ hours: 1 }))).rejects.toThrow('FOREIGN KEY constraint failed');
+      expect(await client.listCpeEvents('stf_missing')).toEqual([]);
+    });
+  });
+
+  it('lists one person’s entries newest first, and none for an unknown person', async () => {
+    const client = targets.client(kind);
+    const person = await newPerson(client);
+    const other = await newPerson(client);
+    for (const date of ['2025-11-02', '2026-03-10', '2026-01-15']) {
+      await client.createCpeEvent(person.id, entry({ eventDate: day(date), hours: 1 }));
+    }
+    await client.createCpeEvent(other.id, entry({ eventDate: day('2026-12-01'), hours: 1 }));
+
+    const dates = (await client.listCpeEvents(person.id)).map((event) => event.eventDate.toISOString().slice(0, 10));
+    expect(dates).toEqual(['2026-03-10', '2026-01-15', '2025-11-02']);
+    expect(await client.listCpeEvents('stf_missing')).toEqual([]);
+  });
+
+  describe('updateCpeEvent', () => {
+    const stored: CpeEventInput & { minutes: number } = {
+      eventDate: day('2026-03-10'),
+      topic: 'Ethics',
+      minutes: 90,
+      category: 'General',
+      provider: 'ALGA',
+      notes: 'certificate on file',
+    };
+    const storedEntry = async (client: DataClient) => {
+      const person = await newPerson(client);
+      return client.createCpeEvent(person.id, stored);
+    };
+
+    it.each<[string, CpeEventPatch, Partial<CpeEvent>]>([
+      ['notes cleared', { notes: null }, { notes: null }],
+      ['provider cleared', { provider: null }, { provider: null }],
+      ['hours converted (2 hours on a 90-minute entry)', { hours: 2 }, { minutes: 120 }],
+      ['minutes over hours', { minutes: 45, hours: 2 }, { minutes: 45 }],
+      ['topic, category and date', { topic: 'Sampling', category: 'Government', eventDate: day('2026-04-01') }, {
+        topic: 'Sampling',
+        category: 'Government',
+        eventDate: day('2026-04-01'),
+      }],
+      ['null topic and category (kept as stored)', { topic: null as never, category: null as never }, {}],
+      ['nothing', {}, {}],
+    ])('merges %s with the stored entry', async (_, patch, changes) => {
+      const client = targets.client(kind);
+      const event = await storedEntry(client);
+
+      const updated = await client.updateCpeEvent(event.id, patch);
+
+      expect(updated).toEqual({ ...event, ...changes, updatedAt: updated.updatedAt });
+      expect(await client.listCpeEvents(event.userId)).toEqual([updated]);
+    });
+
+    it('stamps updatedAt, even for an empty patch, and keeps createdAt', async () => {
+      const client = targets.client(kind);
+      freezeClock('2026-03-10T09:00:00.000Z');
+      const event = await storedEntry(client);
+      freezeClock('2026-03-12T16:30:00.000Z');
+
+      const updated = await client.updateCpeEvent(event.id, {});
+
+      expect(updated.createdAt.toISOString()).toBe('2026-03-10T09:00:00.000Z');
+      expect(updated.updatedAt.toISOString()).toBe('2026-03-12T16:30:00.000Z');
+    });
+
+    it.each<[string, CpeEventPatch, string]>([
+      ['an empty topic (a given value, not a missing one)', { topic: '' }, 'topic'],
+      ['a fractional minute count', { minutes: 2.5 }, 'minutes'],
+      ['a category outside the set', { category: 'Leisure' as never }, 'category'],
+      ['an unreadable date', { eventDate: new Date('not a date') }, 'eventDate'],
+    ])('refuses %s with a validation error and changes nothing', async (_, patch, field) => {
+      const client = targets.client(kind);
+      const event = await storedEntry(client);
+
+      const failure = await failureOf(client.updateCpeEvent(event.id, patch));
+
+      expect(failure).toBeInstanceOf(ValidationError);
+      expect(failure.message).toContain(field);
+      expect(await client.listCpeEvents(event.userId)).toEqual([event]);
+    });
+
+    // The database reports the breach as a validation error; the preview has its own message for it.
+    it.each<[string, CpeEventPatch]>([
+      ['hours that round to 0 minutes', { hours: 0.004 }],
+      ['0 minutes', { minutes: 0 }],
+    ])(
+      kind === 'database'
+        ? 'refuses %s with the validation error and changes nothing'
+        : 'refuses %s with "minutes must be at least 1" and changes nothing',
+      async (_, patch) => {
+        const client = targets.client(kind);
+        const event = await storedEntry(client);
+
+        const failure = await failureOf(client.updateCpeEvent(event.id, patch));
+
+        if (kind === 'database') {
+          expect(failure).toBeInstanceOf(ValidationError);
+          expect(failure.message).toContain('minutes: must be at least 1');
+        } else {
+          expect(failure.message).toBe('minutes must be at least 1');
+        }
+        expect(await client.listCpeEvents(event.userId)).toEqual([event]);
+      },
+    );
+
+    it('fails with the not-found message for an unknown id', async () => {
+      await expect(targets.client(kind).updateCpeEvent('cpe_missing', { topic: 'x' })).rejects.toThrow(
+        'CPE event cpe_missing not found',
+      );
+    });
+  });
+
+  it('deletes one entry by id, and succeeds silently for an unknown id', async () => {
+    const client = targets.client(kind);
+    const person = await newPerson(client);
+    const kept = await client.createCpeEvent(person.id, entry({ hours: 1 }));
+    const gone = await client.createCpeEvent(person.id, entry({ hours: 2 }));
+
+    await client.deleteCpeEvent(gone.id);
+    await client.deleteCpeEvent('cpe_missing');
+
+    expect(await client.listCpeEvents(person.id)).toEqual([kept]);
+  });
+});

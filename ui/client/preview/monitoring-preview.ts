@@ -1,0 +1,252 @@
+// Peer reviews, QC inspections, and the annual evaluation with its
+// deficiencies, over the preview's in-memory lists. The same checks, refusals
+// and lock rules as the database; the store's order stands in for created_at.
+import { nowStamp, todayDate } from '../conventions/dates';
+import { idPrefixes, newId, TENANT_ID } from '../conventions/ids';
+import { validateRecord } from '../conventions/validation';
+import { isBlank, registerSnapshot } from '../database/monitoring-evaluations';
+import { checkedFields, KIND as INSPECTION_KIND } from '../database/monitoring-inspections';
+import { KIND as PEER_REVIEW_KIND, storedPatch } from '../database/monitoring-peer-reviews';
+import { storedDateText } from '../database/monitoring-shared';
+import {
+  peerReviewSchema,
+  qcInspectionSchema,
+  type MonitoringOperations,
+  type PeerReview,
+  type QcInspection,
+  type QualityDeficiency,
+  type QualityEvaluation,
+  type RegisterSnapshot,
+} from '../records/monitoring';
+import { copy, type PreviewStore } from './preview-store';
+import { qualityRegisterPreview } from './quality-register-preview';
+import { FOREIGN_KEY_FAILED, removeWhere } from './staff-preview';
+
+const byDateDescending =
+  <T>(date: (record: T) => Date) =>
+  (a: T, b: T): number =>
+    date(b).getTime() - date(a).getTime();
+
+const stamp = (): Date => new Date(nowStamp());
+
+export function monitoringPreview(store: PreviewStore): MonitoringOperations {
+  const register = qualityRegisterPreview(store);
+  const evaluationNotFound = (id: string) => new Error(`quality evaluation ${id} not found`);
+
+  const findDeficiency = (id: string): QualityDeficiency => {
+    const deficiency = store.deficiencies.find((d) => d.id === id);
+    if (!deficiency) throw new Error(`quality deficiency ${id} not found`);
+    return deficiency;
+  };
+
+  /** The register as its list operations return it, in the database's frozen shape. */
+  const frozenRegister = async (): Promise<RegisterSnapshot> => {
+    const [objectives, risks, responses] = await Promise.all([
+      register.listQualityObjectives(),
+      register.listQualityRisks(),
+      register.listQualityResponses(),
+    ]);
+    // A JSON round trip, as the database stores it: nothing in it is shared with the live register.
+    return JSON.parse(JSON.stringify(registerSnapshot(objectives, risks, responses))) as RegisterSnapshot;
+  };
+
+  return {
+    // -- evaluations and deficiencies ---------------------------------------
+
+    async listQualityEvaluations() {
+      // Newest created first; the list holds them in the order they were created.
+      return copy([...store.evaluations].reverse());
+    },
+
+    async createQualityEvaluation(input) {
+      const evaluation: QualityEvaluation = {
+        id: newId(idPrefixes.qualityEvaluation),
+        tenantId: TENANT_ID,
+        periodLabel: input.periodLabel,
+        status: 'Draft',
+        conclusion: null,
+        conclusionBasis: null,
+        signedByName: null,
+        signedByTitle: null,
+        signedAt: null,
+        registerSnapshot: null,
+      };
+      store.evaluations.push(evaluation);
+      return copy(evaluation);
+    },
+
+    async signQualityEvaluation(id, signature) {
+      if (isBlank(signature.conclusionBasis)) throw new Error('a written basis for the conclusion is required');
+      if (isBlank(signature.signedByName)) throw new Error('the signer name is required');
+      const signedAt = todayDate();
+      const snapshot = await frozenRegister();
+      // The draft test and the change follow each other with no wait between, so two signings cannot both win.
+      const evaluation = store.evaluations.find((e) => e.id === id && e.status === 'Draft');
+      if (!evaluation) throw new Error('evaluation is already signed (or was not found)');
+      Object.assign(evaluation, {
+        status: 'Signed',
+        conclusion: signature.conclusion,
+        conclusionBasis: signature.conclusionBasis,
+        signedByName: signature.signedByName,
+        signedByTitle: signature.signedByTitle,
+        signedAt,
+        registerSnapshot: snapshot,
+      } satisfies Partial<QualityEvaluation>);
+      return copy(evaluation);
+    },
+
+    async deleteQualityEvaluation(id) {
+      const evaluation = store.evaluations.find((e) => e.id === id);
+      if (!evaluation) throw evaluationNotFound(id);
+      if (evaluation.status !== 'Draft') throw new Error('signed evaluations cannot be deleted');
+      removeWhere(store.evaluations, (e) => e.id === id);
+      removeWhere(store.deficiencies, (d) => d.evaluationId === id);
+    },
+
+    async listQualityDeficiencies(evaluationId) {
+      // In the order of recording, which is the list's own order.
+      const all = evaluationId === undefined || evaluationId === null;
+      return copy(store.deficiencies.filter((d) => all || d.evaluationId === evaluationId));
+    },
+
+    async createQualityDeficiency(input) {
+      const evaluation = store.evaluations.find((e) => e.id === input.evaluationId);
+      if (!evaluation) throw evaluationNotFound(input.evaluationId);
+      if (evaluation.status !== 'Draft') throw new Error('cannot add deficiencies to a signed evaluation');
+      const deficiency: QualityDeficiency = {
+        id: newId(idPrefixes.qualityDeficiency),
+        tenantId: TENANT_ID,
+        evaluationId: input.evaluationId,
+        component: input.component,
+        severity: input.severity,
+        description: input.description,
+        rootCause: input.rootCause ?? null,
+        remediation: input.remediation ?? null,
+        remediatedAt: null,
+      };
+      store.deficiencies.push(deficiency);
+      return copy(deficiency);
+    },
+
+    async closeQualityDeficiency(id) {
+      const deficiency = findDeficiency(id);
+      // Closing again keeps the first day of remediation.
+      deficiency.remediatedAt ??= todayDate();
+      return copy(deficiency);
+    },
+
+    async reopenQualityDeficiency(id) {
+      const deficiency = findDeficiency(id);
+      deficiency.remediatedAt = null;
+      return copy(deficiency);
+    },
+
+    async deleteQualityDeficiency(id) {
+      const deficiency = store.deficiencies.find((d) => d.id === id);
+      if (!deficiency) return;
+      const evaluation = store.evaluations.find((e) => e.id === deficiency.evaluationId);
+      if (evaluation?.status !== 'Draft') throw new Error('cannot remove deficiencies from a signed evaluation');
+      removeWhere(store.deficiencies, (d) => d.id === id);
+    },
+
+    // -- peer reviews --------------------------------------------------------
+
+    async listPeerReviews() {
+      return copy([...store.peerReviews].sort(byDateDescending((r) => r.reviewDate)));
+    },
+
+    async createPeerReview(input) {
+      const now = nowStamp();
+      // Checked as the database checks it before writing, so a bad value is refused the same way.
+      const review = validateRecord(
+        peerReviewSchema,
+        {
+          id: newId(idPrefixes.peerReview),
+          tenantId: TENANT_ID,
+          reviewingOrg: input.reviewingOrg,
+          reviewDate: storedDateText(input.reviewDate),
+          rating: input.rating,
+          scope: input.scope ?? null,
+          notes: input.notes ?? null,
+          reportUrl: input.reportUrl ?? null,
+          createdAt: now,
+          updatedAt: now,
+        },
+        PEER_REVIEW_KIND,
+      );
+      store.peerReviews.push(review);
+      return copy(review);
+    },
+
+    async updatePeerReview(id, patch) {
+      const checked: Partial<PeerReview> = validateRecord(peerReviewSchema.partial(), storedPatch(patch), PEER_REVIEW_KIND);
+      const review = store.peerReviews.find((r) => r.id === id);
+      if (!review) throw new Error(`peer review ${id} not found`);
+      // A patch that names no field changes nothing, updatedAt included.
+      if (Object.keys(checked).length > 0) Object.assign(review, checked, { updatedAt: stamp() });
+      return copy(review);
+    },
+
+    async deletePeerReview(id) {
+      removeWhere(store.peerReviews, (r) => r.id === id);
+    },
+
+    // -- QC inspections ------------------------------------------------------
+
+    async listInspections() {
+      return copy([...store.inspections].sort(byDateDescending((i) => i.inspectionDate)));
+    },
+
+    async createInspection(input) {
+      const now = nowStamp();
+      // Checked before anything is kept: a note over the limit or a blank inspector is refused.
+      const inspection = validateRecord(
+        qcInspectionSchema,
+        {
+          id: newId(idPrefixes.qcInspection),
+          tenantId: TENANT_ID,
+          auditId: input.auditId,
+          inspectionDate: storedDateText(input.inspectionDate),
+          inspectorName: input.inspectorName,
+          scope: input.scope ?? null,
+          findings: input.findings ?? null,
+          correctiveActions: input.correctiveActions ?? null,
+          reviewAreas: input.reviewAreas ?? [],
+          status: 'Open',
+          closedAt: null,
+          createdAt: now,
+          updatedAt: now,
+        },
+        INSPECTION_KIND,
+      );
+      // The database's foreign key refuses an inspection of an engagement that does not exist.
+      if (!store.engagements.some((e) => e.id === inspection.auditId)) {
+        throw new Error(FOREIGN_KEY_FAILED);
+      }
+      store.inspections.push(inspection);
+      return copy(inspection);
+    },
+
+    async updateInspection(id, patch) {
+      const present: Record<string, unknown> = {};
+      for (const field of checkedFields) {
+        const value = patch[field];
+        if (value !== undefined) present[field] = field === 'inspectionDate' ? storedDateText(value) : value;
+      }
+      const checked: Partial<QcInspection> = validateRecord(qcInspectionSchema.partial(), present, INSPECTION_KIND);
+      const inspection = store.inspections.find((i) => i.id === id);
+      if (!inspection) throw new Error(`inspection ${id} not found`);
+      if (Object.keys(checked).length === 0) return copy(inspection);
+      if (checked.status !== undefined) {
+        // Every close stamps the day it happened, even a close of a closed inspection.
+        checked.closedAt = checked.status === 'Closed' ? todayDate() : null;
+      }
+      Object.assign(inspection, checked, { updatedAt: stamp() });
+      return copy(inspection);
+    },
+
+    async deleteInspection(id) {
+      removeWhere(store.inspections, (i) => i.id === id);
+    },
+  };
+}

@@ -1,0 +1,52 @@
+// The browser preview's records: one in-memory list per record kind, filled
+// with the sample organisation at start and lost on reload.
+import type { CommitteeCommunication, CommitteeMember, QmPolicy, QualityObjective, QualityPlanItem, QualityResponse, QualityRisk } from '../records/quality';
+import type { Engagement, EngagementStaffing, IndependenceAffirmation, IndependenceAssessment } from '../records/engagements';
+import type { Finding } from '../records/findings';
+import type { PeerReview, QcInspection, QualityDeficiency, QualityEvaluation } from '../records/monitoring';
+import type { AppSettings } from '../records/settings';
+import type { CpeEvent, Staff } from '../records/staff';
+
+export interface PreviewStore {
+  staff: Staff[];
+  cpeEvents: CpeEvent[];
+  engagements: Engagement[];
+  engagementStaff: EngagementStaffing[];
+  /** In the order they were recorded. */
+  affirmations: IndependenceAffirmation[];
+  assessments: IndependenceAssessment[];
+  findings: Finding[];
+  /** Stands in for the finding_seq setting: the highest finding number handed out. */
+  findingCounter: number;
+  objectives: QualityObjective[];
+  risks: QualityRisk[];
+  responses: QualityResponse[];
+  policies: QmPolicy[];
+  planItems: QualityPlanItem[];
+  committeeMembers: CommitteeMember[];
+  committeeComms: CommitteeCommunication[];
+  peerReviews: PeerReview[];
+  inspections: QcInspection[];
+  evaluations: QualityEvaluation[];
+  deficiencies: QualityDeficiency[];
+  settings: AppSettings;
+}
+
+const collator = new Intl.Collator(undefined);
+
+/** Text in the user's locale order (the database compares byte-wise instead). */
+export function compareText(a: string, b: string): number {
+  return collator.compare(a, b);
+}
+
+/** Locale order with null (or missing) first, as the database orders NULLs. */
+export function compareNullableText(a: string | null | undefined, b: string | null | undefined): number {
+  if (a === null || a === undefined) return b === null || b === undefined ? 0 : -1;
+  if (b === null || b === undefined) return 1;
+  return compareText(a, b);
+}
+
+/** A copy the caller may change without touching the stored record. */
+export function copy<T>(value: T): T {
+  return structuredClone(value);
+}

@@ -1,0 +1,157 @@
+// Staff register and CPE log over the browser preview's in-memory lists,
+// following the database client's rules and messages.
+import { nowStamp } from '../conventions/dates';
+import { TENANT_ID, idPrefixes, newId } from '../conventions/ids';
+import { validateRecord } from '../conventions/validation';
+import { given, minutesOf, staffWriteSchema, storedDateText } from '../database/staff-operations';
+import { checkCpeEvent } from '../database/staff-rows';
+import {
+  staffSchema,
+  type CpeEvent,
+  type CpeEventInput,
+  type CpeEventPatch,
+  type Staff,
+  type StaffInput,
+  type StaffOperations,
+  type StaffPatch,
+} from '../records/staff';
+import { compareText, copy, type PreviewStore } from './preview-store';
+
+/** The database refuses a row whose owner does not exist with this text; the preview does too. */
+export const FOREIGN_KEY_FAILED = 'FOREIGN KEY constraint failed';
+
+/** The preview's own refusal of an edited CPE entry that would be shorter than a minute. */
+export const CPE_MINUTES_AT_LEAST_ONE = 'minutes must be at least 1';
+
+/**
+ * Writes every field the patch gives onto the stored record: a left-out (or
+ * undefined) field stays as it is and null clears. Values are copied so the
+ * caller's objects never become the stored ones. True when anything was written.
+ */
+export function patchRecord<Patch extends object>(
+  record: object,
+  patch: Patch,
+  fields: readonly (keyof Patch & string)[],
+): boolean {
+  let written = false;
+  for (const field of fields) {
+    if (!Object.prototype.hasOwnProperty.call(patch, field)) continue;
+    const value = patch[field];
+    if (value === undefined) continue;
+    (record as Record<string, unknown>)[field] = copy(value);
+    written = true;
+  }
+  return written;
+}
+
+/** Removes matching records in place, as a cascading delete would. */
+export function removeWhere<T>(list: T[], doomed: (record: T) => boolean): void {
+  for (let index = list.length - 1; index >= 0; index -= 1) {
+    if (doomed(list[index]!)) list.splice(index, 1);
+  }
+}
+
+const STAFF_PATCH_FIELDS = ['displayName', 'email', 'roles', 'separationDate'] as const satisfies readonly (keyof StaffPatch)[];
+
+export function staffPreview(store: PreviewStore): StaffOperations {
+  const findStaff = (id: string): Staff | undefined => store.staff.find((staff) => staff.id === id);
+
+  return {
+    async listStaff(): Promise<Staff[]> {
+      return store.staff.map(copy).sort((a, b) => compareText(a.displayName, b.displayName));
+    },
+
+    async createStaff(input: StaffInput): Promise<Staff> {
+      const now = nowStamp();
+      const checked = validateRecord(
+        staffSchema,
+        {
+          id: newId(idPrefixes.staff),
+          tenantId: TENANT_ID,
+          email: input.email,
+          displayName: input.displayName,
+          roles: input.roles,
+          createdAt: now,
+          updatedAt: now,
+        },
+        'Staff',
+      );
+      const staff: Staff = copy({ ...checked, separationDate: null });
+      store.staff.push(staff);
+      return copy(staff);
+    },
+
+    async updateStaff(id: string, patch: StaffPatch): Promise<Staff> {
+      validateRecord(
+        staffWriteSchema,
+        Object.fromEntries(Object.entries(patch).filter(([, value]) => value !== undefined)),
+        'Staff',
+      );
+      const staff = findStaff(id);
+      if (!staff) throw new Error(`staff ${id} not found`);
+      if (patchRecord(staff, patch, STAFF_PATCH_FIELDS)) staff.updatedAt = new Date(nowStamp());
+      return copy(staff);
+    },
+
+    async deleteStaff(id: string): Promise<void> {
+      removeWhere(store.staff, (staff) => staff.id === id);
+      removeWhere(store.cpeEvents, (event) => event.userId === id);
+      removeWhere(store.affirmations, (affirmation) => affirmation.staffId === id);
+      removeWhere(store.engagementStaff, (row) => row.staffId === id);
+    },
+
+    async listCpeEvents(staffId: string): Promise<CpeEvent[]> {
+      return store.cpeEvents
+        .filter((event) => event.userId === staffId)
+        .map(copy)
+        .sort((a, b) => b.eventDate.getTime() - a.eventDate.getTime());
+    },
+
+    async createCpeEvent(staffId: string, input: CpeEventInput): Promise<CpeEvent> {
+      const now = nowStamp();
+      const event = checkCpeEvent({
+        id: newId(idPrefixes.cpeEvent),
+        tenantId: TENANT_ID,
+        userId: staffId,
+        eventDate: storedDateText(input.eventDate),
+        topic: input.topic,
+        minutes: minutesOf(input) ?? 0,
+        category: input.category,
+        provider: input.provider ?? null,
+        notes: input.notes ?? null,
+        createdAt: now,
+        updatedAt: now,
+      });
+      if (!findStaff(staffId)) throw new Error(FOREIGN_KEY_FAILED);
+      store.cpeEvents.push(event);
+      return copy(event);
+    },
+
+    async updateCpeEvent(id: string, patch: CpeEventPatch): Promise<CpeEvent> {
+      const index = store.cpeEvents.findIndex((event) => event.id === id);
+      const stored = store.cpeEvents[index];
+      if (!stored) throw new Error(`CPE event ${id} not found`);
+      const minutes = minutesOf(patch) ?? stored.minutes;
+      if (minutes < 1) throw new Error(CPE_MINUTES_AT_LEAST_ONE);
+      const event = checkCpeEvent({
+        id: stored.id,
+        tenantId: stored.tenantId,
+        userId: stored.userId,
+        eventDate: given(patch.eventDate) ? storedDateText(patch.eventDate) : stored.eventDate.toISOString(),
+        topic: given(patch.topic) ? patch.topic : stored.topic,
+        minutes,
+        category: given(patch.category) ? patch.category : stored.category,
+        provider: patch.provider !== undefined ? patch.provider : stored.provider,
+        notes: patch.notes !== undefined ? patch.notes : stored.notes,
+        createdAt: stored.createdAt.toISOString(),
+        updatedAt: nowStamp(),
+      });
+      store.cpeEvents[index] = event;
+      return copy(event);
+    },
+
+    async deleteCpeEvent(id: string): Promise<void> {
+      removeWhere(store.cpeEvents, (event) => event.id === id);
+    },
+  };
+}
