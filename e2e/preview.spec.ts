@@ -1,6 +1,6 @@
 // The browser preview: the same build opened from a plain web server, with no host.
 import { test as base, expect } from '@playwright/test';
-import { buildApp, PREVIEW_ORIGIN, serveFolder } from './harness/static-builds';
+import { buildApp, buildDataClientHarness, HARNESS_ORIGIN, PREVIEW_ORIGIN, serveFolder } from './harness/static-builds';
 import { ShellModel } from './models/shell-model';
 
 const test = base.extend<{ shell: ShellModel }, { appDir: string }>({
@@ -36,4 +36,54 @@ test('says it is a preview, never asks for a host, and still navigates and toggl
   // The banner stays on top of every page.
   await expect(banner).toBeVisible();
   expect(hostCalls).toEqual([]);
+});
+
+// The preview's records, driven through the client the shell would create on
+// a plain static origin. Pages for engagements and findings read these lists.
+const clientTest = base.extend<object, { harnessDir: string }>({
+  harnessDir: [
+    // eslint-disable-next-line no-empty-pattern
+    async ({}, use) => use(await buildDataClientHarness()),
+    { scope: 'worker', timeout: 120_000 },
+  ],
+});
+
+clientTest('holds the sample organisation, numbers from F-004, refuses a busy delete, and forgets on reload', async ({ page, harnessDir }) => {
+  await serveFolder(page, HARNESS_ORIGIN, harnessDir);
+  const open = async () => {
+    await page.goto(`${HARNESS_ORIGIN}/`);
+    await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
+  };
+  await open();
+
+  const counts = () =>
+    page.evaluate(async () => {
+      const client = window.dataClient;
+      const [staff, engagements, findings] = await Promise.all([client.listStaff(), client.listEngagements(), client.listFindings()]);
+      return { staff: staff.length, engagements: engagements.length, findings: findings.map((f) => f.shortId) };
+    });
+  expect(await counts()).toEqual({ staff: 3, engagements: 3, findings: ['F-001', 'F-002', 'F-003'] });
+
+  const created = await page.evaluate(async () => {
+    const client = window.dataClient;
+    const first = await client.createFinding({ title: 'Preview finding', severity: 'Low', identifiedAt: new Date('2026-05-01T00:00:00.000Z') });
+    await client.deleteFinding(first.id);
+    const second = await client.createFinding({ title: 'Another', severity: 'Low', identifiedAt: new Date('2026-05-02T00:00:00.000Z') });
+    return [first.shortId, second.shortId];
+  });
+  expect(created).toEqual(['F-004', 'F-005']);
+
+  const refusal = await page.evaluate(async () => {
+    const client = window.dataClient;
+    const [first] = await client.listEngagements().then((list) => list.filter((e) => e.id === 'eng_1'));
+    return client.deleteEngagement(first!.id).then(
+      () => 'deleted',
+      (error: Error) => error.message,
+    );
+  });
+  expect(refusal).toBe('this engagement has findings — delete them first');
+
+  await page.reload();
+  await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
+  expect(await counts()).toEqual({ staff: 3, engagements: 3, findings: ['F-001', 'F-002', 'F-003'] });
 });

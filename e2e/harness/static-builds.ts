@@ -28,6 +28,19 @@ export async function buildConfirmHarness(): Promise<string> {
   return outDir;
 }
 
+/** A page whose window.dataClient is the client createDataClient picks there. */
+export async function buildDataClientHarness(): Promise<string> {
+  const outDir = freshFolder('data-client');
+  await build({
+    configFile: false,
+    root: fileURLToPath(new URL('./data-client', import.meta.url)),
+    base: './',
+    logLevel: 'error',
+    build: { outDir, emptyOutDir: true, minify: false },
+  });
+  return outDir;
+}
+
 /** The interface exactly as the host embeds it, built from the project's own Vite config. */
 export async function buildApp(): Promise<string> {
   const outDir = freshFolder('preview');
