@@ -191,9 +191,14 @@ BENCHMARK(BM_Insert_Raw)->MinTime(2.0);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
+    bool repeated = false;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (!run.error_occurred) seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+            // With --benchmark_repetitions the median stands for the pair; single runs stand for themselves.
+            const bool usable = run.run_type == Run::RT_Iteration ? !seconds.count(run.run_name.function_name) || !repeated
+                                                             : run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate) repeated = true;
+            if (!run.error_occurred && usable) seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }

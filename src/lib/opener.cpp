@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -12,19 +13,18 @@ extern char** environ;
 namespace tessary::host {
 namespace {
 
-// Starts `xdg-open target` without waiting for the handler it launches.
+// Starts `xdg-open target`. Without a desktop session xdg-open may wait until
+// the browser it started closes, so it is reaped on a thread of its own and
+// never holds the caller (a command worker) meanwhile.
 void xdg_open(const std::string& target) {
     std::vector<char*> argv = {const_cast<char*>("xdg-open"), const_cast<char*>(target.c_str()), nullptr};
     pid_t pid = 0;
     const int error = ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ);
     if (error != 0) throw std::runtime_error(std::string("failed to open: ") + std::strerror(error));
-    // xdg-open returns as soon as it has started the handler; reap it off the caller's path.
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("failed to open: xdg-open exited with status " +
-                                 std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
-    }
+    std::thread([pid] {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }).detach();
 }
 
 }  // namespace
