@@ -46,6 +46,18 @@ void ConnectionPool::remove_waiter(std::uint64_t ticket) {
     if (!waiters_.empty()) changed_.notify_all();
 }
 
+// Opens a connection for a slot already counted in open_; a failure frees the slot.
+ConnectionPool::Lease ConnectionPool::lease_new_connection(std::unique_lock<std::mutex>& lock) {
+    try {
+        return Lease(shared_from_this(), open_connection());
+    } catch (...) {
+        lock.lock();
+        --open_;
+        changed_.notify_all();
+        throw;
+    }
+}
+
 ConnectionPool::Lease ConnectionPool::acquire() {
     const auto deadline = Clock::now() + settings_.acquire_timeout;
     std::unique_lock lock(mutex_);
@@ -68,27 +80,13 @@ ConnectionPool::Lease ConnectionPool::acquire() {
                 return Lease(shared_from_this(), std::move(connection));
             }
             connection.reset();
-            try {
-                return Lease(shared_from_this(), open_connection());
-            } catch (...) {
-                lock.lock();
-                --open_;
-                changed_.notify_all();
-                throw;
-            }
+            return lease_new_connection(lock);
         }
         if (my_turn && open_ < settings_.max_connections) {
             ++open_;
             remove_waiter(ticket);
             lock.unlock();
-            try {
-                return Lease(shared_from_this(), open_connection());
-            } catch (...) {
-                lock.lock();
-                --open_;
-                changed_.notify_all();
-                throw;
-            }
+            return lease_new_connection(lock);
         }
         if (changed_.wait_until(lock, deadline) == std::cv_status::timeout && Clock::now() >= deadline) {
             // One last look: the connection may have come free just as time ran out.

@@ -66,6 +66,7 @@ private:
 
     ConnectionPool(std::filesystem::path file, PoolSettings settings);
     void give_back(std::unique_ptr<Connection> connection) noexcept;
+    Lease lease_new_connection(std::unique_lock<std::mutex>& lock);
     bool expired(const Connection& connection, std::chrono::steady_clock::time_point now) const;
     std::unique_ptr<Connection> open_connection() const;
     void reap_loop();
