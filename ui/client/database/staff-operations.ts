@@ -52,6 +52,24 @@ export function minutesOf(entry: { minutes?: number | null; hours?: number | nul
   return undefined;
 }
 
+/** A new CPE entry as it will be stored: fresh id and stamps, minutes from minutes or hours. */
+export function newCpeEventCandidate(staffId: string, input: CpeEventInput): CpeEventCandidate {
+  const now = nowStamp();
+  return {
+    id: newId(idPrefixes.cpeEvent),
+    tenantId: TENANT_ID,
+    userId: staffId,
+    eventDate: storedDateText(input.eventDate),
+    topic: input.topic,
+    minutes: minutesOf(input) ?? 0,
+    category: input.category,
+    provider: input.provider ?? null,
+    notes: input.notes ?? null,
+    createdAt: now,
+    updatedAt: now,
+  };
+}
+
 export function staffOperations(db: Database): StaffOperations {
   const listStaff = async (): Promise<Staff[]> => {
     const rows = await db.select<StaffRow>(`SELECT ${STAFF_COLUMNS} FROM staff ORDER BY display_name ASC`);
@@ -115,20 +133,7 @@ export function staffOperations(db: Database): StaffOperations {
     },
 
     async createCpeEvent(staffId: string, input: CpeEventInput): Promise<CpeEvent> {
-      const now = nowStamp();
-      const candidate: CpeEventCandidate = {
-        id: newId(idPrefixes.cpeEvent),
-        tenantId: TENANT_ID,
-        userId: staffId,
-        eventDate: storedDateText(input.eventDate),
-        topic: input.topic,
-        minutes: minutesOf(input) ?? 0,
-        category: input.category,
-        provider: input.provider ?? null,
-        notes: input.notes ?? null,
-        createdAt: now,
-        updatedAt: now,
-      };
+      const candidate = newCpeEventCandidate(staffId, input);
       const event = checkCpeEvent(candidate);
       await db.execute(
         `INSERT INTO cpe_event (${CPE_EVENT_COLUMNS}) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)`,

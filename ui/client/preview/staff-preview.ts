@@ -3,7 +3,7 @@
 import { nowStamp } from '../conventions/dates';
 import { TENANT_ID, idPrefixes, newId } from '../conventions/ids';
 import { validateRecord } from '../conventions/validation';
-import { given, minutesOf, staffWriteSchema, storedDateText } from '../database/staff-operations';
+import { given, minutesOf, newCpeEventCandidate, staffWriteSchema, storedDateText } from '../database/staff-operations';
 import { checkCpeEvent } from '../database/staff-rows';
 import {
   staffSchema,
@@ -108,20 +108,7 @@ export function staffPreview(store: PreviewStore): StaffOperations {
     },
 
     async createCpeEvent(staffId: string, input: CpeEventInput): Promise<CpeEvent> {
-      const now = nowStamp();
-      const event = checkCpeEvent({
-        id: newId(idPrefixes.cpeEvent),
-        tenantId: TENANT_ID,
-        userId: staffId,
-        eventDate: storedDateText(input.eventDate),
-        topic: input.topic,
-        minutes: minutesOf(input) ?? 0,
-        category: input.category,
-        provider: input.provider ?? null,
-        notes: input.notes ?? null,
-        createdAt: now,
-        updatedAt: now,
-      });
+      const event = checkCpeEvent(newCpeEventCandidate(staffId, input));
       if (!findStaff(staffId)) throw new Error(FOREIGN_KEY_FAILED);
       store.cpeEvents.push(event);
       return copy(event);
