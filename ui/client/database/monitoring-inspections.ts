@@ -82,6 +82,26 @@ function inspectionFromRow(row: InspectionRow): QcInspection {
   );
 }
 
+/** A new inspection as it will be stored: open, fresh id and stamps, optional texts as null. */
+export function newInspectionCandidate(input: QcInspectionInput) {
+  const now = nowStamp();
+  return {
+    id: newId(idPrefixes.qcInspection),
+    tenantId: TENANT_ID,
+    auditId: input.auditId,
+    inspectionDate: storedDateText(input.inspectionDate),
+    inspectorName: input.inspectorName,
+    scope: input.scope ?? null,
+    findings: input.findings ?? null,
+    correctiveActions: input.correctiveActions ?? null,
+    reviewAreas: input.reviewAreas ?? [],
+    status: 'Open',
+    closedAt: null,
+    createdAt: now,
+    updatedAt: now,
+  };
+}
+
 export function inspectionOperations(
   db: Database,
 ): Pick<MonitoringOperations, 'listInspections' | 'createInspection' | 'updateInspection' | 'deleteInspection'> {
@@ -100,22 +120,7 @@ export function inspectionOperations(
     },
 
     async createInspection(input: QcInspectionInput) {
-      const now = nowStamp();
-      const candidate = {
-        id: newId(idPrefixes.qcInspection),
-        tenantId: TENANT_ID,
-        auditId: input.auditId,
-        inspectionDate: storedDateText(input.inspectionDate),
-        inspectorName: input.inspectorName,
-        scope: input.scope ?? null,
-        findings: input.findings ?? null,
-        correctiveActions: input.correctiveActions ?? null,
-        reviewAreas: input.reviewAreas ?? [],
-        status: 'Open',
-        closedAt: null,
-        createdAt: now,
-        updatedAt: now,
-      };
+      const candidate = newInspectionCandidate(input);
       // Checked before writing: a breach (a review-area note that is too long,
       // a blank inspector) must not leave a row that fails every later read.
       const checked = validateRecord(qcInspectionSchema, candidate, KIND);

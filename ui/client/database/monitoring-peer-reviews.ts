@@ -71,6 +71,23 @@ export function storedPatch(patch: PeerReviewPatch): StoredPeerReviewPatch {
   return stored;
 }
 
+/** A new peer review as it will be stored: fresh id and stamps, optional texts as null. */
+export function newPeerReviewCandidate(input: PeerReviewInput) {
+  const now = nowStamp();
+  return {
+    id: newId(idPrefixes.peerReview),
+    tenantId: TENANT_ID,
+    reviewingOrg: input.reviewingOrg,
+    reviewDate: storedDateText(input.reviewDate),
+    rating: input.rating,
+    scope: input.scope ?? null,
+    notes: input.notes ?? null,
+    reportUrl: input.reportUrl ?? null,
+    createdAt: now,
+    updatedAt: now,
+  };
+}
+
 export function peerReviewOperations(
   db: Database,
 ): Pick<MonitoringOperations, 'listPeerReviews' | 'createPeerReview' | 'updatePeerReview' | 'deletePeerReview'> {
@@ -87,19 +104,7 @@ export function peerReviewOperations(
     },
 
     async createPeerReview(input: PeerReviewInput) {
-      const now = nowStamp();
-      const row = {
-        id: newId(idPrefixes.peerReview),
-        tenantId: TENANT_ID,
-        reviewingOrg: input.reviewingOrg,
-        reviewDate: storedDateText(input.reviewDate),
-        rating: input.rating,
-        scope: input.scope ?? null,
-        notes: input.notes ?? null,
-        reportUrl: input.reportUrl ?? null,
-        createdAt: now,
-        updatedAt: now,
-      };
+      const row = newPeerReviewCandidate(input);
       // A row that breaks the read rules would make every later list fail; refuse it before writing.
       validateRecord(peerReviewSchema, row, KIND);
       await db.execute(

@@ -5,8 +5,8 @@ import { nowStamp, todayDate } from '../conventions/dates';
 import { idPrefixes, newId, TENANT_ID } from '../conventions/ids';
 import { validateRecord } from '../conventions/validation';
 import { isBlank, registerSnapshot } from '../database/monitoring-evaluations';
-import { checkedFields, KIND as INSPECTION_KIND } from '../database/monitoring-inspections';
-import { KIND as PEER_REVIEW_KIND, storedPatch } from '../database/monitoring-peer-reviews';
+import { checkedFields, KIND as INSPECTION_KIND, newInspectionCandidate } from '../database/monitoring-inspections';
+import { KIND as PEER_REVIEW_KIND, newPeerReviewCandidate, storedPatch } from '../database/monitoring-peer-reviews';
 import { storedDateText } from '../database/monitoring-shared';
 import {
   peerReviewSchema,
@@ -156,24 +156,8 @@ export function monitoringPreview(store: PreviewStore): MonitoringOperations {
     },
 
     async createPeerReview(input) {
-      const now = nowStamp();
       // Checked as the database checks it before writing, so a bad value is refused the same way.
-      const review = validateRecord(
-        peerReviewSchema,
-        {
-          id: newId(idPrefixes.peerReview),
-          tenantId: TENANT_ID,
-          reviewingOrg: input.reviewingOrg,
-          reviewDate: storedDateText(input.reviewDate),
-          rating: input.rating,
-          scope: input.scope ?? null,
-          notes: input.notes ?? null,
-          reportUrl: input.reportUrl ?? null,
-          createdAt: now,
-          updatedAt: now,
-        },
-        PEER_REVIEW_KIND,
-      );
+      const review = validateRecord(peerReviewSchema, newPeerReviewCandidate(input), PEER_REVIEW_KIND);
       store.peerReviews.push(review);
       return copy(review);
     },
@@ -198,27 +182,8 @@ export function monitoringPreview(store: PreviewStore): MonitoringOperations {
     },
 
     async createInspection(input) {
-      const now = nowStamp();
       // Checked before anything is kept: a note over the limit or a blank inspector is refused.
-      const inspection = validateRecord(
-        qcInspectionSchema,
-        {
-          id: newId(idPrefixes.qcInspection),
-          tenantId: TENANT_ID,
-          auditId: input.auditId,
-          inspectionDate: storedDateText(input.inspectionDate),
-          inspectorName: input.inspectorName,
-          scope: input.scope ?? null,
-          findings: input.findings ?? null,
-          correctiveActions: input.correctiveActions ?? null,
-          reviewAreas: input.reviewAreas ?? [],
-          status: 'Open',
-          closedAt: null,
-          createdAt: now,
-          updatedAt: now,
-        },
-        INSPECTION_KIND,
-      );
+      const inspection = validateRecord(qcInspectionSchema, newInspectionCandidate(input), INSPECTION_KIND);
       // The database's foreign key refuses an inspection of an engagement that does not exist.
       if (!store.engagements.some((e) => e.id === inspection.auditId)) {
         throw new Error(FOREIGN_KEY_FAILED);
