@@ -3,6 +3,7 @@
 import type { ComponentType } from 'react';
 import { pagePropsFor, type PagePropsById, type ShellValues } from '../shell/page-props';
 import { pageTitle, type PageId } from '../shell/pages';
+import { StaffPage } from './staff/staff-page';
 
 function placeholder<P extends PageId>(id: P): ComponentType<PagePropsById[P]> {
   function PlaceholderPage() {
@@ -25,7 +26,7 @@ const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
   policies: placeholder('policies'),
   plan: placeholder('plan'),
   committee: placeholder('committee'),
-  staff: placeholder('staff'),
+  staff: StaffPage,
   monitoring: placeholder('monitoring'),
   evaluation: placeholder('evaluation'),
   packet: placeholder('packet'),

@@ -1,0 +1,61 @@
+import type { CpeCategory } from '../../client/conventions/value-sets';
+import type { CpeEvent } from '../../client/records/staff';
+import { SmallButton } from '../../shell/buttons';
+import { ConfirmButton } from '../../shell/confirm-button';
+import { hoursOneDecimal } from './cpe-standing';
+import { entryDateText } from './display';
+
+export interface CpeTableProps {
+  /** Newest first, as loaded. */
+  entries: readonly CpeEvent[];
+  onEdit: (entry: CpeEvent) => void;
+  onDelete: (entry: CpeEvent) => void;
+}
+
+const pillClass: Record<CpeCategory, string> = {
+  Government: 'staff-pill-government',
+  General: 'staff-pill-general',
+  Other: 'staff-pill-other',
+};
+
+const DENSE = { padding: '3px 8px', fontSize: 11 };
+
+export function CpeTable({ entries, onEdit, onDelete }: CpeTableProps) {
+  if (entries.length === 0) return <p className="staff-no-entries">No CPE recorded yet.</p>;
+  return (
+    <table className="staff-cpe-table">
+      <thead>
+        <tr>
+          <th scope="col">Date</th>
+          <th scope="col">Topic</th>
+          <th scope="col" className="staff-cpe-hours">
+            Hours
+          </th>
+          <th scope="col">Category</th>
+          <th scope="col">
+            <span className="staff-visually-hidden">Actions</span>
+          </th>
+        </tr>
+      </thead>
+      <tbody>
+        {entries.map((entry) => (
+          <tr key={entry.id}>
+            <td className="staff-cpe-date">{entryDateText(entry.eventDate)}</td>
+            <td>
+              {entry.topic}
+              {entry.provider ? <span className="orv-text-muted">{` \u00b7 ${entry.provider}`}</span> : null}
+            </td>
+            <td className="staff-cpe-hours">{hoursOneDecimal(entry.minutes)}</td>
+            <td>
+              <span className={`orv-badge ${pillClass[entry.category]}`}>{entry.category}</span>
+            </td>
+            <td className="staff-cpe-actions">
+              <SmallButton onClick={() => onEdit(entry)}>Edit</SmallButton>
+              <ConfirmButton label={'\u2715'} confirmLabel="Delete?" onConfirm={() => onDelete(entry)} style={DENSE} />
+            </td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}

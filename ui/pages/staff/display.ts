@@ -1,0 +1,18 @@
+// Dates and hours as the staff page prints them.
+import { YEARLY_RING_TARGET_HOURS, hoursOneDecimal } from './cpe-standing';
+
+/** The system locale's short numeric date, read in UTC so a stored day never shifts. */
+export function entryDateText(date: Date, locale?: string): string {
+  return date.toLocaleDateString(locale, { timeZone: 'UTC' });
+}
+
+/** The ring's tooltip: 750 minutes → "12.5 of 40 h CPE this year (31%)". */
+export function ringTitle(selectedYearMinutes: number): string {
+  const percent = Math.round((selectedYearMinutes / 60 / YEARLY_RING_TARGET_HOURS) * 100);
+  return `${hoursOneDecimal(selectedYearMinutes)} of ${YEARLY_RING_TARGET_HOURS} h CPE this year (${percent}%)`;
+}
+
+/** The value at the right of a bar's label: "12.5 / 80 h". */
+export function barValueText(minutes: number, targetHours: number): string {
+  return `${hoursOneDecimal(minutes)} / ${targetHours} h`;
+}

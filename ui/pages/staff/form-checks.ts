@@ -1,0 +1,73 @@
+// The staff page's input checks: each returns the first failure's message, in
+// the order the fields appear, or what to store.
+import { dayText, parseDayText } from '../../client/conventions/dates';
+import type { CpeCategory } from '../../client/conventions/value-sets';
+
+export interface StaffFormValues {
+  name: string;
+  role: string;
+  email: string;
+}
+
+export function checkStaffForm(values: StaffFormValues): string | null {
+  if (values.name.trim() === '') return 'Name is required.';
+  if (values.email.trim() === '') return 'Email is required.';
+  return null;
+}
+
+export const MIN_ENTRY_HOURS = 0.25;
+export const MAX_ENTRY_HOURS = 24;
+
+export interface CpeFormValues {
+  /** YYYY-MM-DD, as the date picker gives it; empty while incomplete. */
+  date: string;
+  hours: string;
+  category: CpeCategory;
+  topic: string;
+  provider: string;
+  notes: string;
+}
+
+/** Hours as typed, read as a number; an empty field reads as 0. */
+export function enteredHours(text: string): number {
+  return Number(text.trim());
+}
+
+export function checkCpeForm(values: CpeFormValues): string | null {
+  if (values.topic.trim() === '') return 'Topic is required.';
+  const hours = enteredHours(values.hours);
+  if (!Number.isFinite(hours) || hours < MIN_ENTRY_HOURS || hours > MAX_ENTRY_HOURS) {
+    return 'Enter hours between 0.25 and 24.';
+  }
+  if (parseDayText(values.date) === null) return 'Enter a valid date.';
+  return null;
+}
+
+export const EARLIEST_SEPARATION_YEAR = 1950;
+export const SEPARATION_DATE_ERROR = 'Enter a valid separation date (or clear it).';
+
+export type SeparationCheck =
+  | { action: 'none' }
+  | { action: 'refuse'; error: string }
+  /** `date` null ends the separation. */
+  | { action: 'store'; date: Date | null };
+
+/** The stored separation date as the field writes it; empty when there is none. */
+export function separationText(date: Date | null): string {
+  return date ? dayText(date) : '';
+}
+
+/**
+ * What leaving the separation-date field does. `incomplete` is the picker's
+ * half-typed state: its text then reads empty, which must not clear a stored date.
+ */
+export function checkSeparationDate(text: string, stored: Date | null, incomplete = false): SeparationCheck {
+  if (incomplete) return { action: 'refuse', error: SEPARATION_DATE_ERROR };
+  if (text === separationText(stored)) return { action: 'none' };
+  if (text === '') return { action: 'store', date: null };
+  const date = parseDayText(text);
+  if (date === null || date.getUTCFullYear() < EARLIEST_SEPARATION_YEAR) {
+    return { action: 'refuse', error: SEPARATION_DATE_ERROR };
+  }
+  return { action: 'store', date };
+}

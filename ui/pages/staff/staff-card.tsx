@@ -1,0 +1,83 @@
+import type { StaffRow } from './staff-rows';
+import {
+  GOVERNMENT_TARGET_MINUTES,
+  TWO_YEAR_TARGET_MINUTES,
+  YEARLY_RING_TARGET_HOURS,
+  cpeStanding,
+  perYearLine,
+  type YearLinePart,
+} from './cpe-standing';
+import { ringTitle } from './display';
+import { avatarTone, initials, shownRole } from './people';
+import { ProgressBar } from './progress-bar';
+import { ProgressRing } from './progress-ring';
+
+/** Each year's state joins the text before it, so the two never wrap apart. */
+function yearLinePieces(parts: YearLinePart[]): YearLinePart[][] {
+  const pieces: YearLinePart[][] = [];
+  for (const part of parts) {
+    if (part.state && pieces.length > 0) pieces[pieces.length - 1]!.push(part);
+    else pieces.push([part]);
+  }
+  return pieces;
+}
+
+export interface StaffCardProps {
+  row: StaffRow;
+  auditYear: number;
+  selected: boolean;
+  onSelect: () => void;
+}
+
+/** One person's CPE standing for the window ending with the audit year; the whole card selects them. */
+export function StaffCard({ row, auditYear, selected, onSelect }: StaffCardProps) {
+  const { staff, entries } = row;
+  const standing = cpeStanding(entries, auditYear);
+  const role = shownRole(staff.roles);
+  const separated = staff.separationDate !== null;
+  const span = `${auditYear - 1}\u2013${auditYear}`;
+  const classes = ['orv-card', 'staff-card'];
+  if (selected) classes.push('staff-card-selected');
+  if (separated) classes.push('staff-card-separated');
+
+  return (
+    <button type="button" className={classes.join(' ')} aria-pressed={selected} onClick={onSelect}>
+      <span className="staff-card-head">
+        <ProgressRing
+          hours={standing.selectedYearHours}
+          targetHours={YEARLY_RING_TARGET_HOURS}
+          label={`CPE in ${auditYear}`}
+          title={ringTitle(standing.window[1].minutes)}
+        >
+          <span className={`staff-avatar staff-avatar-${avatarTone(role)}`} aria-hidden="true">
+            {initials(staff.displayName)}
+          </span>
+        </ProgressRing>
+        <span className="staff-card-who">
+          <span className="staff-card-name">{staff.displayName}</span>
+          <span className="staff-card-role">
+            {role}
+            {separated ? ' \u00b7 separated' : ''}
+          </span>
+        </span>
+      </span>
+      <ProgressBar label={`Total CPE ${span}`} minutes={standing.totalMinutes} targetHours={TWO_YEAR_TARGET_MINUTES / 60} />
+      <ProgressBar
+        label={`Government-specific ${span}`}
+        minutes={standing.governmentMinutes}
+        targetHours={GOVERNMENT_TARGET_MINUTES / 60}
+      />
+      <span className="staff-year-line">
+        {yearLinePieces(perYearLine(standing)).map((piece, index) => (
+          <span key={index} className={piece.length > 1 ? 'staff-year-piece' : undefined}>
+            {piece.map((part, at) => (
+              <span key={at} className={part.state ? `staff-year-${part.state.replace(' ', '-')}` : undefined}>
+                {part.text}
+              </span>
+            ))}
+          </span>
+        ))}
+      </span>
+    </button>
+  );
+}
