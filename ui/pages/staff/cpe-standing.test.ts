@@ -8,7 +8,6 @@ import {
   hoursTwoDecimals,
   perYearLine,
   progress,
-  ringTooltip,
   type CpeEntryFigures,
 } from './cpe-standing';
 
@@ -148,10 +147,6 @@ describe('display', () => {
     expect(hoursOneDecimal(minutes)).toBe(oneDecimal);
     expect(hoursForPacket(minutes)).toBe(packet);
     expect(hoursTwoDecimals(minutes)).toBe(twoDecimals);
-  });
-
-  it('gives the ring tooltip with a whole percent', () => {
-    expect(ringTooltip(750)).toBe('12.5 of 40 h, 31%');
   });
 
   it.each([

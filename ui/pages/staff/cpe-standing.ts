@@ -96,12 +96,6 @@ export function hoursOneDecimal(minutes: number): string {
   return (minutes / 60).toFixed(1);
 }
 
-/** The ring's tooltip: 750 → "12.5 of 40 h, 31%". */
-export function ringTooltip(minutes: number): string {
-  const hours = minutes / 60;
-  return `${hours.toFixed(1)} of ${YEARLY_RING_TARGET_HOURS} h, ${Math.round((hours / YEARLY_RING_TARGET_HOURS) * 100)}%`;
-}
-
 /** Whole hours when the minutes make whole hours, else one decimal: 480 → "8", 90 → "1.5". */
 export function hoursForPacket(minutes: number): string {
   return minutes % 60 === 0 ? String(minutes / 60) : (minutes / 60).toFixed(1);
