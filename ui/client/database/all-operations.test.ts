@@ -1,7 +1,7 @@
 // Every one of the 78 operations, once, in a fresh database: each result must
 // have exactly the fields of its record kind, with values of the right sort.
-import { afterAll, beforeAll, expect, it } from 'vitest';
-import { startDevhost, type RunningDevhost } from '../../tests/devhost';
+import { expect, it } from 'vitest';
+import { useDevhost } from '../../tests/use-devhost';
 import type { DataClient } from '../data-client';
 import { createDatabaseClient } from './database-client';
 
@@ -69,15 +69,7 @@ function expectList(kind: Kind, records: unknown, atLeast = 1): void {
   for (const record of records as unknown[]) expectKind(kind, record);
 }
 
-let host: RunningDevhost;
-beforeAll(async () => {
-  host = await startDevhost();
-  host.install();
-});
-afterAll(async () => {
-  host.uninstall();
-  await host.stop();
-});
+const host = useDevhost();
 
 it('runs all 78 operations once, each result of its record kind', async () => {
   const called = new Set<string>();

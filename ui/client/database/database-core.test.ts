@@ -2,21 +2,13 @@
 // and the settings store.
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startDevhost, type RunningDevhost } from '../../tests/devhost';
+import { describe, expect, it } from 'vitest';
+import { useDevhost } from '../../tests/use-devhost';
 import { sql } from '../host';
 import { Database, type SqlBridge } from './database';
 import { settingsOperations } from './settings-operations';
 
-let host: RunningDevhost;
-beforeAll(async () => {
-  host = await startDevhost();
-  host.install();
-});
-afterAll(async () => {
-  host.uninstall();
-  await host.stop();
-});
+const host = useDevhost();
 
 /** The host's bridge, counting its loads. */
 function countingBridge(): SqlBridge & { loads: number } {

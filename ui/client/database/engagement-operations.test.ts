@@ -1,5 +1,5 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { startDevhost, type RunningDevhost } from '../../tests/devhost';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useDevhost } from '../../tests/use-devhost';
 import { ValidationError } from '../conventions/validation';
 import { threatKeys, type EngagementCategory, type ThreatKey } from '../conventions/value-sets';
 import {
@@ -14,7 +14,7 @@ import { engagementOperations } from './engagement-operations';
 import { staffOperations } from './staff-operations';
 
 const DB = 'sqlite:tarnwick.db';
-let host: RunningDevhost;
+const host = useDevhost({ load: true });
 
 const rawSelect = <Row = Record<string, unknown>>(query: string, values: unknown[] = []) =>
   host.invoke('plugin:sql|select', { db: DB, query, values }) as Promise<Row[]>;
@@ -41,17 +41,6 @@ const FRESH_THREATS_JSON =
   '"Structural":{"isPresent":false,"safeguards":null}}';
 
 const originalTimeZone = process.env.TZ;
-
-beforeAll(async () => {
-  host = await startDevhost();
-  host.install();
-  await host.invoke('plugin:sql|load', { db: DB });
-});
-
-afterAll(async () => {
-  host.uninstall();
-  await host.stop();
-});
 
 beforeEach(async () => {
   for (const table of ['finding', 'qc_inspection', 'engagement', 'staff']) await rawExecute(`DELETE FROM ${table}`);

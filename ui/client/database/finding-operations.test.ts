@@ -1,23 +1,14 @@
 // Findings against the real bridge and a real SQLite file: numbering, the
 // framework, the resolution date, the overdue flag and read validation.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { startDevhost, type RunningDevhost } from '../../tests/devhost';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useDevhost } from '../../tests/use-devhost';
 import { ValidationError } from '../conventions/validation';
 import { sql, type SqlValue } from '../host';
 import type { FindingInput, FindingPatch, FindingStatus } from '../records/findings';
 import { Database, type SqlBridge } from './database';
 import { findingOperations } from './finding-operations';
 
-let host: RunningDevhost;
-beforeAll(async () => {
-  host = await startDevhost();
-  host.install();
-  await host.invoke('plugin:sql|load', { db: 'sqlite:tarnwick.db' });
-});
-afterAll(async () => {
-  host.uninstall();
-  await host.stop();
-});
+const host = useDevhost({ load: true });
 afterEach(() => {
   vi.useRealTimers();
 });

@@ -1,14 +1,14 @@
 // Monitoring records against the real bridge: peer reviews, QC inspections,
 // and the annual evaluation with its deficiencies and lock rules.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { startDevhost, type RunningDevhost } from '../../tests/devhost';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useDevhost } from '../../tests/use-devhost';
 import { parseDayText } from '../conventions/dates';
 import { ValidationError } from '../conventions/validation';
 import { qcReviewAreas, type EvaluationSignature, type ReviewArea } from '../records/monitoring';
 import { Database } from './database';
 import { monitoringOperations } from './monitoring-operations';
 
-let host: RunningDevhost;
+const host = useDevhost({ load: true });
 const DB = 'sqlite:tarnwick.db';
 const ENGAGEMENT = 'eng_inspected';
 
@@ -18,18 +18,11 @@ const rawExecute = (query: string, values: unknown[] = []) =>
   host.invoke('plugin:sql|execute', { db: DB, query, values });
 
 beforeAll(async () => {
-  host = await startDevhost();
-  host.install();
-  await host.invoke('plugin:sql|load', { db: DB });
   await rawExecute(
     `INSERT INTO engagement (id, tenant_id, title, entity, category, status, year)
      VALUES ($1, 'tnt_local', 'Payroll audit', NULL, 'PerformanceAudit', 'Closed', 2026)`,
     [ENGAGEMENT],
   );
-});
-afterAll(async () => {
-  host.uninstall();
-  await host.stop();
 });
 afterEach(() => {
   vi.useRealTimers();

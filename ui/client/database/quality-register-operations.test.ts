@@ -1,22 +1,13 @@
 // The quality register, policies, plan and committee records against the
 // real bridge and a real SQLite file.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { startDevhost, type RunningDevhost } from '../../tests/devhost';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useDevhost } from '../../tests/use-devhost';
 import { objectiveStarterPack, planStarterPack, policyStarterPack } from '../../content';
 import { sql, type SqlValue } from '../host';
 import { Database, type SqlBridge } from './database';
 import { qualityRegisterOperations } from './quality-register-operations';
 
-let host: RunningDevhost;
-beforeAll(async () => {
-  host = await startDevhost();
-  host.install();
-  await host.invoke('plugin:sql|load', { db: 'sqlite:tarnwick.db' });
-});
-afterAll(async () => {
-  host.uninstall();
-  await host.stop();
-});
+const host = useDevhost({ load: true });
 afterEach(() => {
   vi.useRealTimers();
 });

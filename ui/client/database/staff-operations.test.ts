@@ -1,5 +1,5 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { startDevhost, type RunningDevhost } from '../../tests/devhost';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useDevhost } from '../../tests/use-devhost';
 import { ValidationError } from '../conventions/validation';
 import type { CpeEvent, CpeEventInput, CpeEventPatch, StaffPatch } from '../records/staff';
 import { Database } from './database';
@@ -7,7 +7,7 @@ import { engagementOperations } from './engagement-operations';
 import { staffOperations } from './staff-operations';
 
 const DB = 'sqlite:tarnwick.db';
-let host: RunningDevhost;
+const host = useDevhost({ load: true });
 
 const rawSelect = <Row = Record<string, unknown>>(query: string, values: unknown[] = []) =>
   host.invoke('plugin:sql|select', { db: DB, query, values }) as Promise<Row[]>;
@@ -26,17 +26,6 @@ async function failureOf(attempt: Promise<unknown>): Promise<Error> {
   throw new Error('expected the operation to fail');
 }
 const ops = () => staffOperations(new Database());
-
-beforeAll(async () => {
-  host = await startDevhost();
-  host.install();
-  await host.invoke('plugin:sql|load', { db: DB });
-});
-
-afterAll(async () => {
-  host.uninstall();
-  await host.stop();
-});
 
 beforeEach(async () => {
   await rawExecute('DELETE FROM engagement');

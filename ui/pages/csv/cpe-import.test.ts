@@ -1,24 +1,18 @@
 // The import against the real bridge: what it creates and why it skips.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { createDatabaseClient } from '../../client/database/database-client';
 import type { Staff } from '../../client/records/staff';
-import { startDevhost, type RunningDevhost } from '../../tests/devhost';
+import { useDevhost } from '../../tests/use-devhost';
 import { importCpe, importDate } from './cpe-import';
 
-let host: RunningDevhost;
+const host = useDevhost();
 const client = createDatabaseClient();
 let staff: Staff[];
 
 beforeAll(async () => {
-  host = await startDevhost();
-  host.install();
   await client.createStaff({ email: 'Ann.Auditor@County.gov', displayName: 'Ann Auditor', roles: ['CAE'] });
   await client.createStaff({ email: 'bob@county.gov', displayName: 'Bob Smith', roles: ['Staff'] });
   staff = await client.listStaff();
-});
-afterAll(async () => {
-  host.uninstall();
-  await host.stop();
 });
 
 const person = (name: string) => staff.find((p) => p.displayName === name)!;

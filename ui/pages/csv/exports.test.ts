@@ -1,22 +1,14 @@
 // The export layouts byte for byte, built from records in a real database.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { todayText } from '../../client/conventions/dates';
 import { createDatabaseClient } from '../../client/database/database-client';
-import { startDevhost, type RunningDevhost } from '../../tests/devhost';
+import { useDevhost } from '../../tests/use-devhost';
 import { buildCpeLogExport, buildFindingsExport, buildImportTemplate, buildSqmRegisterExport } from './exports';
 
-let host: RunningDevhost;
+const host = useDevhost();
 const client = createDatabaseClient();
 const day = (text: string) => new Date(`${text}T00:00:00.000Z`);
 
-beforeAll(async () => {
-  host = await startDevhost();
-  host.install();
-});
-afterAll(async () => {
-  host.uninstall();
-  await host.stop();
-});
 
 describe('exports', () => {
   it('CPE log: the header alone while there are no entries', async () => {
