@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 #include "database_error.hpp"
 
 namespace tessary::storage {
@@ -17,13 +19,17 @@ Connection::Connection(const std::filesystem::path& file, const ConnectionOption
     if (rc != SQLITE_OK) {
         const int code = db_ != nullptr ? sqlite3_extended_errcode(db_) : rc;
         const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        const int system_errno = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw DatabaseError(code, message);
+        throw DatabaseError(code, message, system_errno);
     }
     try {
         check_ok(db_, sqlite3_extended_result_codes(db_, 1));
         check_ok(db_, sqlite3_busy_timeout(db_, static_cast<int>(options.busy_timeout.count())));
+        if (!options.checkpoint_on_close) {
+            check_ok(db_, sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr)));
+        }
         exec("PRAGMA foreign_keys = ON");
     } catch (...) {
         sqlite3_close_v2(db_);
@@ -38,22 +44,45 @@ Connection::~Connection() {
     sqlite3_close_v2(db_);
 }
 
+void Connection::close() {
+    cache_.clear();
+    recency_.clear();
+    sqlite3* closing = std::exchange(db_, nullptr);
+    if (closing == nullptr) return;
+    const int rc = sqlite3_close(closing);
+    if (rc == SQLITE_OK) return;
+    const int system_errno = sqlite3_system_errno(closing);
+    sqlite3_close_v2(closing);
+    throw DatabaseError(rc, sqlite3_errstr(rc), system_errno);
+}
+
 void Connection::exec(std::string_view script) {
-    while (!script.empty()) {
-        Statement statement(db_, script);
-        script.remove_prefix(statement.consumed());
+    refuse_nul_bytes(script);
+    const std::string text(script);
+    for (std::size_t offset = 0; offset < text.size();) {
+        Statement statement(db_, text, offset);
+        offset += statement.consumed();
         if (statement.empty()) continue;
         while (statement.step()) {
         }
     }
 }
 
-Statement& Connection::prepare_cached(std::string_view sql) {
+bool Connection::in_transaction() const noexcept { return sqlite3_get_autocommit(db_) == 0; }
+
+bool Connection::roll_back() noexcept {
+    if (!in_transaction()) return true;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return !in_transaction();
+}
+
+Statement& Connection::prepare_cached(const std::string& sql) {
     if (auto found = cache_.find(sql); found != cache_.end()) {
         recency_.splice(recency_.begin(), recency_, found->second.position);
         return found->second.statement;
     }
-    Statement statement(db_, sql, /*persistent=*/true);
+    refuse_nul_bytes(sql);
+    Statement statement(db_, sql, 0, /*persistent=*/true);
     if (cache_capacity_ == 0) {
         // No cache: keep just this one statement alive until the next call.
         cache_.clear();
@@ -63,14 +92,15 @@ Statement& Connection::prepare_cached(std::string_view sql) {
         recency_.pop_back();
     }
     recency_.emplace_front(sql);
-    const std::string_view key(recency_.front());
-    auto [entry, inserted] = cache_.emplace(key, CachedStatement{std::move(statement), recency_.begin()});
+    auto [entry, inserted] = cache_.emplace(std::string_view(recency_.front()),
+                                            CachedStatement{std::move(statement), recency_.begin()});
     return entry->second.statement;
 }
 
 bool Connection::is_alive() noexcept {
     try {
-        Statement& ping = prepare_cached("SELECT 1");
+        static const std::string kPing = "SELECT 1";
+        Statement& ping = prepare_cached(kPing);
         StatementUse use(ping);
         return ping.step();
     } catch (...) {

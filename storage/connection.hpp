@@ -20,6 +20,9 @@ struct ConnectionOptions {
     std::size_t statement_cache_capacity = 100;
     bool create_if_missing = false;
     bool read_only = false;
+    // Off leaves the write-ahead log as it is when this connection closes,
+    // for a reader (the start-up backup) that must not change the database.
+    bool checkpoint_on_close = true;
 };
 
 // One open SQLite connection with foreign keys on, a busy time-out and a
@@ -35,15 +38,27 @@ public:
     sqlite3* handle() const noexcept { return db_; }
     std::chrono::steady_clock::time_point opened_at() const noexcept { return opened_at_; }
 
-    // Runs a whole script, statement by statement.
+    // Runs a whole script, statement by statement. Throws BridgeError for a
+    // NUL byte in it, DatabaseError for what SQLite refuses.
     void exec(std::string_view script);
 
     // The prepared statement for the first statement of `sql`, from the cache
-    // when it was prepared before on this connection.
-    Statement& prepare_cached(std::string_view sql);
+    // when it was prepared before on this connection. The cache keys on the
+    // whole text, so a caller walking a script prepares the rest uncached.
+    Statement& prepare_cached(const std::string& sql);
+
+    // True while a transaction is open on this connection.
+    bool in_transaction() const noexcept;
+
+    // Ends an open transaction, dropping its changes. False when even that failed.
+    bool roll_back() noexcept;
 
     // A cheap round trip through SQLite: false when the connection is unusable.
     bool is_alive() noexcept;
+
+    // Closes now and reports a failure to finish writing the file, which the
+    // destructor cannot. The connection is closed afterwards either way.
+    void close();
 
 private:
     using Lru = std::list<std::string>;

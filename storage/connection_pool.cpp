@@ -1,6 +1,7 @@
 #include "connection_pool.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "database_error.hpp"
 
@@ -101,7 +102,19 @@ ConnectionPool::Lease ConnectionPool::acquire() {
 }
 
 void ConnectionPool::give_back(std::unique_ptr<Connection> connection) noexcept {
+    // A transaction must not stay open on an idle connection: it would hold
+    // its locks against every other connection, and its writes would be lost
+    // later while looking kept. A connection that cannot even roll back is closed.
+    if (connection->in_transaction()) {
+        std::fprintf(stderr, "database: a connection came back inside a transaction; rolled it back\n");
+        if (!connection->roll_back()) connection.reset();
+    }
     std::unique_lock lock(mutex_);
+    if (!connection) {
+        --open_;
+        changed_.notify_all();
+        return;
+    }
     if (closed_) {
         lock.unlock();
         connection.reset();

@@ -44,12 +44,25 @@ std::filesystem::path relative_database_path(const std::string& connection_text)
     return name;
 }
 
-// Creates an empty database file in write-ahead-log mode.
+// Creates an empty database file; its journal mode is set at every load.
 void create_database_file(const std::filesystem::path& file) {
     ConnectionOptions options;
     options.create_if_missing = true;
     Connection connection(file, options);
-    connection.exec("PRAGMA journal_mode = WAL");
+}
+
+void ensure_write_ahead_log(Connection& connection) {
+    static const std::string kCurrentMode = "PRAGMA journal_mode";
+    std::string mode;
+    {
+        Statement& current = connection.prepare_cached(kCurrentMode);
+        StatementUse use(current);
+        if (current.step()) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(current.handle(), 0));
+            mode = text == nullptr ? "" : text;
+        }
+    }
+    if (mode != "wal") connection.exec("PRAGMA journal_mode = WAL");
 }
 
 // Column keys of one result, each written once: a repeated name keeps its
@@ -116,18 +129,41 @@ void append_value(std::string& out, sqlite3_stmt* stmt, int column) {
 }
 
 // Runs each statement of `query` in turn on the connection, calling
-// `on_statement` with the bound statement ready to step.
+// `on_statement` with the bound statement ready to step. The first statement
+// comes from the connection's cache, keyed on the whole text: the data
+// client's queries are single statements, so each is parsed once per
+// connection. The rest of a script is prepared as it is reached.
 template <typename OnStatement>
-void for_each_statement(Connection& connection, std::string_view query, const json& values,
+void for_each_statement(Connection& connection, const std::string& query, const json& values,
                         OnStatement&& on_statement) {
-    while (!query.empty()) {
-        Statement& statement = connection.prepare_cached(query);
-        StatementUse use(statement);
-        query.remove_prefix(statement.consumed());
-        if (statement.empty()) continue;
-        bind_parameters(statement, values);
-        on_statement(statement);
+    refuse_nul_bytes(query);
+    std::size_t offset = 0;
+    {
+        Statement& first = connection.prepare_cached(query);
+        StatementUse use(first);
+        offset = first.consumed();
+        if (!first.empty()) {
+            bind_parameters(first, std::string_view(query).substr(0, offset), values);
+            on_statement(first);
+        }
     }
+    while (offset < query.size()) {
+        Statement next(connection.handle(), query, offset);
+        const std::size_t start = offset;
+        offset += next.consumed();
+        if (next.empty()) continue;
+        bind_parameters(next, std::string_view(query).substr(start, next.consumed()), values);
+        on_statement(next);
+    }
+}
+
+// A command must not leave a transaction open on a pooled connection: its
+// locks would stall every other connection, and its writes would vanish
+// later while the caller believes them kept.
+void refuse_open_transaction(Connection& connection) {
+    if (!connection.in_transaction()) return;
+    connection.roll_back();
+    throw BridgeError("a transaction was left open at the end of the command; it was rolled back");
 }
 
 }  // namespace
@@ -162,6 +198,9 @@ std::string DatabaseBridge::load(const json& args) {
     std::shared_ptr<ConnectionPool> pool = ConnectionPool::open(file, settings_);
     {
         ConnectionPool::Lease first = pool->acquire();  // a file that cannot be opened fails here
+        // On every load, not only at creation: a run killed between creating
+        // the file and switching its journal leaves an empty file behind.
+        ensure_write_ahead_log(*first);
 
         // Held while migrating, so a concurrent load of the same text waits
         // rather than registering a half-migrated database.
@@ -207,11 +246,16 @@ std::string DatabaseBridge::execute(const json& args) {
     ConnectionPool::Lease connection = pool->acquire();
 
     long long rows_affected = 0;
+    sqlite3* db = connection->handle();
     for_each_statement(*connection, query, values, [&](Statement& statement) {
+        // sqlite3_changes64 keeps the count of the last INSERT, UPDATE or
+        // DELETE; only a statement that changed rows may report it.
+        const long long changes_before = sqlite3_total_changes64(db);
         while (statement.step()) {
         }
-        rows_affected += sqlite3_changes64(connection->handle());
+        if (sqlite3_total_changes64(db) != changes_before) rows_affected += sqlite3_changes64(db);
     });
+    refuse_open_transaction(*connection);
 
     std::string result = "[";
     append_json_integer(result, rows_affected);
@@ -252,6 +296,7 @@ std::string DatabaseBridge::select(const json& args) {
         }
         statement.result_size_hint = out.size() - started_at;
     });
+    refuse_open_transaction(*connection);
     out.push_back(']');
     return out;
 }

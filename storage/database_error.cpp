@@ -4,15 +4,16 @@
 
 namespace tessary::storage {
 
-DatabaseError::DatabaseError(int extended_code, const std::string& sqlite_message)
+DatabaseError::DatabaseError(int extended_code, const std::string& sqlite_message, int system_errno)
     : std::runtime_error("error returned from database: (code: " + std::to_string(extended_code) + ") " +
                          sqlite_message),
       extended_code_(extended_code),
-      sqlite_message_(sqlite_message) {}
+      sqlite_message_(sqlite_message),
+      system_errno_(system_errno) {}
 
 void throw_last_error(sqlite3* db) {
     if (db == nullptr) throw DatabaseError(SQLITE_NOMEM, sqlite3_errstr(SQLITE_NOMEM));
-    throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+    throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db), sqlite3_system_errno(db));
 }
 
 void check_ok(sqlite3* db, int rc) {

@@ -11,14 +11,17 @@ namespace tessary::storage {
 // "error returned from database: (code: N) message".
 class DatabaseError : public std::runtime_error {
 public:
-    DatabaseError(int extended_code, const std::string& sqlite_message);
+    DatabaseError(int extended_code, const std::string& sqlite_message, int system_errno = 0);
 
     int extended_code() const noexcept { return extended_code_; }
     const std::string& sqlite_message() const noexcept { return sqlite_message_; }
+    // The operating system's error number behind a failed file operation, or 0.
+    int system_errno() const noexcept { return system_errno_; }
 
 private:
     int extended_code_;
     std::string sqlite_message_;
+    int system_errno_;
 };
 
 // A failure of the bridge itself (bad arguments, pool state, connection text).

@@ -9,17 +9,36 @@
 
 namespace tessary::storage {
 
-Statement::Statement(sqlite3* db, std::string_view sql, bool persistent) : db_(db) {
-    if (sql.size() > static_cast<std::size_t>(INT_MAX)) throw DatabaseError(SQLITE_TOOBIG, "string or blob too big");
+void refuse_nul_bytes(std::string_view sql) {
+    if (const auto at = sql.find('\0'); at != std::string_view::npos) {
+        throw BridgeError("invalid SQL text: a NUL byte at position " + std::to_string(at));
+    }
+}
+
+Statement::Statement(sqlite3* db, const std::string& sql, std::size_t offset, bool persistent) : db_(db) {
+    if (offset > sql.size()) offset = sql.size();
+    const std::size_t remaining = sql.size() - offset;
+    // The length counts the terminating NUL: SQLite's sign that it may read in place.
+    if (remaining >= static_cast<std::size_t>(INT_MAX)) throw DatabaseError(SQLITE_TOOBIG, "string or blob too big");
+    const char* start = sql.c_str() + offset;
     const char* tail = nullptr;
     const unsigned flags = persistent ? SQLITE_PREPARE_PERSISTENT : 0;
-    const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), flags, &stmt_, &tail);
+    const int rc = sqlite3_prepare_v3(db, start, static_cast<int>(remaining + 1), flags, &stmt_, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
         throw_last_error(db);
     }
-    consumed_ = tail == nullptr ? sql.size() : static_cast<std::size_t>(tail - sql.data());
+    consumed_ = tail == nullptr ? remaining : static_cast<std::size_t>(tail - start);
+    if (consumed_ > remaining) consumed_ = remaining;  // the tail may point at the terminator itself
+    if (consumed_ == 0 && remaining > 0) {
+        // Only a NUL byte stops SQLite without consuming anything; a walk
+        // over this text would never advance.
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        refuse_nul_bytes(std::string_view(start, remaining));
+        throw BridgeError("invalid SQL text at position " + std::to_string(offset));
+    }
 }
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 struct sqlite3;
@@ -8,12 +9,20 @@ struct sqlite3_stmt;
 
 namespace tessary::storage {
 
+// Refuses SQL text holding a NUL byte: SQLite stops reading there, so what
+// follows would be silently dropped, and a script walk would never advance.
+void refuse_nul_bytes(std::string_view sql);
+
 // One prepared SQL statement. Owns its sqlite3_stmt and finalizes it.
 class Statement {
 public:
-    // Prepares the first statement of `sql`; consumed() tells how much of the
-    // text it used, so a caller can walk a script statement by statement.
-    Statement(sqlite3* db, std::string_view sql, bool persistent = false);
+    // Prepares the first statement of `sql` that starts at byte `offset`;
+    // consumed() tells how much of the text it used, so a caller can walk a
+    // script statement by statement. The text is a std::string so that SQLite
+    // reads it in place up to its terminating NUL: given any shorter length
+    // it would first copy all the remaining text, which makes a long script
+    // cost quadratic time and memory.
+    Statement(sqlite3* db, const std::string& sql, std::size_t offset = 0, bool persistent = false);
     ~Statement();
 
     Statement(const Statement&) = delete;
@@ -23,6 +32,7 @@ public:
 
     // True when the text held only white space or comments.
     bool empty() const noexcept { return stmt_ == nullptr; }
+    // Bytes of the text used, counted from the offset it was prepared at.
     std::size_t consumed() const noexcept { return consumed_; }
     sqlite3_stmt* handle() const noexcept { return stmt_; }
     sqlite3* db() const noexcept { return db_; }

@@ -18,9 +18,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The whole file, or an exception: a short read must fail the build, never
+// embed a truncated asset.
 std::string read_file(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in) throw std::runtime_error("cannot open " + file.string());
+    std::string bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+    if (in.bad()) throw std::runtime_error("cannot read " + file.string());
+    std::error_code ec;
+    const auto expected = fs::file_size(file, ec);
+    if (ec || bytes.size() != expected) throw std::runtime_error("short read of " + file.string());
+    return bytes;
+}
+
+void write_file(const fs::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot create " + file.string());
+    out << text;
+    out.close();
+    if (!out) {
+        // A partial source must not look up to date to the next build.
+        std::error_code ignored;
+        if (fs::is_regular_file(file, ignored)) fs::remove(file, ignored);
+        throw std::runtime_error("cannot write " + file.string());
+    }
 }
 
 std::string compress(const std::string& bytes) {
@@ -98,8 +119,8 @@ int main(int argc, char** argv) {
 
         // Rewrite only on change, so an unchanged interface causes no recompile.
         const std::string text = source.str();
-        if (fs::exists(output) && read_file(output) == text) return 0;
-        std::ofstream(output, std::ios::binary) << text;
+        if (fs::is_regular_file(output) && read_file(output) == text) return 0;
+        write_file(output, text);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "embed_assets: %s\n", error.what());

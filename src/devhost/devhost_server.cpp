@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "command_request.hpp"
 #include "host_script.hpp"
 
 namespace tessary::devhost {
@@ -62,8 +63,13 @@ std::string with_host_script(const std::string& page, const std::string& script)
     return tag + page;
 }
 
-DevHostServer::DevHostServer(host::CommandRouter& router, const host::AssetTable& assets, std::string token)
-    : router_(router), assets_(assets), token_(std::move(token)), server_(std::make_unique<httplib::Server>()) {
+DevHostServer::DevHostServer(host::CommandRouter& router, const host::AssetTable& assets,
+                             const RecordingOpener& opener, std::string token)
+    : router_(router),
+      assets_(assets),
+      opener_(opener),
+      token_(std::move(token)),
+      server_(std::make_unique<httplib::Server>()) {
     // A keep-alive connection holds a worker while it idles; test clients open
     // many at once, so give each its own thread and let idle ones go soon.
     server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
@@ -72,6 +78,15 @@ DevHostServer::DevHostServer(host::CommandRouter& router, const host::AssetTable
     const std::string script = host::host_script(
         "(body) => fetch('/ipc', { method: 'POST', headers: { 'Authorization': 'Bearer " + token_ +
         "', 'Content-Type': 'application/json' }, body }).then((response) => response.text())");
+
+    // Before the catch-all below: the first matching route serves.
+    server_->Get("/test/opened", [this](const httplib::Request& request, httplib::Response& response) {
+        if (const std::string refused = refusal(request); !refused.empty()) {
+            reply(response, 403, host::reply_envelope(false, refused));
+            return;
+        }
+        reply(response, 200, host::reply_envelope(true, opener_.record_json()));
+    });
 
     server_->Get(".*", [this, script](const httplib::Request& request, httplib::Response& response) {
         if (!trusted_host(request.get_header_value("Host"))) {
@@ -90,28 +105,35 @@ DevHostServer::DevHostServer(host::CommandRouter& router, const host::AssetTable
     });
 
     server_->Post("/ipc", [this](const httplib::Request& request, httplib::Response& response) {
-        if (!trusted_host(request.get_header_value("Host")) ||
-            (request.has_header("Origin") && !trusted_origin(request.get_header_value("Origin")))) {
-            reply(response, 403, host::reply_envelope(false, "request refused: foreign origin"));
+        if (const std::string refused = refusal(request); !refused.empty()) {
+            reply(response, refused.ends_with("token") ? 401 : 403, host::reply_envelope(false, refused));
             return;
         }
-        if (!same_secret(request.get_header_value("Authorization"), "Bearer " + token_)) {
-            reply(response, 401, host::reply_envelope(false, "request refused: missing or wrong token"));
+        host::CommandRequest command;
+        try {
+            command = host::parse_command_request(request.body);
+        } catch (const host::RequestError& error) {
+            reply(response, 400, host::reply_envelope(false, error.what()));
             return;
         }
-        const json body = json::parse(request.body, nullptr, /*allow_exceptions=*/false);
-        if (!body.is_object() || !body.contains("cmd") || !body.at("cmd").is_string()) {
-            reply(response, 400, host::reply_envelope(false, "request refused: expected {\"cmd\": name, \"args\": {...}}"));
-            return;
-        }
-        const json args = body.contains("args") ? body.at("args") : json::object();
         const host::CommandOutcome outcome =
-            router_.run(body.at("cmd").get<std::string>(), args, host::CommandOrigin{"main", true});
+            router_.run(command.command, command.args, host::CommandOrigin{"main", true});
         reply(response, 200, host::reply_envelope(outcome.ok, outcome.payload));
     });
 }
 
 DevHostServer::~DevHostServer() = default;
+
+std::string DevHostServer::refusal(const httplib::Request& request) const {
+    if (!trusted_host(request.get_header_value("Host"))) return "request refused: foreign host";
+    if (request.has_header("Origin") && !trusted_origin(request.get_header_value("Origin"))) {
+        return "request refused: foreign origin";
+    }
+    if (!same_secret(request.get_header_value("Authorization"), "Bearer " + token_)) {
+        return "request refused: missing or wrong token";
+    }
+    return "";
+}
 
 bool DevHostServer::trusted_host(const std::string& host_header) const {
     const std::string port = ":" + std::to_string(port_);

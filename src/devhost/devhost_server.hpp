@@ -5,19 +5,23 @@
 
 #include "asset_table.hpp"
 #include "command_router.hpp"
+#include "recording_opener.hpp"
 
 namespace httplib {
 class Server;
+struct Request;
 }
 
 namespace tessary::devhost {
 
 // The test host's HTTP face on 127.0.0.1: GET serves the embedded interface
 // (with the host object injected into index.html), POST /ipc runs a command
-// for a caller that shows the token.
+// for a caller that shows the token, and GET /test/opened tells that caller
+// what the page asked the opener to open.
 class DevHostServer {
 public:
-    DevHostServer(host::CommandRouter& router, const host::AssetTable& assets, std::string token);
+    DevHostServer(host::CommandRouter& router, const host::AssetTable& assets, const RecordingOpener& opener,
+                  std::string token);
     ~DevHostServer();
 
     // Binds 127.0.0.1 on `port` (0: any free port) and returns the port.
@@ -29,9 +33,12 @@ public:
 private:
     bool trusted_host(const std::string& host_header) const;
     bool trusted_origin(const std::string& origin) const;
+    // The text to refuse a request with, or "" when host, origin and token are right.
+    std::string refusal(const httplib::Request& request) const;
 
     host::CommandRouter& router_;
     const host::AssetTable& assets_;
+    const RecordingOpener& opener_;
     const std::string token_;
     int port_ = 0;
     std::unique_ptr<httplib::Server> server_;

@@ -18,7 +18,7 @@
 #include "devhost_server.hpp"
 #include "identity.hpp"
 #include "migration.hpp"
-#include "opener.hpp"
+#include "recording_opener.hpp"
 #include "startup_backup.hpp"
 
 namespace {
@@ -72,13 +72,13 @@ int main(int argc, char** argv) {
 
     storage::DatabaseBridge bridge(data_directory);
     bridge.register_migrations(std::string(host::kDatabaseConnection), storage::application_migrations());
-    host::DesktopOpener opener;
+    devhost::RecordingOpener opener;
     host::CommandRouter router({bridge, data_directory, opener});
     const host::AssetTable assets(host::embedded_interface());
 
     try {
         const std::string token = devhost::random_token();
-        devhost::DevHostServer server(router, assets, token);
+        devhost::DevHostServer server(router, assets, opener, token);
         devhost::DevHostServer* running = &server;
         const int port = server.bind(options.port);
         std::thread signal_waiter([&stop_signals, running] {

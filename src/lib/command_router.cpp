@@ -1,11 +1,13 @@
 #include "command_router.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <asio/post.hpp>
 #include <map>
 #include <nlohmann/json.hpp>
 
 #include "app_paths.hpp"
+#include "host_commands.hpp"
 #include "identity.hpp"
 #include "permissions.hpp"
 
@@ -39,7 +41,11 @@ std::string json_text(const std::string& text) { return json(text).dump(); }
 
 std::string resolve_directory(CommandRouter::Services& services, const json& args) {
     const json& directory = arg(args, "directory", "resolve_directory");
-    if (!directory.is_number_integer() || directory.get<int>() != kAppDataDirectoryCode) {
+    // Compared as the full 64-bit value: narrowed to int, 4294967310 would read as 14.
+    const bool is_code = directory.is_number_unsigned()
+                             ? directory.get<std::uint64_t>() == std::uint64_t{kAppDataDirectoryCode}
+                             : directory.is_number_integer() && directory.get<std::int64_t>() == kAppDataDirectoryCode;
+    if (!is_code) {
         throw std::runtime_error("unsupported directory: " + directory.dump());
     }
     const auto path = services.data_directory();
@@ -79,15 +85,15 @@ std::string reveal_item_in_dir(CommandRouter::Services& services, const json& ar
 // it is the permission set's decision (permissions.cpp).
 const std::map<std::string_view, Handler>& command_table() {
     static const std::map<std::string_view, Handler> table = {
-        {"plugin:sql|load", [](CommandRouter::Services& s, const json& a) { return s.bridge.load(a); }},
-        {"plugin:sql|execute", [](CommandRouter::Services& s, const json& a) { return s.bridge.execute(a); }},
-        {"plugin:sql|select", [](CommandRouter::Services& s, const json& a) { return s.bridge.select(a); }},
-        {"plugin:sql|close", [](CommandRouter::Services& s, const json& a) { return s.bridge.close(a); }},
-        {"plugin:path|resolve_directory", &resolve_directory},
-        {"plugin:path|join", &join},
-        {"plugin:app|version", &version},
-        {"plugin:opener|open_url", &open_url},
-        {"plugin:opener|reveal_item_in_dir", &reveal_item_in_dir},
+        {commands::kSqlLoad, [](CommandRouter::Services& s, const json& a) { return s.bridge.load(a); }},
+        {commands::kSqlExecute, [](CommandRouter::Services& s, const json& a) { return s.bridge.execute(a); }},
+        {commands::kSqlSelect, [](CommandRouter::Services& s, const json& a) { return s.bridge.select(a); }},
+        {commands::kSqlClose, [](CommandRouter::Services& s, const json& a) { return s.bridge.close(a); }},
+        {commands::kResolveDirectory, &resolve_directory},
+        {commands::kPathJoin, &join},
+        {commands::kAppVersion, &version},
+        {commands::kOpenUrl, &open_url},
+        {commands::kRevealItemInDir, &reveal_item_in_dir},
     };
     return table;
 }

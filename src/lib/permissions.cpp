@@ -5,21 +5,17 @@
 #include <cctype>
 #include <string>
 
+#include "host_commands.hpp"
+
 namespace tessary::host {
 namespace {
 
 // Everything the interface may call. The opener's local-file command
-// (plugin:opener|open_path) is deliberately absent.
+// (commands::kOpenPath) is deliberately absent.
 constexpr std::array<std::string_view, 9> kGranted = {
-    "plugin:sql|load",
-    "plugin:sql|execute",
-    "plugin:sql|select",
-    "plugin:sql|close",
-    "plugin:opener|open_url",
-    "plugin:opener|reveal_item_in_dir",
-    "plugin:app|version",
-    "plugin:path|resolve_directory",
-    "plugin:path|join",
+    commands::kSqlLoad,     commands::kSqlExecute,       commands::kSqlSelect,
+    commands::kSqlClose,    commands::kOpenUrl,          commands::kRevealItemInDir,
+    commands::kAppVersion,  commands::kResolveDirectory, commands::kPathJoin,
 };
 
 constexpr std::array<std::string_view, 4> kOpenableSchemes = {"http://", "https://", "mailto:", "tel:"};

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +19,11 @@
 #include <vector>
 
 #include "app_paths.hpp"
+#include "connection.hpp"
+#include "database_error.hpp"
 #include "identity.hpp"
+#include "online_backup.hpp"
+#include "utf8.hpp"
 
 namespace tessary::host {
 namespace {
@@ -28,7 +33,8 @@ namespace fs = std::filesystem;
 constexpr std::string_view kBackupFolder = "backups";
 constexpr std::string_view kCopyPrefix = "tarnwick-";
 constexpr std::string_view kCopySuffix = ".db";
-constexpr int kSourceBusyTimeoutMs = 5'000;
+constexpr std::string_view kScratchSuffix = ".partial";
+constexpr std::chrono::milliseconds kSourceBusyTimeout{5'000};
 
 // The outcome of one step: empty on success, else the text for the report.
 using Failure = std::optional<std::string>;
@@ -41,45 +47,8 @@ std::int64_t whole_seconds_since_epoch(std::chrono::system_clock::time_point now
 }
 
 // Names that are not valid UTF-8 cannot be read as text, so they are never counted.
-bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t code = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            code = lead & 0x1Fu;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            code = lead & 0x0Fu;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            code = lead & 0x07u;
-        } else {
-            return false;
-        }
-        if (text.size() - i < length) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0u) != 0x80u) return false;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not text.
-        if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || code > 0x10FFFF ||
-            (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 bool is_counted_copy(const std::string& name) {
-    return name.starts_with(kCopyPrefix) && name.ends_with(kCopySuffix) && is_valid_utf8(name);
+    return name.starts_with(kCopyPrefix) && name.ends_with(kCopySuffix) && storage::is_valid_utf8(name);
 }
 
 // Removes the scratch file unless it was renamed into place.
@@ -109,7 +78,7 @@ private:
 Failure create_scratch(const fs::path& folder, std::int64_t seconds, std::optional<ScratchFile>& scratch) {
     const std::string stem = "." + std::string(kCopyPrefix) + std::to_string(seconds) + "-" + std::to_string(::getpid());
     for (int attempt = 0;; ++attempt) {
-        fs::path candidate = folder / (stem + "-" + std::to_string(attempt) + ".partial");
+        fs::path candidate = folder / (stem + "-" + std::to_string(attempt) + std::string(kScratchSuffix));
         const int fd = ::open(candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
         if (fd < 0) {
             // A leftover from a crashed run may hold the name; try the next one.
@@ -172,18 +141,10 @@ Failure copy_bytes(const fs::path& source, const fs::path& destination) {
     return std::nullopt;
 }
 
-struct SqliteCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
-
-// SQLite's errno for a failed file operation names the real cause
-// ("Permission denied", "No space left on device") better than its own text.
-std::string sqlite_failure_text(sqlite3* db, int rc) {
-    if (db != nullptr) {
-        if (const int system_error = sqlite3_system_errno(db); system_error != 0) return errno_text(system_error);
-    }
-    return sqlite3_errstr(rc);
+// The system's own text ("Permission denied", "No space left on device")
+// names the cause of a failed file operation better than SQLite's.
+std::string failure_text(const storage::DatabaseError& error) {
+    return error.system_errno() != 0 ? errno_text(error.system_errno()) : error.sqlite_message();
 }
 
 // Codes meaning the source cannot be read as a database at all.
@@ -204,63 +165,39 @@ enum class SnapshotResult { kDone, kSourceUnreadable, kFailed };
 // changes still in the write-ahead log are included and a concurrent writer
 // cannot tear the copy. The source is only read.
 SnapshotResult snapshot_database(const fs::path& source, const fs::path& destination, std::string& failure) {
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(source.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    SqliteHandle src(raw);
-    if (rc != SQLITE_OK) {
-        if (is_unreadable_source(rc)) return SnapshotResult::kSourceUnreadable;
-        failure = sqlite_failure_text(src.get(), rc);
-        return SnapshotResult::kFailed;
-    }
-    // Without NO_CKPT_ON_CLOSE, closing the last connection would fold the
-    // log into the database file; that is the program's job, not the backup's.
-    if ((rc = sqlite3_extended_result_codes(src.get(), 1)) != SQLITE_OK ||
-        (rc = sqlite3_busy_timeout(src.get(), kSourceBusyTimeoutMs)) != SQLITE_OK ||
-        (rc = sqlite3_db_config(src.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr))) !=
-            SQLITE_OK) {
-        failure = sqlite3_errstr(rc);
-        return SnapshotResult::kFailed;
-    }
+    try {
+        // Without this, closing the last connection would fold the log into
+        // the database file; that is the program's job, not the backup's.
+        storage::ConnectionOptions reading;
+        reading.busy_timeout = kSourceBusyTimeout;
+        reading.statement_cache_capacity = 0;
+        reading.checkpoint_on_close = false;
+        std::optional<storage::Connection> from;
+        try {
+            from.emplace(source, reading);
+        } catch (const storage::DatabaseError& error) {
+            if (is_unreadable_source(error.extended_code())) return SnapshotResult::kSourceUnreadable;
+            throw;
+        }
 
-    raw = nullptr;
-    rc = sqlite3_open_v2(destination.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    SqliteHandle dest(raw);
-    if (rc != SQLITE_OK) {
-        failure = sqlite_failure_text(dest.get(), rc);
+        storage::ConnectionOptions writing;
+        writing.statement_cache_capacity = 0;
+        storage::Connection into(destination, writing);
+        // The scratch file is thrown away on any failure, so it needs no journal.
+        into.exec("PRAGMA journal_mode = OFF");
+        try {
+            storage::copy_whole_database(*from, into);
+        } catch (const storage::DatabaseError& error) {
+            if (is_unreadable_source(error.extended_code())) return SnapshotResult::kSourceUnreadable;
+            throw;
+        }
+        // Closing checks that the copy reached the file.
+        into.close();
+        return SnapshotResult::kDone;
+    } catch (const storage::DatabaseError& error) {
+        failure = failure_text(error);
         return SnapshotResult::kFailed;
     }
-    // The scratch file is thrown away on any failure, so it needs no journal.
-    if ((rc = sqlite3_extended_result_codes(dest.get(), 1)) != SQLITE_OK ||
-        (rc = sqlite3_exec(dest.get(), "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr)) != SQLITE_OK) {
-        failure = sqlite_failure_text(dest.get(), rc);
-        return SnapshotResult::kFailed;
-    }
-
-    sqlite3_backup* backup = sqlite3_backup_init(dest.get(), "main", src.get(), "main");
-    if (backup == nullptr) {
-        rc = sqlite3_extended_errcode(dest.get());
-        failure = sqlite_failure_text(dest.get(), rc);
-        return SnapshotResult::kFailed;
-    }
-    // All pages in one step: the source read lock is held throughout, so the
-    // copy is one committed state.
-    int step_rc = sqlite3_backup_step(backup, -1);
-    const int finish_rc = sqlite3_backup_finish(backup);
-    if (step_rc == SQLITE_DONE) step_rc = finish_rc;
-    if (step_rc != SQLITE_OK) {
-        if (is_unreadable_source(step_rc)) return SnapshotResult::kSourceUnreadable;
-        failure = sqlite_failure_text(dest.get(), step_rc);
-        return SnapshotResult::kFailed;
-    }
-
-    // Closing checks that the copy reached the file; the handle goes either way.
-    sqlite3* finished = dest.release();
-    if ((rc = sqlite3_close(finished)) != SQLITE_OK) {
-        sqlite3_close_v2(finished);
-        failure = sqlite3_errstr(rc);
-        return SnapshotResult::kFailed;
-    }
-    return SnapshotResult::kDone;
 }
 
 Failure copy_database(const fs::path& source, const fs::path& folder, std::int64_t seconds) {
@@ -285,6 +222,35 @@ Failure copy_database(const fs::path& source, const fs::path& folder, std::int64
     if (ec) return ec.message();
     scratch->release();
     return std::nullopt;
+}
+
+// The process that named a scratch file ".tarnwick-<seconds>-<pid>-<n>.partial",
+// or 0 when the name is not of that form.
+pid_t scratch_owner(const std::string& name) {
+    const std::string prefix = "." + std::string(kCopyPrefix);
+    if (!name.starts_with(prefix) || !name.ends_with(kScratchSuffix)) return 0;
+    const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - kScratchSuffix.size());
+    const auto last_dash = middle.rfind('-');
+    if (last_dash == std::string::npos || last_dash == 0) return 0;
+    const auto pid_dash = middle.rfind('-', last_dash - 1);
+    if (pid_dash == std::string::npos) return 0;
+    const std::string digits = middle.substr(pid_dash + 1, last_dash - pid_dash - 1);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return static_cast<pid_t>(std::stol(digits));
+}
+
+// A start-up killed while copying leaves its scratch file behind, up to a
+// whole copy of the database; nothing else would ever remove it. Files of a
+// process that still runs (a second instance copying right now) are left alone.
+void remove_stale_scratch(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const pid_t owner = scratch_owner(it->path().filename().string());
+        if (owner <= 0 || owner == ::getpid()) continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        fs::remove(it->path(), ignored);
+    }
 }
 
 Failure prune_copies(const fs::path& folder) {
@@ -316,6 +282,7 @@ Failure run_backup(const fs::path& directory, std::chrono::system_clock::time_po
     const fs::path folder = directory / kBackupFolder;
     fs::create_directories(folder, ec);
     if (ec) return ec.message();
+    remove_stale_scratch(folder);
 
     if (Failure failure = copy_database(source, folder, seconds)) return failure;
     return prune_copies(folder);

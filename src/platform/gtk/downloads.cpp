@@ -15,16 +15,17 @@ constexpr char kReservedKey[] = "tessary-reserved-file";
 
 void delete_path(gpointer path) { delete static_cast<fs::path*>(path); }
 
+// A C callback: no exception may unwind into WebKit.
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested_name, gpointer directory) {
     fs::path reserved;
     try {
         reserved = reserve_download_file(*static_cast<const fs::path*>(directory), suggested_name ? suggested_name : "");
+        g_object_set_data_full(G_OBJECT(download), kReservedKey, new fs::path(reserved), &delete_path);
     } catch (const std::exception& error) {
         g_printerr("download not saved: %s\n", error.what());
         webkit_download_cancel(download);
         return TRUE;
     }
-    g_object_set_data_full(G_OBJECT(download), kReservedKey, new fs::path(reserved), &delete_path);
     // The empty file we just created holds the name; the download replaces it.
     webkit_download_set_allow_overwrite(download, TRUE);
     webkit_download_set_destination(download, reserved.c_str());

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app_scheme.hpp"
+#include "command_request.hpp"
 #include "host_script.hpp"
 
 namespace tessary::platform::gtk {
@@ -98,24 +99,21 @@ gboolean IpcChannel::on_message(WebKitUserContentManager*, JSCValue* message, We
 
 void IpcChannel::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     PendingReply* pending = hold_reply(reply, jsc_value_get_context(message));
-    std::string command;
-    nlohmann::json args = nlohmann::json::object();
+    // Nothing may escape into WebKit's signal emission: every failure,
+    // even running out of memory, becomes the page's error reply.
     try {
-        if (!jsc_value_is_string(message)) throw std::runtime_error("the request is not text");
+        if (!jsc_value_is_string(message)) throw host::RequestError("invalid request: the request is not text");
         std::unique_ptr<gchar, decltype(&g_free)> text(jsc_value_to_string(message), &g_free);
-        const nlohmann::json request = nlohmann::json::parse(std::string_view(text.get()));
-        if (!request.is_object() || !request.contains("cmd") || !request.at("cmd").is_string()) {
-            throw std::runtime_error("the request names no command");
-        }
-        command = request.at("cmd").get<std::string>();
-        if (request.contains("args") && !request.at("args").is_null()) args = request.at("args");
+        host::CommandRequest request = host::parse_command_request(std::string_view(text.get()));
+        router_.dispatch(std::move(request.command), std::move(request.args), origin(),
+                         [pending](host::CommandOutcome outcome) {
+                             send(pending, host::reply_envelope(outcome.ok, outcome.payload));
+                         });
     } catch (const std::exception& error) {
-        send(pending, host::reply_envelope(false, std::string("invalid request: ") + error.what()));
-        return;
+        send(pending, host::reply_envelope(false, error.what()));
+    } catch (...) {
+        send(pending, host::reply_envelope(false, "invalid request"));
     }
-    router_.dispatch(std::move(command), std::move(args), origin(), [pending](host::CommandOutcome outcome) {
-        send(pending, host::reply_envelope(outcome.ok, outcome.payload));
-    });
 }
 
 }  // namespace tessary::platform::gtk

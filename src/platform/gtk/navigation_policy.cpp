@@ -3,7 +3,6 @@
 #include <cstring>
 #include <exception>
 #include <string>
-#include <thread>
 
 #include "app_scheme.hpp"
 #include "permissions.hpp"
@@ -11,18 +10,17 @@
 namespace tessary::platform::gtk {
 namespace {
 
-// Off the main thread: without a desktop environment xdg-open can wait for
-// the browser it started, and the window must not freeze meanwhile. Detached,
-// so closing the window never waits for a browser either.
-void hand_to_desktop(host::Opener& opener, const char* uri) {
+// The opener only starts xdg-open and reaps it on a thread of its own, so
+// this returns at once and the window never waits for a browser.
+void hand_to_desktop(host::Opener& opener, const char* uri) noexcept {
     if (!host::is_openable_url(uri)) return;
-    std::thread([&opener, url = std::string(uri)] {
-        try {
-            opener.open_url(url);
-        } catch (const std::exception& error) {
-            g_printerr("cannot open %s: %s\n", url.c_str(), error.what());
-        }
-    }).detach();
+    try {
+        opener.open_url(uri);
+    } catch (const std::exception& error) {
+        g_printerr("cannot open %s: %s\n", uri, error.what());
+    } catch (...) {
+        g_printerr("cannot open %s\n", uri);
+    }
 }
 
 bool is_data_uri(const char* uri) {

@@ -18,8 +18,13 @@ std::string content_type(std::string_view mime_type) {
 
 void delete_string(gpointer text) { delete static_cast<std::string*>(text); }
 
-void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
-    const auto& assets = *static_cast<const host::AssetTable*>(user_data);
+void finish_with_error(WebKitURISchemeRequest* request, const char* message) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, message);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+void serve(WebKitURISchemeRequest* request, const host::AssetTable& assets) {
     const char* raw_path = webkit_uri_scheme_request_get_path(request);
     gchar* decoded = raw_path ? g_uri_unescape_string(raw_path, nullptr) : nullptr;
     // A path that does not decode (an escaped NUL, say) names no file and falls back to the page.
@@ -28,9 +33,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
 
     auto served = assets.serve(path);
     if (!served) {
-        GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "the interface is not embedded");
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
+        finish_with_error(request, "the interface is not embedded");
         return;
     }
     // The stream reads the body in place; the body is freed with the stream's bytes.
@@ -44,6 +47,19 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
     g_object_unref(response);
     g_object_unref(stream);
     g_bytes_unref(bytes);
+}
+
+// A C callback: an exception must not unwind into WebKit, which would end
+// the process. A damaged embedded file fails its one request instead.
+void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
+    try {
+        serve(request, *static_cast<const host::AssetTable*>(user_data));
+    } catch (const std::exception& error) {
+        g_printerr("cannot serve %s: %s\n", webkit_uri_scheme_request_get_uri(request), error.what());
+        finish_with_error(request, error.what());
+    } catch (...) {
+        finish_with_error(request, "the file cannot be served");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+// The names of the page's host commands, written once: the router's table,
+// the permission set and the tests all use these.
+namespace tessary::host::commands {
+
+inline constexpr std::string_view kSqlLoad = "plugin:sql|load";
+inline constexpr std::string_view kSqlExecute = "plugin:sql|execute";
+inline constexpr std::string_view kSqlSelect = "plugin:sql|select";
+inline constexpr std::string_view kSqlClose = "plugin:sql|close";
+inline constexpr std::string_view kOpenUrl = "plugin:opener|open_url";
+inline constexpr std::string_view kRevealItemInDir = "plugin:opener|reveal_item_in_dir";
+// Never granted, and unknown to the router: the page may not open local files.
+inline constexpr std::string_view kOpenPath = "plugin:opener|open_path";
+inline constexpr std::string_view kAppVersion = "plugin:app|version";
+inline constexpr std::string_view kResolveDirectory = "plugin:path|resolve_directory";
+inline constexpr std::string_view kPathJoin = "plugin:path|join";
+
+}  // namespace tessary::host::commands
