@@ -144,8 +144,10 @@ void ConnectionPool::close() {
 }
 
 void ConnectionPool::reap_loop() {
-    const auto interval = std::max(std::chrono::milliseconds(5),
-                                   std::min(settings_.idle_timeout, settings_.max_lifetime) / 4);
+    const auto interval = settings_.reap_interval.count() > 0
+                              ? settings_.reap_interval
+                              : std::max(std::chrono::milliseconds(5),
+                                         std::min(settings_.idle_timeout, settings_.max_lifetime) / 4);
     std::unique_lock lock(mutex_);
     while (!closed_) {
         reaper_wakeup_.wait_for(lock, interval);

@@ -238,12 +238,24 @@ std::shared_ptr<ConnectionPool> DatabaseBridge::loaded_pool(const std::string& c
     return found->second;
 }
 
+ConnectionPool::Lease DatabaseBridge::lease(const std::string& connection_text) const {
+    for (;;) {
+        const std::shared_ptr<ConnectionPool> pool = loaded_pool(connection_text);
+        try {
+            return pool->acquire();
+        } catch (const BridgeError&) {
+            // A load that replaced the pool meanwhile closed the one we found:
+            // the command runs on the new one. A pool closed by close stays closed.
+            if (!pool->is_closed() || loaded_pool(connection_text) == pool) throw;
+        }
+    }
+}
+
 std::string DatabaseBridge::execute(const json& args) {
     const std::string& connection_text = string_arg(args, "db", "execute");
     const std::string& query = string_arg(args, "query", "execute");
     const json& values = values_arg(args, "execute");
-    const std::shared_ptr<ConnectionPool> pool = loaded_pool(connection_text);
-    ConnectionPool::Lease connection = pool->acquire();
+    ConnectionPool::Lease connection = lease(connection_text);
 
     long long rows_affected = 0;
     sqlite3* db = connection->handle();
@@ -269,8 +281,7 @@ std::string DatabaseBridge::select(const json& args) {
     const std::string& connection_text = string_arg(args, "db", "select");
     const std::string& query = string_arg(args, "query", "select");
     const json& values = values_arg(args, "select");
-    const std::shared_ptr<ConnectionPool> pool = loaded_pool(connection_text);
-    ConnectionPool::Lease connection = pool->acquire();
+    ConnectionPool::Lease connection = lease(connection_text);
 
     std::string out = "[";
     bool first_row = true;

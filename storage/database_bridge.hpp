@@ -45,6 +45,8 @@ public:
 
 private:
     std::shared_ptr<ConnectionPool> loaded_pool(const std::string& connection_text) const;
+    // A connection of the text's current pool, waiting as the pool allows.
+    ConnectionPool::Lease lease(const std::string& connection_text) const;
     std::filesystem::path database_file(const std::string& connection_text) const;
 
     DataDirectoryResolver data_directory_;

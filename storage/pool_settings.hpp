@@ -13,6 +13,9 @@ struct PoolSettings {
     std::chrono::milliseconds max_lifetime{30 * 60'000};
     std::chrono::milliseconds busy_timeout{5'000};
     std::size_t statement_cache_capacity = 100;
+    // How often idle and old connections are looked for; zero means a
+    // quarter of the shorter of the two limits.
+    std::chrono::milliseconds reap_interval{0};
 };
 
 }  // namespace tessary::storage

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "connection_pool.hpp"
@@ -105,17 +106,73 @@ TEST_F(ConnectionPoolTest, IdleConnectionsAreClosed) {
     EXPECT_EQ(pool->open_count(), 1u);
 }
 
-TEST_F(ConnectionPoolTest, OldConnectionsAreReplaced) {
-    auto pool = make_pool({.max_lifetime = 30ms});
+// The reaper is held off for these, so what they see is the check made when
+// a connection is handed out.
+TEST_F(ConnectionPoolTest, AnOldConnectionIsReplacedWhenHandedOut) {
+    auto pool = make_pool({.max_lifetime = 30ms, .reap_interval = 1h});
     std::chrono::steady_clock::time_point first_opened;
     {
         auto lease = pool->acquire();
         first_opened = lease->opened_at();
     }
     std::this_thread::sleep_for(60ms);
+    ASSERT_EQ(pool->idle_count(), 1u);  // still there: only the hand-out check can retire it
     auto lease = pool->acquire();
     EXPECT_GT(lease->opened_at(), first_opened);
     EXPECT_EQ(pool->open_count(), 1u);
+}
+
+TEST_F(ConnectionPoolTest, ADeadConnectionIsReplacedWhenHandedOut) {
+    auto pool = make_pool({.reap_interval = 1h});
+    std::chrono::steady_clock::time_point broken_opened;
+    {
+        auto lease = pool->acquire();
+        broken_opened = lease->opened_at();
+        // Every statement on it now fails, as on a connection whose file went away.
+        sqlite3_progress_handler(lease->handle(), 1, [](void*) { return 1; }, nullptr);
+        EXPECT_FALSE(lease->is_alive());
+    }
+    auto lease = pool->acquire();
+    EXPECT_GT(lease->opened_at(), broken_opened);
+    EXPECT_TRUE(lease->is_alive());
+    EXPECT_EQ(pool->open_count(), 1u);
+}
+
+TEST_F(ConnectionPoolTest, AConnectionReturnedInsideATransactionIsRolledBack) {
+    auto pool = make_pool({.max_connections = 2, .acquire_timeout = 10s});
+    {
+        auto lease = pool->acquire();
+        lease->exec("CREATE TABLE t (x)");
+        lease->exec("BEGIN IMMEDIATE; INSERT INTO t VALUES (1)");
+    }
+    // The other connection may write at once, and the row never became durable.
+    auto first = pool->acquire();
+    auto second = pool->acquire();
+    EXPECT_FALSE(first->in_transaction());
+    second->exec("INSERT INTO t VALUES (2)");
+    storage::Statement count(first->handle(), "SELECT group_concat(x) FROM t");
+    ASSERT_TRUE(count.step());
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(count.handle(), 0)), "2");
+}
+
+TEST_F(ConnectionPoolTest, TheStatementCacheKeepsTheMostRecentlyUsed) {
+    auto pool = make_pool({.statement_cache_capacity = 2});
+    auto lease = pool->acquire();
+    const auto cached_texts = [&] {
+        std::set<std::string> texts;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(lease->handle(), nullptr); s; s = sqlite3_next_stmt(lease->handle(), s)) {
+            texts.insert(sqlite3_sql(s));
+        }
+        return texts;
+    };
+    const std::string one = "SELECT 1", two = "SELECT 2", three = "SELECT 3";
+    sqlite3_stmt* first = lease->prepare_cached(one).handle();
+    lease->prepare_cached(two);
+    EXPECT_EQ(lease->prepare_cached(one).handle(), first);  // reused, and now the most recent
+    lease->prepare_cached(three);
+    EXPECT_EQ(cached_texts(), (std::set<std::string>{one, three}));
+    lease->prepare_cached(two);
+    EXPECT_EQ(cached_texts(), (std::set<std::string>{two, three}));
 }
 
 TEST_F(ConnectionPoolTest, CloseWaitsForLeasedConnectionsAndRefusesNewOnes) {

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <mutex>
 #include <fstream>
 #include <thread>
 
@@ -141,6 +142,155 @@ TEST_F(DatabaseBridgeTest, ExecuteReportsItsOwnRowsAndTheLastInsertId) {
     EXPECT_EQ(execute("UPDATE sample SET n = 2 WHERE n = 1"), json::parse("[2,9]"));
     EXPECT_EQ(execute("DELETE FROM sample WHERE id = $1", {7}), json::parse("[1,9]"));
     EXPECT_EQ(execute("DELETE FROM sample WHERE id = $1", {7})[0], 0);
+}
+
+TEST_F(DatabaseBridgeTest, MixedParameterFormsBindWhatTheCallerWroteOrAreRefused) {
+    struct Case {
+        const char* query;
+        json values;
+        json rows;  // null when refused
+    };
+    const std::vector<Case> cases = {
+        {"SELECT ?1 AS a, $2 AS b", {"one", "two"}, json::parse(R"([{"a":"one","b":"two"}])")},
+        {"SELECT $1 AS a, ?1 AS b", {"one", "two"}, json::parse(R"([{"a":"one","b":"one"}])")},
+        {"SELECT $2 AS a, ?2 AS b", {"one", "two"}, json::parse(R"([{"a":"two","b":"two"}])")},
+        {"SELECT $3 AS a, ?1 AS b", {"one", "two", "three"}, nullptr},
+        {"SELECT $2 AS a, $2 AS b, ?1 AS c", {1, "two"}, nullptr},
+        {"SELECT $2 AS a, '?1' AS b", {"one", "two"}, json::parse(R"([{"a":"two","b":"?1"}])")},
+        {"SELECT $2 AS a -- ?1\n, 3 AS b", {"one", "two"}, json::parse(R"([{"a":"two","b":3}])")},
+        {"SELECT $2 AS a /* ?1 */, \"?1\" AS b FROM (SELECT 5 AS \"?1\")", {"one", "two"},
+         json::parse(R"([{"a":"two","b":5}])")},
+    };
+    for (const Case& c : cases) {
+        if (c.rows.is_null()) {
+            const std::string error = error_of([&] { select(c.query, c.values); });
+            EXPECT_NE(error.find("SQL parameter ?"), std::string::npos) << c.query << ": " << error;
+        } else {
+            EXPECT_EQ(select(c.query, c.values), c.rows) << c.query;
+        }
+    }
+}
+
+TEST_F(DatabaseBridgeTest, AMissingValueIsNamedAsWritten) {
+    EXPECT_EQ(error_of([&] { select("SELECT ?40000 AS x", {1}); }),
+              "no value given for SQL parameter ?40000 (1 values)");
+    EXPECT_EQ(error_of([&] { select("SELECT ? AS x, ? AS y", {1}); }), "no value given for SQL parameter ? (1 values)");
+}
+
+TEST_F(DatabaseBridgeTest, SqlTextWithANulByteIsRefusedAndRunsNothing) {
+    for (const std::string& query : {std::string("SELECT 1\0", 9), std::string("\0", 1),
+                                    std::string("INSERT INTO sample (id) VALUES (1);\0DELETE FROM sample", 55)}) {
+        EXPECT_NE(error_of([&] { execute(query); }).find("NUL byte"), std::string::npos);
+        EXPECT_NE(error_of([&] { select(query); }).find("NUL byte"), std::string::npos);
+    }
+    EXPECT_EQ(select("SELECT count(*) AS n FROM sample"), json::parse(R"([{"n":0}])"));
+}
+
+TEST_F(DatabaseBridgeTest, RowsAffectedCountsOnlyWhatTheStatementItselfChanged) {
+    execute("CREATE TABLE parent (id INTEGER PRIMARY KEY)");
+    execute("CREATE TABLE child (id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES parent(id) ON DELETE CASCADE)");
+    execute("INSERT INTO sample (id, n) VALUES (1, 1), (2, 1), (3, 1)");
+    struct Case {
+        const char* query;
+        long long rows;
+    };
+    const std::vector<Case> cases = {
+        {"SELECT 1", 0},
+        {"CREATE TABLE other (x)", 0},
+        {"UPDATE sample SET n = 2 WHERE id = 99", 0},
+        {"PRAGMA user_version = 3", 0},
+        {"INSERT INTO parent (id) VALUES (1), (2)", 2},
+        {"INSERT INTO child (parent_id) VALUES (1), (1), (1)", 3},
+        {"DELETE FROM parent WHERE id = 1", 1},  // the three children go by cascade, uncounted
+        {"UPDATE sample SET n = 5; SELECT 1; CREATE TABLE third (x)", 3},
+        {"DROP TABLE other", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(execute(c.query)[0], c.rows) << c.query;
+    EXPECT_EQ(select("SELECT count(*) AS n FROM child"), json::parse(R"([{"n":0}])"));
+}
+
+TEST_F(BridgeTest, AFreshLoadReportsNoRowsForASelect) {
+    load();
+    EXPECT_EQ(execute("SELECT 1")[0], 0);
+}
+
+TEST_F(DatabaseBridgeTest, ATransactionLeftOpenIsRolledBackAndReportedSoNoLockOrLostWriteRemains) {
+    for (const std::string query : {"BEGIN; INSERT INTO sample (id) VALUES (1)", "BEGIN IMMEDIATE",
+                                    "SAVEPOINT s; INSERT INTO sample (id) VALUES (2)"}) {
+        EXPECT_NE(error_of([&] { execute(query); }).find("rolled back"), std::string::npos) << query;
+    }
+    EXPECT_NE(error_of([&] { select("BEGIN; SELECT 1"); }).find("rolled back"), std::string::npos);
+    // Every connection can write at once, and nothing reported as failed was kept.
+    std::vector<std::thread> writers;
+    std::atomic<int> failures = 0;
+    for (int i = 0; i < 4; ++i) {
+        writers.emplace_back([&, i] {
+            try {
+                execute("INSERT INTO sample (id) VALUES ($1)", {100 + i});
+            } catch (...) {
+                ++failures;
+            }
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(select("SELECT group_concat(id) AS ids FROM (SELECT id FROM sample ORDER BY id)"),
+              json::parse(R"([{"ids":"100,101,102,103"}])"));
+    // A transaction opened and closed within one command is the caller's own business.
+    EXPECT_EQ(execute("BEGIN; INSERT INTO sample (id) VALUES (5); COMMIT")[0], 1);
+}
+
+TEST_F(DatabaseBridgeTest, LoadingAgainWhileCommandsRunLosesNoCommand) {
+    execute("INSERT INTO sample (id, n) VALUES (1, 0)");
+    std::atomic<bool> stop{false};
+    std::atomic<int> done{0};
+    std::vector<std::string> errors;
+    std::mutex errors_mutex;
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w) {
+        workers.emplace_back([&, w] {
+            while (!stop) {
+                const std::string error = error_of([&] {
+                    if (w % 2 == 0) {
+                        select("SELECT n FROM sample WHERE id = 1");
+                    } else {
+                        execute("UPDATE sample SET n = n + 1 WHERE id = 1");
+                    }
+                });
+                if (!error.empty()) {
+                    std::lock_guard lock(errors_mutex);
+                    errors.push_back(error);
+                }
+                ++done;
+            }
+        });
+    }
+    for (int i = 0; i < 8; ++i) {
+        load();
+        const int seen = done;
+        while (done < seen + 4) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stop = true;
+    for (auto& worker : workers) worker.join();
+    EXPECT_TRUE(errors.empty()) << errors.size() << " failed, first: " << errors.front();
+}
+
+TEST_F(BridgeTest, EveryLoadPutsTheFileInWriteAheadLogMode) {
+    // A run killed after creating the file and before switching its journal.
+    std::filesystem::create_directories(data_dir());
+    std::ofstream(data_dir() / "tarnwick.db").close();
+    ASSERT_EQ(std::filesystem::file_size(data_dir() / "tarnwick.db"), 0u);
+    load();
+    EXPECT_EQ(select("PRAGMA journal_mode"), json::parse(R"([{"journal_mode":"wal"}])"));
+    bridge().close(json::object());
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((data_dir() / "tarnwick.db").c_str(), &raw), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "PRAGMA journal_mode", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
 }
 
 TEST_F(DatabaseBridgeTest, DatabaseErrorsCarryTheExtendedCodeAndSqliteMessage) {

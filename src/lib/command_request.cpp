@@ -1,28 +1,20 @@
 #include "command_request.hpp"
 
-#include <cmath>
-
 namespace tessary::host {
 namespace {
 
 using nlohmann::json;
 
 struct TooDeep {};
-struct NotFinite {};
 
 }  // namespace
 
 CommandRequest parse_command_request(std::string_view body) {
     // Checked while parsing, before any recursive walk can meet the value.
-    const json::parser_callback_t limits = [](int depth, json::parse_event_t event, json& parsed) {
+    const json::parser_callback_t limits = [](int depth, json::parse_event_t event, json&) {
         if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
             depth >= kMaxRequestDepth) {
             throw TooDeep{};
-        }
-        // JSON has no infinities: 1e400 would otherwise arrive as one.
-        if (event == json::parse_event_t::value && parsed.is_number_float() &&
-            !std::isfinite(parsed.get<double>())) {
-            throw NotFinite{};
         }
         return true;
     };
@@ -32,7 +24,8 @@ CommandRequest parse_command_request(std::string_view body) {
         request = json::parse(body.begin(), body.end(), limits);
     } catch (const TooDeep&) {
         throw RequestError("invalid request: nested deeper than " + std::to_string(kMaxRequestDepth) + " levels");
-    } catch (const NotFinite&) {
+    } catch (const json::out_of_range&) {
+        // JSON has no infinities; the parser reports 1e400 this way.
         throw RequestError("invalid request: the body is not valid JSON (a number out of range)");
     } catch (const json::parse_error& error) {
         throw RequestError("invalid request: the body is not valid JSON (at byte " + std::to_string(error.byte) + ")");
