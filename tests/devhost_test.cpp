@@ -91,6 +91,30 @@ TEST_F(DevHostTest, BadRequestBodiesAreRefusedAndTheHostCarriesOn) {
     EXPECT_EQ(call("plugin:app|version", json::object()), json::parse(R"({"ok":"1.8.0"})"));
 }
 
+TEST_F(DevHostTest, TheOpenerRecordsAddressesForTestsInsteadOfOpeningThem) {
+    EXPECT_EQ(call("plugin:opener|open_url", {{"url", "https://example.org/guide"}}), json::parse(R"({"ok":null})"));
+    EXPECT_EQ(call("plugin:opener|open_url", {{"url", "mailto:qc@example.org"}}), json::parse(R"({"ok":null})"));
+    EXPECT_EQ(call("plugin:opener|reveal_item_in_dir", {{"path", "/tmp"}}), json::parse(R"({"ok":null})"));
+
+    httplib::Client client("127.0.0.1", host_.port);
+    auto record = client.Get("/test/opened", {{"Authorization", "Bearer " + host_.token}});
+    ASSERT_TRUE(record);
+    EXPECT_EQ(json::parse(record->body), json::parse(R"({"ok":{
+        "opened":["https://example.org/guide","mailto:qc@example.org"],"revealed":["/tmp"]}})"));
+
+    auto without_token = client.Get("/test/opened");
+    ASSERT_TRUE(without_token);
+    EXPECT_EQ(without_token->status, 403);
+}
+
+TEST_F(DevHostTest, AForeignHostIsNamedAsSuch) {
+    httplib::Client client("127.0.0.1", host_.port);
+    auto rebound = client.Post("/ipc", {{"Authorization", "Bearer " + host_.token}, {"Host", "evil.example:80"}},
+                               R"({"cmd":"plugin:app|version"})", "application/json");
+    ASSERT_TRUE(rebound);
+    EXPECT_EQ(json::parse(rebound->body), json::parse(R"({"error":"request refused: foreign host"})"));
+}
+
 TEST_F(DevHostTest, ServesTheInterfaceWithTheHostObjectBeforeAnyPageScript) {
     httplib::Client client("127.0.0.1", host_.port);
     for (const std::string path : {"/", "/staff", "/assets/index-MISTYPED.js"}) {

@@ -1,6 +1,9 @@
 #include "startup_backup.hpp"
 
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -461,6 +464,43 @@ TEST(StartupBackup, StartUpFormBacksUpTheRealDataDirectory) {
     const Names names = names_in(directory / "backups");
     ASSERT_EQ(names.size(), 1u);
     EXPECT_TRUE(names.begin()->starts_with("tarnwick-") && names.begin()->ends_with(".db")) << *names.begin();
+}
+
+}  // namespace
+
+namespace {
+
+// A process id that no longer names a running process: a child already reaped.
+pid_t ended_process() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+std::string scratch_of(pid_t owner) { return ".tarnwick-1700000000-" + std::to_string(owner) + "-0.partial"; }
+
+TEST(StartupBackup, RemovesScratchFilesLeftByAKilledStartButNotThoseOfARunningOne) {
+    Home home;
+    home.create_database({"kept"});
+    const pid_t running = ::fork();
+    if (running == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const std::string stale = scratch_of(ended_process());
+    const std::string live = scratch_of(running);
+    const std::vector<std::string> foreign = {".tarnwick-notes.partial", ".tarnwick-1-x-0.partial", "notes.partial"};
+    home.place_entries(std::vector<std::string>{stale, live} + foreign);
+
+    home.start(kBase + 1);
+    ::kill(running, SIGKILL);
+    int status = 0;
+    ::waitpid(running, &status, 0);
+
+    EXPECT_EQ(names_in(home.backups()), names_of(std::vector<std::string>{live, dated(1)} + foreign));
+    EXPECT_EQ(home.report.str(), "");
 }
 
 }  // namespace

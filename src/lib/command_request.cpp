@@ -19,6 +19,12 @@ CommandRequest parse_command_request(std::string_view body) {
         return true;
     };
 
+    // JSON never holds a raw NUL byte, but the parser would stop at one and
+    // take what came before it for the whole body.
+    if (const auto nul = body.find('\0'); nul != std::string_view::npos) {
+        throw RequestError("invalid request: the body is not valid JSON (at byte " + std::to_string(nul + 1) + ")");
+    }
+
     json request;
     try {
         request = json::parse(body.begin(), body.end(), limits);

@@ -203,6 +203,7 @@ TEST_F(GtkShell, AnswersGrantedCommandsAndRefusesTheRest) {
     // Malformed requests straight to the message handler still get a reply.
     EXPECT_NE(probe_value("not-json").find("invalid request"), std::string::npos) << evidence();
     EXPECT_NE(probe_value("not-text").find("invalid request"), std::string::npos) << evidence();
+    EXPECT_NE(probe_value("deep").find("nested deeper than 64 levels"), std::string::npos) << evidence();
     for (const auto& line : read_lines(first().events())) EXPECT_FALSE(line.starts_with("reveal")) << line;
 }
 
@@ -217,6 +218,7 @@ TEST_F(GtkShell, SendsForeignAddressesToTheDesktopAndStaysOnThePage) {
     const auto events = read_lines(first().events());
     EXPECT_TRUE(has_line(events, "open_url https://example.org/x")) << "target=_blank link" << evidence();
     EXPECT_TRUE(has_line(events, "open_url https://example.org/nav")) << "location.assign" << evidence();
+    EXPECT_TRUE(has_line(events, "open_url on the main thread https://example.org/nav")) << evidence();
     for (const auto& line : events) EXPECT_EQ(line.find("file:"), std::string::npos) << line;
     EXPECT_EQ(probe_value("location"), "tessary://app/index.html") << evidence();
     EXPECT_TRUE(has_line(read_lines(first().window()), "uri=tessary://app/index.html")) << evidence();
@@ -233,6 +235,10 @@ TEST_F(GtkShell, OpensOneTitledWindowThatKeepsItsMinimumSize) {
     }
     EXPECT_GE(width, 880) << evidence();
     EXPECT_GE(height, 540) << evidence();
+}
+
+TEST_F(GtkShell, ADamagedEmbeddedFileFailsItsRequestAndNotTheProcess) {
+    EXPECT_TRUE(probe_value("damaged").starts_with("error:")) << evidence();
 }
 
 TEST_F(GtkShell, ServesTextAsUtf8) { EXPECT_EQ(probe_value("sample"), "Grüße — ✓") << evidence(); }

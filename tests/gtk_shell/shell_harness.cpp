@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "asset_table.hpp"
 #include "command_router.hpp"
@@ -57,6 +58,8 @@ public:
             urls_.push_back(url);
         }
         log_.add("open_url " + url);
+        // A hand-over from the navigation policy must not outlive the call on a thread of its own.
+        if (g_main_context_is_owner(g_main_context_default())) log_.add("open_url on the main thread " + url);
     }
     void reveal(const fs::path& item) override { log_.add("reveal " + item.string()); }
     bool opened(const std::string& url) const {
@@ -218,7 +221,10 @@ int run_shell_under_test(const HarnessPaths& paths, int run) {
     };
     storage::DatabaseBridge bridge(data_directory);
     host::CommandRouter router({bridge, data_directory, opener});
-    const host::AssetTable assets(host::gtk_shell_test_assets());
+    // The test page's files, and one whose compressed bytes are damaged.
+    std::vector<host::EmbeddedAsset> files(host::gtk_shell_test_assets().begin(), host::gtk_shell_test_assets().end());
+    files.push_back({"/damaged.js", "application/javascript", "not brotli at all", 4096});
+    const host::AssetTable assets(files);
 
     SettingsPortal portal;
     const bool portal_running = run == kFullRun && portal.start(kPreferDark);

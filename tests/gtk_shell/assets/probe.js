@@ -41,6 +41,10 @@
     const channel = window.webkit.messageHandlers.tessary;
     await record('not-json', await settle(channel.postMessage('{"cmd": ')));
     await record('not-text', await settle(channel.postMessage({ cmd: 'plugin:app|version' })));
+    const deep = '{"cmd":"plugin:app|version","args":' + '['.repeat(85000) + ']'.repeat(85000) + '}';
+    await record('deep', await settle(channel.postMessage(deep)));
+    // A file the host cannot decompress fails its request; the window lives on.
+    await record('damaged', await fetch('damaged.js').then((r) => 'ok:' + r.status, (e) => 'error:' + e));
 
     // CSV exports as an interface makes them, all with the same name: twice
     // from a blob, once as a data: address.
