@@ -26,4 +26,4 @@ bench: build
 	@$(BUILD_DIR)/bench/bridge_bench
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-tsan $(BUILD_DIR)-asan

@@ -54,15 +54,17 @@ TEST(CrashRecoveryTest, KilledWriterLosesNoAcknowledgedWrite) {
 
     std::set<std::int64_t> acknowledged;
     std::int64_t next = 0;
-    constexpr int kRounds = 24;
+    constexpr int kRounds = 120;
     for (int round = 0; round < kRounds; ++round) {
-        // Every sixth round starts on a fresh file and is killed early, often mid-migration.
-        const bool fresh = round % 6 == 0;
+        // Every fourth round starts on a fresh directory and is killed during
+        // its first load: creating the file, setting its journal, migrating.
+        const bool fresh = round % 4 == 0;
         if (fresh) {
             std::filesystem::remove_all(data_dir);
             acknowledged.clear();
         }
-        const auto delay = std::chrono::milliseconds(fresh ? random() % 15 : 5 + random() % 120);
+        const auto delay = fresh ? std::chrono::microseconds(random() % 15'000)
+                                 : std::chrono::microseconds(5'000 + random() % 60'000);
 
         int pipe_fds[2];
         ASSERT_EQ(::pipe(pipe_fds), 0);
@@ -96,6 +98,9 @@ TEST(CrashRecoveryTest, KilledWriterLosesNoAcknowledgedWrite) {
         const json ledger = json::parse(
             bridge.select({{"db", kDb}, {"query", "SELECT count(*) AS n FROM _schema_migrations"}, {"values", json::array()}}));
         ASSERT_EQ(ledger[0]["n"], 17) << "round " << round;
+        const json journal =
+            json::parse(bridge.select({{"db", kDb}, {"query", "PRAGMA journal_mode"}, {"values", json::array()}}));
+        ASSERT_EQ(journal, json::parse(R"([{"journal_mode":"wal"}])")) << "round " << round;
 
         const json rows = json::parse(
             bridge.select({{"db", kDb}, {"query", "SELECT key FROM app_setting"}, {"values", json::array()}}));
