@@ -33,6 +33,14 @@ async function inZone<T>(zone: string, work: () => Promise<T>): Promise<T> {
   }
 }
 
+/** Empties the findings table and finding_seq of the file's database. */
+async function forgetFindings(): Promise<void> {
+  await targets.host().invoke('plugin:sql|load', { db: 'sqlite:tarnwick.db' });
+  for (const query of ['DELETE FROM finding', "DELETE FROM app_setting WHERE key = 'finding_seq'"]) {
+    await targets.host().invoke('plugin:sql|execute', { db: 'sqlite:tarnwick.db', query, values: [] });
+  }
+}
+
 const day = (text: string) => new Date(`${text}T00:00:00.000Z`);
 const numberOf = (finding: Finding) => Number(finding.shortId.slice(2));
 const minimal: FindingInput = { title: 'Late reviews', severity: 'High', identifiedAt: day('2026-05-01') };
@@ -42,9 +50,10 @@ async function engagementOf(client: DataClient, category: EngagementCategory): P
 }
 
 describe.each(clientKinds)('findings on the %s client', (kind: ClientKind) => {
-  // Runs first in the file, while the database is still empty.
   it('numbers the first finding of a fresh organisation after the findings it already has', async () => {
     const client = targets.client(kind);
+    // The database side starts from no findings and no finding_seq, whatever ran before.
+    if (kind === 'database') await forgetFindings();
     // The preview starts with the sample findings F-001 to F-003; the database with none.
     const start = {
       database: { existing: [], first: 'F-001', afterDelete: 'F-002' },
@@ -278,6 +287,40 @@ describe.each(clientKinds)('findings on the %s client', (kind: ClientKind) => {
     const overdue = new Map((await client.listFindings()).map((finding) => [finding.id, finding.isOverdue]));
     expect([overdue.get(due.id), overdue.get(undated.id), overdue.get(resolved.id)]).toEqual([true, false, false]);
     expect((await client.updateFinding(due.id, { status: 'Draft' })).isOverdue).toBe(true);
+  });
+
+  // A stored finding that breaks a read rule would make every later list fail,
+  // so such a write is refused before anything is stored.
+  it.each([
+    ['an empty title', { title: '' }, 'title'],
+    ['an unknown severity', { severity: 'Severe' }, 'severity'],
+    ['an invalid identified date', { identifiedAt: new Date('not a date') }, 'identifiedAt'],
+    ['an invalid due date', { dueDate: new Date('not a date') }, 'dueDate'],
+  ] as const)('refuses a new finding with %s, storing nothing and using up no number', async (_, fault, field) => {
+    const client = targets.client(kind);
+    const before = await client.createFinding(minimal);
+    const listed = await client.listFindings();
+    await expect(client.createFinding({ ...minimal, ...fault } as FindingInput)).rejects.toThrow(
+      new RegExp(`\\b${field}:`),
+    );
+    expect(await client.listFindings()).toEqual(listed);
+    expect(numberOf(await client.createFinding(minimal))).toBe(numberOf(before) + 1);
+  });
+
+  it.each([
+    ['an empty title', { title: '' }, 'title'],
+    ['an unknown severity', { severity: 'Severe' }, 'severity'],
+    ['an unknown status', { status: 'Done' }, 'status'],
+    ['a title of null', { title: null }, 'title'],
+    ['an invalid identified date', { identifiedAt: new Date('not a date') }, 'identifiedAt'],
+    ['an invalid due date', { dueDate: new Date('not a date') }, 'dueDate'],
+  ] as const)('refuses a patch with %s and leaves the finding as stored', async (_, fault, field) => {
+    const client = targets.client(kind);
+    const finding = await client.createFinding({ ...minimal, title: 'Kept as it was' });
+    await expect(client.updateFinding(finding.id, { condition: 'also refused', ...fault } as FindingPatch)).rejects.toThrow(
+      new RegExp(`\\b${field}:`),
+    );
+    expect((await client.listFindings()).find((listed) => listed.id === finding.id)).toEqual(finding);
   });
 
   it('fails an update of a missing id with its message and deletes a missing id silently', async () => {
