@@ -598,6 +598,42 @@ describe.each(clientKinds)('quality register on the %s client', (kind: ClientKin
     }
   });
 
+  describe('operations started together', () => {
+    it.each([
+      ['policy pack', withoutPolicies, (client: DataClient) => client.seedQmPolicyPack(), policyStarterPack.length, async (client: DataClient) => client.listQmPolicies()],
+      ['objective pack', withoutObjectives, (client: DataClient) => client.seedQmgStarterPack(), objectiveStarterPack.length, async (client: DataClient) => client.listQualityObjectives()],
+      ['year plan', async () => undefined, (client: DataClient) => client.seedQualityPlanStarter(2091), planStarterPack.length, async (client: DataClient) => client.listQualityPlanItems(2091)],
+    ] as const)('two loads of the %s add each row once, and their results add up', async (_, empty, seed, size, list) => {
+      const client = targets.client(kind);
+      await empty(client);
+      const results = await Promise.all([seed(client), seed(client)]);
+      const stored = await list(client);
+      expect(stored).toHaveLength(size);
+      expect(new Set(stored.map((row) => row.code)).size).toBe(size);
+      expect(results.map((result) => result.added + result.skippedExisting)).toEqual([size, size]);
+      expect(results[0].added + results[1].added).toBe(size);
+    });
+
+    it('places the pack rows loaded together at one run of sort orders after the existing rows', async () => {
+      const client = targets.client(kind);
+      await withoutPolicies(client);
+      await client.createQmPolicy({ ...policyInput, sortOrder: 4 });
+      await Promise.all([client.seedQmPolicyPack(), client.seedQmPolicyPack()]);
+      const orders = (await client.listQmPolicies()).map((policy) => policy.sortOrder);
+      expect(orders).toEqual([4, ...policyStarterPack.map((_, index) => 5 + index)]);
+    });
+
+    it.each([
+      ['policies', withoutPolicies, (client: DataClient) => client.createQmPolicy(policyInput)],
+      ['objectives', withoutObjectives, (client: DataClient) => client.createQualityObjective({ component: 'Resources', text: 'together' })],
+    ] as const)('gives %s created together distinct sort orders, one after another', async (_, empty, create) => {
+      const client = targets.client(kind);
+      await empty(client);
+      const created = await Promise.all(Array.from({ length: 5 }, () => create(client)));
+      expect(created.map((record) => record.sortOrder).sort((a, b) => a - b)).toEqual([0, 1, 2, 3, 4]);
+    });
+  });
+
   describe('list orders', () => {
     // The database compares text byte-wise (upper case before lower, accented
     // letters last); the preview in the user's locale. Null codes come first in both.

@@ -252,7 +252,19 @@ describe('seeding the objective starter pack', () => {
   });
 
   it('stores none of its rows when its one statement fails', async () => {
-    // Another seeding stores RAP-1 between this one's read and its insert.
+    // A trigger refuses ENG-4, a row well inside the pack, after the rows before it went in.
+    await rawExecute(
+      "CREATE TRIGGER refuse_eng_4 BEFORE INSERT ON quality_objective WHEN NEW.code = 'ENG-4' BEGIN SELECT RAISE(ABORT, 'ENG-4 refused'); END",
+    );
+    try {
+      await expect(ops.seedQmgStarterPack()).rejects.toThrow(/ENG-4 refused/);
+      expect(await rawSelect('SELECT id FROM quality_objective')).toEqual([]);
+    } finally {
+      await rawExecute('DROP TRIGGER refuse_eng_4');
+    }
+  });
+
+  it('skips a row another seeding stored between its read and its insert, and counts it as skipped', async () => {
     const racing: SqlBridge = {
       load: sql.load,
       select: sql.select,
@@ -263,8 +275,13 @@ describe('seeding the objective starter pack', () => {
         return sql.execute(db, query, values);
       },
     };
-    await expect(qualityRegisterOperations(new Database(racing)).seedQmgStarterPack()).rejects.toThrow(/UNIQUE/);
-    expect(await rawSelect('SELECT id FROM quality_objective')).toEqual([{ id: 'qo_race' }]);
+    expect(await qualityRegisterOperations(new Database(racing)).seedQmgStarterPack()).toEqual({
+      added: 29,
+      skippedExisting: 1,
+    });
+    const stored = await rawSelect("SELECT id, text FROM quality_objective WHERE code = 'RAP-1'");
+    expect(stored).toEqual([{ id: 'qo_race', text: 'raced' }]);
+    expect(await rawSelect('SELECT COUNT(*) AS n FROM quality_objective')).toEqual([{ n: 30 }]);
   });
 });
 

@@ -20,7 +20,7 @@ import { applyPatch, type PatchColumn } from './patch-update';
 import { committeeOperations } from './quality-register-committee';
 import { qualityPlanOperations } from './quality-register-plan';
 import { qmPolicyOperations } from './quality-register-policies';
-import { nextFreeSortOrder, seedMissingStarterRows } from './quality-register-shared';
+import { seedMissingStarterRows, sortOrderValueSql } from './quality-register-shared';
 
 interface ObjectiveRow {
   id: string;
@@ -127,20 +127,19 @@ function riskRegisterOperations(db: Database) {
     listQualityResponses,
 
     async createQualityObjective(input: QualityObjectiveInput): Promise<QualityObjective> {
-      const sortOrder = input.sortOrder ?? (await nextFreeSortOrder(db, 'quality_objective'));
-      const objective: QualityObjective = {
-        id: newId(idPrefixes.qualityObjective),
-        tenantId: TENANT_ID,
-        component: input.component,
-        code: input.code ?? null,
-        text: input.text,
-        sortOrder,
-      };
+      const id = newId(idPrefixes.qualityObjective);
+      const code = input.code ?? null;
       await db.execute(
-        `INSERT INTO quality_objective (${OBJECTIVE_COLS}) VALUES ($1, $2, $3, $4, $5, $6)`,
-        [objective.id, objective.tenantId, objective.component, objective.code, objective.text, objective.sortOrder],
+        `INSERT INTO quality_objective (${OBJECTIVE_COLS}) ` +
+          `VALUES ($1, $2, $3, $4, $5, ${sortOrderValueSql('quality_objective', '$6')})`,
+        [id, TENANT_ID, input.component, code, input.text, input.sortOrder ?? null],
       );
-      return objective;
+      // The sort order may have been taken by the INSERT; only the database knows it now.
+      const [stored] = await db.select<{ sort_order: number }>('SELECT sort_order FROM quality_objective WHERE id = $1', [
+        id,
+      ]);
+      if (!stored) throw new Error(`quality objective ${id} not found`);
+      return { id, tenantId: TENANT_ID, component: input.component, code, text: input.text, sortOrder: stored.sort_order };
     },
 
     async updateQualityObjective(id: string, patch: QualityObjectivePatch): Promise<QualityObjective> {
@@ -185,18 +184,9 @@ function riskRegisterOperations(db: Database) {
             (row) => row.code,
           ),
         table: 'quality_objective',
-        columns: ['id', 'tenant_id', 'component', 'code', 'text', 'sort_order'],
-        values: async (selected) => {
-          const first = await nextFreeSortOrder(db, 'quality_objective');
-          return selected.map((row, index) => [
-            newId(idPrefixes.qualityObjective),
-            TENANT_ID,
-            row.component,
-            row.code,
-            row.text,
-            first + index,
-          ]);
-        },
+        columns: ['id', 'tenant_id', 'component', 'code', 'text'],
+        values: (row) => [newId(idPrefixes.qualityObjective), TENANT_ID, row.component, row.code, row.text],
+        sortOrderOf: 'quality_objective',
       });
     },
 

@@ -110,6 +110,7 @@ export function qualityPlanOperations(db: Database): PlanOperations {
     },
 
     seedQualityPlanStarter(year: number) {
+      const now = nowStamp();
       return seedMissingStarterRows(db, {
         pack: planStarterPack,
         // Codes repeat across years: only this year's items count.
@@ -122,23 +123,21 @@ export function qualityPlanOperations(db: Database): PlanOperations {
           ).map((row) => row.code),
         table: 'quality_plan_item',
         columns: ['id', 'tenant_id', 'year', 'activity', 'category', 'code', 'target_date', 'completed_on', 'created_at'],
-        values: async (selected) => {
-          const now = nowStamp();
-          return selected.map((row) => {
-            const dated = planItemForYear(row, year);
-            return [
-              newId(idPrefixes.qualityPlanItem),
-              TENANT_ID,
-              year,
-              dated.activity,
-              dated.category,
-              dated.code,
-              dated.targetDate,
-              null,
-              now,
-            ];
-          });
+        values: (row) => {
+          const dated = planItemForYear(row, year);
+          return [
+            newId(idPrefixes.qualityPlanItem),
+            TENANT_ID,
+            year,
+            dated.activity,
+            dated.category,
+            dated.code,
+            dated.targetDate,
+            null,
+            now,
+          ];
         },
+        presentWith: ['year'],
       });
     },
   };
