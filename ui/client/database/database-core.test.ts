@@ -3,23 +3,34 @@
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { describe, expect, it } from 'vitest';
+import { startDevhost, type RunningDevhost } from '../../tests/devhost';
 import { useDevhost } from '../../tests/use-devhost';
 import { sql } from '../host';
 import { Database, type SqlBridge } from './database';
 import { settingsOperations } from './settings-operations';
 
-const host = useDevhost();
+const host = useDevhost({ load: true });
 
-/** The host's bridge, counting its loads. */
-function countingBridge(): SqlBridge & { loads: number } {
+/** A bridge to `target` (the file's host by default), counting its loads. */
+function countingBridge(target?: RunningDevhost): SqlBridge & { loads: number } {
+  const own: SqlBridge | undefined = target && {
+    load: async (db) => (await target.invoke('plugin:sql|load', { db })) as string,
+    async execute(db, query, values) {
+      const [rowsAffected, lastInsertId] = (await target.invoke('plugin:sql|execute', { db, query, values })) as [number, number];
+      return { rowsAffected, lastInsertId };
+    },
+    select: async <Row>(db: string, query: string, values: readonly unknown[]) =>
+      (await target.invoke('plugin:sql|select', { db, query, values })) as Row[],
+  };
+  const bridge = own ?? sql;
   return {
     loads: 0,
     load(db) {
       this.loads += 1;
-      return sql.load(db);
+      return bridge.load(db);
     },
-    execute: sql.execute,
-    select: sql.select,
+    execute: bridge.execute,
+    select: bridge.select,
   };
 }
 
@@ -29,17 +40,22 @@ const rawExecute = (query: string, values: unknown[] = []) =>
   host.invoke('plugin:sql|execute', { db: 'sqlite:tarnwick.db', query, values });
 
 describe('opening the database', () => {
-  // Runs first: the data directory does not exist yet.
   it('is retried by the next operation after a failed open', async () => {
-    // A file where the data directory should be makes the real load fail.
-    mkdirSync(dirname(host.dataDir), { recursive: true });
-    writeFileSync(host.dataDir, 'not a folder');
-    const bridge = countingBridge();
-    const settings = settingsOperations(new Database(bridge));
-    await expect(settings.getSettings()).rejects.toThrow("Couldn't create app config dir");
-    rmSync(host.dataDir);
-    await expect(settings.getSettings()).resolves.toMatchObject({ themePreference: 'system' });
-    expect(bridge.loads).toBe(2);
+    // A host of its own, whose data directory does not exist yet: a file in
+    // its place makes the real load fail.
+    const fresh = await startDevhost();
+    try {
+      mkdirSync(dirname(fresh.dataDir), { recursive: true });
+      writeFileSync(fresh.dataDir, 'not a folder');
+      const bridge = countingBridge(fresh);
+      const settings = settingsOperations(new Database(bridge));
+      await expect(settings.getSettings()).rejects.toThrow("Couldn't create app config dir");
+      rmSync(fresh.dataDir);
+      await expect(settings.getSettings()).resolves.toMatchObject({ themePreference: 'system' });
+      expect(bridge.loads).toBe(2);
+    } finally {
+      await fresh.stop();
+    }
   });
 
   it('is shared by twenty operations started together', async () => {
@@ -99,11 +115,15 @@ describe('settings store', () => {
   });
 
   it('keeps an unexpected stored theme text as it is', async () => {
-    await rawExecute("UPDATE app_setting SET value = 'sepia' WHERE key = 'themePreference'");
+    await rawExecute(
+      "INSERT INTO app_setting (key, value) VALUES ('themePreference', 'sepia') ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+    );
     expect((await settings.getSettings()).themePreference).toBe('sepia');
   });
 
   it('writes nothing for an empty patch', async () => {
+    await rawExecute('DELETE FROM app_setting');
+    await rawExecute("INSERT INTO app_setting (key, value) VALUES ('organizationName', 'County Auditor')");
     const before = await rawSelect('SELECT key, value FROM app_setting ORDER BY key');
     const result = await settings.updateSettings({});
     expect(await rawSelect('SELECT key, value FROM app_setting ORDER BY key')).toEqual(before);
