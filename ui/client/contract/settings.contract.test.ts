@@ -1,6 +1,7 @@
 // The settings operations, one table of cases run against both clients.
 import { describe, expect, it } from 'vitest';
 import { clientKinds, contractTargets, type ClientKind } from '../../tests/contract';
+import { startDevhost } from '../../tests/devhost';
 import { createSampleStore } from '../preview/sample-organisation';
 import type { AppSettings, AppSettingsPatch } from '../records/settings';
 
@@ -14,9 +15,20 @@ const startingSettings: Record<ClientKind, AppSettings> = {
 };
 
 describe.each(clientKinds)('settings on the %s client', (kind: ClientKind) => {
-  // First in the file: the database's settings accumulate across the cases below.
   it('starts from the settings of its kind', async () => {
-    expect(await targets.client(kind).getSettings()).toEqual(startingSettings[kind]);
+    if (kind === 'preview') {
+      expect(await targets.client(kind).getSettings()).toEqual(startingSettings[kind]);
+      return;
+    }
+    // The file's database has seen other cases' writes: a new database of its own.
+    const fresh = await startDevhost();
+    try {
+      fresh.install();
+      expect(await targets.client(kind).getSettings()).toEqual(startingSettings[kind]);
+    } finally {
+      targets.host().install();
+      await fresh.stop();
+    }
   });
 
   it.each<[string, AppSettingsPatch]>([
