@@ -1,5 +1,6 @@
 import type { Page, Route } from '@playwright/test';
 import { expect, storedSetting, storeSetting, test } from './fixtures';
+import { hostCommands } from '../ui/client/host-commands';
 
 // Written out here rather than imported, so a wrong label or title in the app shows up.
 const pages = [
@@ -30,7 +31,7 @@ async function answerAppDataDir(page: Page, reply: { ok: string } | { error: str
   const answered = new Promise<void>((resolve) => (markAnswered = resolve));
   await page.route('**/ipc', async (route: Route) => {
     const body = route.request().postDataJSON() as { cmd?: string } | null;
-    if (body?.cmd !== 'plugin:path|resolve_directory') return route.continue();
+    if (body?.cmd !== hostCommands.resolveDirectory) return route.continue();
     await route.fulfill({ contentType: 'application/json', body: JSON.stringify(reply) });
     markAnswered();
   });

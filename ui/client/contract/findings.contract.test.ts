@@ -9,6 +9,7 @@ import type { EngagementCategory } from '../conventions/value-sets';
 import { findingPreview } from '../preview/finding-preview';
 import { createSampleStore } from '../preview/sample-organisation';
 import type { Finding, FindingInput, FindingPatch } from '../records/findings';
+import { hostCommands } from '../host-commands';
 
 const targets = contractTargets();
 
@@ -35,9 +36,9 @@ async function inZone<T>(zone: string, work: () => Promise<T>): Promise<T> {
 
 /** Empties the findings table and finding_seq of the file's database. */
 async function forgetFindings(): Promise<void> {
-  await targets.host().invoke('plugin:sql|load', { db: 'sqlite:tarnwick.db' });
+  await targets.host().invoke(hostCommands.loadDatabase, { db: 'sqlite:tarnwick.db' });
   for (const query of ['DELETE FROM finding', "DELETE FROM app_setting WHERE key = 'finding_seq'"]) {
-    await targets.host().invoke('plugin:sql|execute', { db: 'sqlite:tarnwick.db', query, values: [] });
+    await targets.host().invoke(hostCommands.execute, { db: 'sqlite:tarnwick.db', query, values: [] });
   }
 }
 

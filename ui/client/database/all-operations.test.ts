@@ -4,6 +4,7 @@ import { expect, it } from 'vitest';
 import { useDevhost } from '../../tests/use-devhost';
 import type { DataClient } from '../data-client';
 import { createDatabaseClient } from './database-client';
+import { hostCommands } from '../host-commands';
 
 type Sort = 'text' | 'number' | 'boolean' | 'date' | 'list' | 'object';
 /** A field's sort; a trailing '?' allows null, a leading '~' allows the key to be absent. */
@@ -73,7 +74,7 @@ const host = useDevhost();
 
 /** The ids stored in a table, read straight through the bridge. */
 async function storedIds(table: string): Promise<string[]> {
-  const rows = (await host.invoke('plugin:sql|select', {
+  const rows = (await host.invoke(hostCommands.select, {
     db: 'sqlite:tarnwick.db',
     query: `SELECT id FROM ${table} ORDER BY id`,
     values: [],

@@ -8,19 +8,20 @@ import { useDevhost } from '../../tests/use-devhost';
 import { sql } from '../host';
 import { Database, type SqlBridge } from './database';
 import { settingsOperations } from './settings-operations';
+import { hostCommands } from '../host-commands';
 
 const host = useDevhost({ load: true });
 
 /** A bridge to `target` (the file's host by default), counting its loads. */
 function countingBridge(target?: RunningDevhost): SqlBridge & { loads: number } {
   const own: SqlBridge | undefined = target && {
-    load: async (db) => (await target.invoke('plugin:sql|load', { db })) as string,
+    load: async (db) => (await target.invoke(hostCommands.loadDatabase, { db })) as string,
     async execute(db, query, values) {
-      const [rowsAffected, lastInsertId] = (await target.invoke('plugin:sql|execute', { db, query, values })) as [number, number];
+      const [rowsAffected, lastInsertId] = (await target.invoke(hostCommands.execute, { db, query, values })) as [number, number];
       return { rowsAffected, lastInsertId };
     },
     select: async <Row>(db: string, query: string, values: readonly unknown[]) =>
-      (await target.invoke('plugin:sql|select', { db, query, values })) as Row[],
+      (await target.invoke(hostCommands.select, { db, query, values })) as Row[],
   };
   const bridge = own ?? sql;
   return {
@@ -35,9 +36,9 @@ function countingBridge(target?: RunningDevhost): SqlBridge & { loads: number } 
 }
 
 const rawSelect = (query: string) =>
-  host.invoke('plugin:sql|select', { db: 'sqlite:tarnwick.db', query, values: [] }) as Promise<Record<string, unknown>[]>;
+  host.invoke(hostCommands.select, { db: 'sqlite:tarnwick.db', query, values: [] }) as Promise<Record<string, unknown>[]>;
 const rawExecute = (query: string, values: unknown[] = []) =>
-  host.invoke('plugin:sql|execute', { db: 'sqlite:tarnwick.db', query, values });
+  host.invoke(hostCommands.execute, { db: 'sqlite:tarnwick.db', query, values });
 
 describe('opening the database', () => {
   it('is retried by the next operation after a failed open', async () => {

@@ -12,13 +12,14 @@ import {
 import { Database } from './database';
 import { engagementOperations } from './engagement-operations';
 import { staffOperations } from './staff-operations';
+import { hostCommands } from '../host-commands';
 
 const DB = 'sqlite:tarnwick.db';
 const host = useDevhost({ load: true });
 
 const rawSelect = <Row = Record<string, unknown>>(query: string, values: unknown[] = []) =>
-  host.invoke('plugin:sql|select', { db: DB, query, values }) as Promise<Row[]>;
-const rawExecute = (query: string, values: unknown[] = []) => host.invoke('plugin:sql|execute', { db: DB, query, values });
+  host.invoke(hostCommands.select, { db: DB, query, values }) as Promise<Row[]>;
+const rawExecute = (query: string, values: unknown[] = []) => host.invoke(hostCommands.execute, { db: DB, query, values });
 
 const day = (text: string) => new Date(`${text}T00:00:00.000Z`);
 

@@ -7,15 +7,16 @@ import { ValidationError } from '../conventions/validation';
 import { qcReviewAreas, type EvaluationSignature, type ReviewArea } from '../records/monitoring';
 import { Database } from './database';
 import { monitoringOperations } from './monitoring-operations';
+import { hostCommands } from '../host-commands';
 
 const host = useDevhost({ load: true });
 const DB = 'sqlite:tarnwick.db';
 const ENGAGEMENT = 'eng_inspected';
 
 const rawSelect = <Row = Record<string, unknown>>(query: string, values: unknown[] = []) =>
-  host.invoke('plugin:sql|select', { db: DB, query, values }) as Promise<Row[]>;
+  host.invoke(hostCommands.select, { db: DB, query, values }) as Promise<Row[]>;
 const rawExecute = (query: string, values: unknown[] = []) =>
-  host.invoke('plugin:sql|execute', { db: DB, query, values });
+  host.invoke(hostCommands.execute, { db: DB, query, values });
 
 beforeAll(async () => {
   await rawExecute(

@@ -6,6 +6,7 @@ import { objectiveStarterPack, planStarterPack, policyStarterPack } from '../../
 import { sql, type SqlValue } from '../host';
 import { Database, type SqlBridge } from './database';
 import { qualityRegisterOperations } from './quality-register-operations';
+import { hostCommands } from '../host-commands';
 
 const host = useDevhost({ load: true });
 afterEach(() => {
@@ -13,9 +14,9 @@ afterEach(() => {
 });
 
 const rawSelect = (query: string, values: unknown[] = []) =>
-  host.invoke('plugin:sql|select', { db: 'sqlite:tarnwick.db', query, values }) as Promise<Record<string, unknown>[]>;
+  host.invoke(hostCommands.select, { db: 'sqlite:tarnwick.db', query, values }) as Promise<Record<string, unknown>[]>;
 const rawExecute = (query: string, values: unknown[] = []) =>
-  host.invoke('plugin:sql|execute', { db: 'sqlite:tarnwick.db', query, values });
+  host.invoke(hostCommands.execute, { db: 'sqlite:tarnwick.db', query, values });
 
 /** The host's bridge, keeping every statement it executes. */
 function recordingBridge(): SqlBridge & { executed: { query: string; values: readonly SqlValue[] }[] } {
