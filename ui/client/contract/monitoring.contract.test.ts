@@ -7,7 +7,7 @@ import { clientKinds, contractTargets, type ClientKind } from '../../tests/contr
 import { parseDayText } from '../conventions/dates';
 import { ValidationError } from '../conventions/validation';
 import type { DataClient } from '../data-client';
-import { ENGAGEMENT_HAS_INSPECTIONS } from '../database/engagement-operations';
+import { ENGAGEMENT_HAS_INSPECTIONS } from '../rules/engagement-rules';
 import { monitoringPreview } from '../preview/monitoring-preview';
 import { createSampleStore } from '../preview/sample-organisation';
 import {

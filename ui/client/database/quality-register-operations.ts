@@ -16,7 +16,8 @@ import type {
   QualityRiskPatch,
 } from '../records/quality';
 import type { Database } from './database';
-import { applyPatch, type PatchColumn } from './patch-update';
+import { applyPatch, columnsOf, type PatchColumn } from './patch-update';
+import { objectivePatchFields, responseAsRead, responsePatchFields, riskPatchFields } from '../rules/quality-register-rules';
 import { committeeOperations } from './quality-register-committee';
 import { qualityPlanOperations } from './quality-register-plan';
 import { qmPolicyOperations } from './quality-register-policies';
@@ -50,19 +51,9 @@ const OBJECTIVE_COLS = 'id, tenant_id, component, code, text, sort_order';
 const RISK_COLS = 'id, objective_id, description, likelihood, impact';
 const RESPONSE_COLS = 'id, risk_id, description, owner_user_id';
 
-export const objectivePatchColumns: readonly PatchColumn<QualityObjectivePatch>[] = [
-  { field: 'component', column: 'component' },
-  { field: 'text', column: 'text' },
-  { field: 'sortOrder', column: 'sort_order' },
-];
-export const riskPatchColumns: readonly PatchColumn<QualityRiskPatch>[] = [
-  { field: 'description', column: 'description' },
-  { field: 'likelihood', column: 'likelihood' },
-  { field: 'impact', column: 'impact' },
-];
-export const responsePatchColumns: readonly PatchColumn<QualityResponsePatch>[] = [
-  { field: 'description', column: 'description' },
-];
+const objectivePatchColumns: readonly PatchColumn<QualityObjectivePatch>[] = columnsOf(objectivePatchFields);
+const riskPatchColumns: readonly PatchColumn<QualityRiskPatch>[] = columnsOf(riskPatchFields);
+const responsePatchColumns: readonly PatchColumn<QualityResponsePatch>[] = columnsOf(responsePatchFields);
 
 function objectiveFromRow(row: ObjectiveRow): QualityObjective {
   return {
@@ -85,11 +76,8 @@ function riskFromRow(row: RiskRow): QualityRisk {
   };
 }
 
-export function responseFromRow(row: ResponseRow): QualityResponse {
-  const response: QualityResponse = { id: row.id, riskId: row.risk_id, description: row.description };
-  // Left out rather than null, so a frozen register snapshot carries no empty key.
-  if (row.owner_user_id !== null) response.ownerUserId = row.owner_user_id;
-  return response;
+function responseFromRow(row: ResponseRow): QualityResponse {
+  return responseAsRead({ id: row.id, riskId: row.risk_id, description: row.description, ownerUserId: row.owner_user_id });
 }
 
 function riskRegisterOperations(db: Database) {

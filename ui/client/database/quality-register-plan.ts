@@ -9,7 +9,8 @@ import type {
   QualityRegisterOperations,
 } from '../records/quality';
 import type { Database } from './database';
-import { applyPatch, type PatchColumn } from './patch-update';
+import { applyPatch, columnsOf, type PatchColumn } from './patch-update';
+import { planPatchFields } from '../rules/quality-register-rules';
 import { seedMissingStarterRows } from './quality-register-shared';
 
 const PLAN_COLS = 'id, tenant_id, year, activity, category, code, owner, target_date, completed_on, note';
@@ -27,14 +28,7 @@ interface PlanRow {
   note: string | null;
 }
 
-export const planPatchColumns: readonly PatchColumn<QualityPlanItemPatch>[] = [
-  { field: 'activity', column: 'activity' },
-  { field: 'category', column: 'category' },
-  { field: 'owner', column: 'owner' },
-  { field: 'targetDate', column: 'target_date' },
-  { field: 'completedOn', column: 'completed_on' },
-  { field: 'note', column: 'note' },
-];
+const planPatchColumns: readonly PatchColumn<QualityPlanItemPatch>[] = columnsOf(planPatchFields);
 
 function planItemFromRow(row: PlanRow): QualityPlanItem {
   return {

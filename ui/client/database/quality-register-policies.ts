@@ -4,7 +4,8 @@ import { nowStamp, todayDate } from '../conventions/dates';
 import { newId, idPrefixes, TENANT_ID } from '../conventions/ids';
 import type { QmPolicy, QmPolicyInput, QmPolicyPatch, QualityRegisterOperations } from '../records/quality';
 import type { Database } from './database';
-import { applyPatch, type PatchColumn } from './patch-update';
+import { applyPatch, columnsOf, type PatchColumn } from './patch-update';
+import { policyPatchFields } from '../rules/quality-register-rules';
 import { seedMissingStarterRows, sortOrderValueSql } from './quality-register-shared';
 
 const POLICY_COLS = 'id, tenant_id, component, code, title, body, sort_order, last_reviewed_at, updated_at';
@@ -21,11 +22,7 @@ interface PolicyRow {
   updated_at: string;
 }
 
-export const policyPatchColumns: readonly PatchColumn<QmPolicyPatch>[] = [
-  { field: 'component', column: 'component' },
-  { field: 'title', column: 'title' },
-  { field: 'body', column: 'body' },
-];
+const policyPatchColumns: readonly PatchColumn<QmPolicyPatch>[] = columnsOf(policyPatchFields);
 
 function policyFromRow(row: PolicyRow): QmPolicy {
   return {

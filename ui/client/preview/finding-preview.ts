@@ -16,8 +16,7 @@ import {
   type FindingOperations,
   type FindingPatch,
 } from '../records/findings';
-import { compareText, copy, type PreviewStore } from './preview-store';
-import { FOREIGN_KEY_FAILED, patchRecord, removeWhere } from './staff-preview';
+import { compareText, copy, FOREIGN_KEY_FAILED, patchRecord, removeWhere, type PreviewStore } from './preview-store';
 
 /** The number in a short id as SQLite's integer cast reads it: leading digits, else 0. */
 function findingNumber(shortId: string): number {

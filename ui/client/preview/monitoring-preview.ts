@@ -30,9 +30,8 @@ import {
   type QualityEvaluation,
   type RegisterSnapshot,
 } from '../records/monitoring';
-import { copy, type PreviewStore } from './preview-store';
+import { copy, FOREIGN_KEY_FAILED, removeWhere, type PreviewStore } from './preview-store';
 import { qualityRegisterPreview } from './quality-register-preview';
-import { FOREIGN_KEY_FAILED, removeWhere } from './staff-preview';
 
 const byDateDescending =
   <T>(date: (record: T) => Date) =>
