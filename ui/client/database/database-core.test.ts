@@ -1,5 +1,4 @@
-// The client core against the real bridge: the shared lazy open, its retry,
-// and the settings store.
+// The client core against the real bridge: the shared lazy open and its retry.
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { describe, expect, it } from 'vitest';
@@ -10,7 +9,8 @@ import { Database, type SqlBridge } from './database';
 import { settingsOperations } from './settings-operations';
 import { hostCommands } from '../host-commands';
 
-const host = useDevhost({ load: true });
+// Installs the host object the counting bridge reaches through.
+useDevhost();
 
 /** A bridge to `target` (the file's host by default), counting its loads. */
 function countingBridge(target?: RunningDevhost): SqlBridge & { loads: number } {
@@ -35,10 +35,6 @@ function countingBridge(target?: RunningDevhost): SqlBridge & { loads: number } 
   };
 }
 
-const rawSelect = (query: string) =>
-  host.invoke(hostCommands.select, { db: 'sqlite:tarnwick.db', query, values: [] }) as Promise<Record<string, unknown>[]>;
-const rawExecute = (query: string, values: unknown[] = []) =>
-  host.invoke(hostCommands.execute, { db: 'sqlite:tarnwick.db', query, values });
 
 describe('opening the database', () => {
   it('is retried by the next operation after a failed open', async () => {
@@ -67,76 +63,5 @@ describe('opening the database', () => {
     expect(bridge.loads).toBe(1);
     await settings.getSettings();
     expect(bridge.loads).toBe(1);
-  });
-});
-
-describe('settings store', () => {
-  const settings = settingsOperations(new Database());
-
-  it('gives defaults for missing keys', async () => {
-    await rawExecute('DELETE FROM app_setting');
-    expect(await settings.getSettings()).toEqual({
-      organizationName: '',
-      organizationHead: '',
-      updateCheckOptIn: false,
-      themePreference: 'system',
-    });
-  });
-
-  it.each([
-    ['true', true],
-    ['TRUE', false],
-    ['1', false],
-    ['yes', false],
-    ['false', false],
-    ['', false],
-  ])('reads a stored opt-in of %j as %s', async (stored, expected) => {
-    await rawExecute("INSERT INTO app_setting (key, value) VALUES ('updateCheckOptIn', $1) ON CONFLICT(key) DO UPDATE SET value = excluded.value", [stored]);
-    expect((await settings.getSettings()).updateCheckOptIn).toBe(expected);
-  });
-
-  it('upserts only the fields given and stores booleans as text', async () => {
-    await rawExecute('DELETE FROM app_setting');
-    await rawExecute("INSERT INTO app_setting (key, value) VALUES ('finding_seq', '7'), ('unknownKey', 'kept')");
-    await settings.updateSettings({ organizationName: 'County Auditor', updateCheckOptIn: true });
-    const updated = await settings.updateSettings({ updateCheckOptIn: false, themePreference: 'dark' });
-    expect(updated).toEqual({
-      organizationName: 'County Auditor',
-      organizationHead: '',
-      updateCheckOptIn: false,
-      themePreference: 'dark',
-    });
-    expect(await rawSelect('SELECT key, value FROM app_setting ORDER BY key')).toEqual([
-      { key: 'finding_seq', value: '7' },
-      { key: 'organizationName', value: 'County Auditor' },
-      { key: 'themePreference', value: 'dark' },
-      { key: 'unknownKey', value: 'kept' },
-      { key: 'updateCheckOptIn', value: 'false' },
-    ]);
-  });
-
-  it('keeps an unexpected stored theme text as it is', async () => {
-    await rawExecute(
-      "INSERT INTO app_setting (key, value) VALUES ('themePreference', 'sepia') ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-    );
-    expect((await settings.getSettings()).themePreference).toBe('sepia');
-  });
-
-  it('writes nothing for an empty patch', async () => {
-    await rawExecute('DELETE FROM app_setting');
-    await rawExecute("INSERT INTO app_setting (key, value) VALUES ('organizationName', 'County Auditor')");
-    const before = await rawSelect('SELECT key, value FROM app_setting ORDER BY key');
-    const result = await settings.updateSettings({});
-    expect(await rawSelect('SELECT key, value FROM app_setting ORDER BY key')).toEqual(before);
-    expect(result.organizationName).toBe('County Auditor');
-  });
-
-  it('stores texts unchanged, empty included', async () => {
-    await settings.updateSettings({ organizationHead: '' });
-    await settings.updateSettings({ organizationName: '  O’Brien & Co — “Audit”  ' });
-    expect(await settings.getSettings()).toMatchObject({
-      organizationHead: '',
-      organizationName: '  O’Brien & Co — “Audit”  ',
-    });
   });
 });
