@@ -23,7 +23,7 @@ import {
 } from '../records/findings';
 import { FINDING_SEQ_KEY } from '../records/settings';
 import type { Database, Param } from './database';
-import { applyPatch, type PatchColumn } from './patch-update';
+import { applyPatch, columnsOf, type PatchColumn } from './patch-update';
 
 const FINDING_COLUMNS = [
   'id',
@@ -59,10 +59,7 @@ const FINDING_FIELDS = FINDING_COLUMNS.map((column) =>
 type FindingRow = Record<(typeof FINDING_COLUMNS)[number], unknown>;
 
 // Column of each patchable field, in the fixed write order.
-const findingPatchColumns: readonly PatchColumn<EffectiveFindingPatch>[] = findingPatchFields.map((field) => ({
-  field,
-  column: field.replace(/[A-Z]/g, (letter) => `_${letter.toLowerCase()}`),
-}));
+const findingPatchColumns: readonly PatchColumn<EffectiveFindingPatch>[] = columnsOf(findingPatchFields);
 
 function findingFromRow(row: FindingRow): Finding {
   const fields = validateRecord(
