@@ -20,6 +20,7 @@ export default defineConfig({
     include: ['**/*.test.ts', '**/*.test.tsx'],
     environment: 'node',
     globalSetup: ['./tests/devhost-global-setup.ts'],
+    setupFiles: ['./tests/web-crypto.ts'],
     testTimeout: 30_000,
     hookTimeout: 60_000,
     // One devhost per file; two cores, so two files at a time.

@@ -3,6 +3,7 @@ import { fileURLToPath } from 'node:url';
 import { test as base } from '@playwright/test';
 import { startDevhost, type RunningDevhost } from '../ui/tests/devhost';
 import { ShellModel } from './models/shell-model';
+import { hostCommands } from '../ui/client/host-commands';
 
 process.env.TESSARY_DEVHOST ??= fileURLToPath(new URL('../build/src/devhost/tessary-devhost', import.meta.url));
 
@@ -32,8 +33,8 @@ export { expect } from '@playwright/test';
 
 /** Reads one stored setting straight from the database file, as the host sees it. */
 export async function storedSetting(devhost: RunningDevhost, key: string): Promise<string | null> {
-  await devhost.invoke('plugin:sql|load', { db: DATABASE });
-  const rows = (await devhost.invoke('plugin:sql|select', {
+  await devhost.invoke(hostCommands.loadDatabase, { db: DATABASE });
+  const rows = (await devhost.invoke(hostCommands.select, {
     db: DATABASE,
     query: 'SELECT value FROM app_setting WHERE key = $1',
     values: [key],
@@ -42,8 +43,8 @@ export async function storedSetting(devhost: RunningDevhost, key: string): Promi
 }
 
 export async function storeSetting(devhost: RunningDevhost, key: string, value: string): Promise<void> {
-  await devhost.invoke('plugin:sql|load', { db: DATABASE });
-  await devhost.invoke('plugin:sql|execute', {
+  await devhost.invoke(hostCommands.loadDatabase, { db: DATABASE });
+  await devhost.invoke(hostCommands.execute, {
     db: DATABASE,
     query: 'INSERT INTO app_setting (key, value) VALUES ($1, $2) ON CONFLICT(key) DO UPDATE SET value = excluded.value',
     values: [key, value],

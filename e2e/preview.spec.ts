@@ -15,10 +15,16 @@ const test = base.extend<{ shell: ShellModel }, { appDir: string }>({
   },
 });
 
-test('says it is a preview, never asks for a host, and still navigates and toggles the theme', async ({ page, shell }) => {
-  const hostCalls: string[] = [];
-  page.on('request', (request) => {
-    if (new URL(request.url()).pathname === '/ipc') hostCalls.push(request.url());
+test('says it is a preview, reads the sample organisation instead of a host, and still navigates and toggles the theme', async ({
+  page,
+  shell,
+}) => {
+  // Any host command in the preview rejects ("not running inside the
+  // application host"); one that escaped would surface here or as a read failure.
+  const failures: string[] = [];
+  page.on('pageerror', (error) => failures.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') failures.push(message.text());
   });
   await page.emulateMedia({ colorScheme: 'light' });
   await shell.open();
@@ -27,7 +33,16 @@ test('says it is a preview, never asks for a host, and still navigates and toggl
   await expect(banner).toBeVisible();
   await expect(banner).toHaveCSS('background-color', 'rgb(245, 168, 0)');
   await expect(banner).toHaveCSS('color', 'rgb(20, 45, 84)');
+  // The network-share check asks the host, so the preview never makes it.
+  await expect(shell.networkCheck).toHaveAttribute('data-network-check', 'not-made');
   await expect(shell.networkBanner).toHaveCount(0);
+
+  // A page's records come from the in-memory sample, not from a database bridge.
+  await shell.goTo('Staff & CPE');
+  for (const name of ['Dana Whitcombe', 'Marcus Oyelaran', 'Priya Natarajan']) {
+    await expect(page.getByRole('main').getByText(name, { exact: true }).first()).toBeVisible();
+  }
+  await expect(page.getByText(/Couldn\u2019t read the/)).toHaveCount(0);
 
   await shell.goTo('Annual Evaluation');
   await expect(shell.pageHeading).toHaveText('Annual Evaluation');
@@ -35,7 +50,7 @@ test('says it is a preview, never asks for a host, and still navigates and toggl
   await expect(shell.root).toHaveAttribute('data-theme', 'dark');
   // The banner stays on top of every page.
   await expect(banner).toBeVisible();
-  expect(hostCalls).toEqual([]);
+  expect(failures).toEqual([]);
 });
 
 // The preview's records, driven through the client the shell would create on

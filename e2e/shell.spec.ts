@@ -1,5 +1,6 @@
 import type { Page, Route } from '@playwright/test';
 import { expect, storedSetting, storeSetting, test } from './fixtures';
+import { hostCommands } from '../ui/client/host-commands';
 
 // Written out here rather than imported, so a wrong label or title in the app shows up.
 const pages = [
@@ -30,16 +31,27 @@ async function answerAppDataDir(page: Page, reply: { ok: string } | { error: str
   const answered = new Promise<void>((resolve) => (markAnswered = resolve));
   await page.route('**/ipc', async (route: Route) => {
     const body = route.request().postDataJSON() as { cmd?: string } | null;
-    if (body?.cmd !== 'plugin:path|resolve_directory') return route.continue();
+    if (body?.cmd !== hostCommands.resolveDirectory) return route.continue();
     await route.fulfill({ contentType: 'application/json', body: JSON.stringify(reply) });
     markAnswered();
   });
   return { answered };
 }
 
-/** Lets the page act on what it has received before the test looks for something absent. */
-async function settle(page: Page): Promise<void> {
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 50))));
+/**
+ * Switches the emulated system scheme and returns once the page's own
+ * listeners have seen the change: a media query list's change events fire in
+ * the order the lists were made, so the app's (made at start) runs before this one.
+ */
+async function switchSystemScheme(page: Page, colorScheme: 'light' | 'dark'): Promise<void> {
+  await page.evaluate(() => {
+    const seen = new Promise<void>((resolve) =>
+      matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () => resolve(), { once: true }),
+    );
+    (window as unknown as { schemeChangeSeen: Promise<void> }).schemeChangeSeen = seen;
+  });
+  await page.emulateMedia({ colorScheme });
+  await page.evaluate(() => (window as unknown as { schemeChangeSeen: Promise<void> }).schemeChangeSeen);
 }
 
 test.describe('frame and navigation', () => {
@@ -162,16 +174,16 @@ test.describe('theme', () => {
       await shell.open();
       // The stored preference has been applied once the toggle offers dark.
       await expect(shell.themeToggle).toHaveAccessibleName('Switch to dark mode');
-      await page.emulateMedia({ colorScheme: 'dark' });
+      await switchSystemScheme(page, 'dark');
       if (follows) {
         await expect(shell.root).toHaveAttribute('data-theme', 'dark');
         await expect(shell.themeToggle).toHaveAccessibleName('Switch to light mode');
         await page.emulateMedia({ colorScheme: 'light' });
         await expect(shell.root).toHaveAttribute('data-theme', 'light');
       } else {
-        // Give the change event a chance to (wrongly) act before looking.
-        await settle(page);
-        await expect(shell.root).toHaveAttribute('data-theme', 'light');
+        // The change event has been handled by now; a wrong switch would already show.
+        expect(await shell.root.getAttribute('data-theme')).toBe('light');
+        await expect(shell.themeToggle).toHaveAccessibleName('Switch to dark mode');
       }
     });
   }
@@ -201,8 +213,9 @@ test.describe('network-share banner', () => {
       const { answered } = await answerAppDataDir(page, reply);
       await shell.open();
       await answered;
-      await settle(page);
-      await expect(shell.networkBanner).toHaveCount(0);
+      // The shell marks the check done in the same render that would show the banner.
+      await expect(shell.networkCheck).toHaveAttribute('data-network-check', 'done');
+      expect(await shell.networkBanner.count()).toBe(0);
       await expect(shell.pageHeading).toHaveText('Home');
     });
   }

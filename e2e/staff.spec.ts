@@ -3,6 +3,7 @@ import type { Page, Route } from '@playwright/test';
 import type { RunningDevhost } from '../ui/tests/devhost';
 import { expect, test } from './fixtures';
 import { StaffModel, day, hostClient, storedRows } from './models/staff-model';
+import { hostCommands } from '../ui/client/host-commands';
 
 // Written out here rather than imported, so a changed colour in the app shows up.
 const GREEN = 'rgb(26, 122, 74)';
@@ -379,7 +380,7 @@ test.describe('CPE entries', () => {
     const release = gate();
     const insert = await answerCommands(
       page,
-      (command, query) => command === 'plugin:sql|execute' && query.startsWith('INSERT INTO cpe_event'),
+      (command, query) => command === hostCommands.execute && query.startsWith('INSERT INTO cpe_event'),
       { error: 'disk I/O error' },
       release.opened,
     );
@@ -397,7 +398,7 @@ test.describe('CPE entries', () => {
     await staff.cpeForm.getByRole('button', { name: 'Cancel' }).click();
     await page.unrouteAll();
 
-    await answerCommands(page, (command, query) => command === 'plugin:sql|execute' && query.startsWith('DELETE FROM cpe_event'), {
+    await answerCommands(page, (command, query) => command === hostCommands.execute && query.startsWith('DELETE FROM cpe_event'), {
       error: 'database is locked',
     });
     const row = staff.entryRow('Ethics');
@@ -453,7 +454,7 @@ test.describe('CSV import', () => {
 
     // While it runs the button is disabled and says so.
     const release = gate();
-    await answerCommands(page, (command, query) => command === 'plugin:sql|execute' && query.startsWith('INSERT INTO cpe_event'), 'pass', release.opened);
+    await answerCommands(page, (command, query) => command === hostCommands.execute && query.startsWith('INSERT INTO cpe_event'), 'pass', release.opened);
     await staff.importCsv('history.csv', CSV);
     await expect(staff.importButton).toHaveText('Importing…');
     await expect(staff.importButton).toBeDisabled();
@@ -536,7 +537,7 @@ test.describe('read failure', () => {
     const release = gate();
     await answerCommands(
       page,
-      (command, query) => command === 'plugin:sql|select' && /\bFROM staff\b/.test(query),
+      (command, query) => command === hostCommands.select && /\bFROM staff\b/.test(query),
       { error: 'database is locked' },
       release.opened,
     );

@@ -11,6 +11,8 @@ export class ShellModel {
   readonly networkBanner: Locator;
   readonly footer: Locator;
   readonly root: Locator;
+  /** The element whose data-network-check says where the network-share check stands. */
+  readonly networkCheck: Locator;
 
   constructor(
     readonly page: Page,
@@ -25,6 +27,7 @@ export class ShellModel {
     this.networkBanner = page.getByRole('alert').filter({ hasText: 'network location' });
     this.footer = page.getByRole('contentinfo');
     this.root = page.locator('html');
+    this.networkCheck = page.locator('[data-network-check]');
   }
 
   async open(): Promise<void> {

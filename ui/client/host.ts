@@ -1,6 +1,7 @@
 // The one module that talks to the application host. Inside the host a global
 // object (set before any page script) carries every host command; in an
 // ordinary browser it is absent and the interface runs as a browser preview.
+import { hostCommands, type HostCommand } from './host-commands';
 
 const HOST_OBJECT = '__TESSARY_HOST__';
 
@@ -19,7 +20,7 @@ export function isInsideHost(): boolean {
 }
 
 /** Calls a host command; a refusal or failure rejects with an Error carrying the host's one-line text. */
-export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+export async function invoke<T>(command: HostCommand, args: Record<string, unknown> = {}): Promise<T> {
   const host = hostObject();
   if (!host) throw new Error(`not running inside the application host (${command})`);
   try {
@@ -41,14 +42,14 @@ export type SqlValue = null | string | number | boolean | readonly unknown[] | R
 /** The database bridge's commands. */
 export const sql = {
   load(db: string): Promise<string> {
-    return invoke<string>('plugin:sql|load', { db });
+    return invoke<string>(hostCommands.loadDatabase, { db });
   },
   async execute(db: string, query: string, values: readonly SqlValue[]): Promise<ExecuteResult> {
-    const [rowsAffected, lastInsertId] = await invoke<[number, number]>('plugin:sql|execute', { db, query, values });
+    const [rowsAffected, lastInsertId] = await invoke<[number, number]>(hostCommands.execute, { db, query, values });
     return { rowsAffected, lastInsertId };
   },
   select<Row>(db: string, query: string, values: readonly SqlValue[]): Promise<Row[]> {
-    return invoke<Row[]>('plugin:sql|select', { db, query, values });
+    return invoke<Row[]>(hostCommands.select, { db, query, values });
   },
 };
 
@@ -57,21 +58,21 @@ const APP_DATA_DIRECTORY = 14;
 
 export const paths = {
   appDataDir(): Promise<string> {
-    return invoke<string>('plugin:path|resolve_directory', { directory: APP_DATA_DIRECTORY });
+    return invoke<string>(hostCommands.resolveDirectory, { directory: APP_DATA_DIRECTORY });
   },
   join(...parts: string[]): Promise<string> {
-    return invoke<string>('plugin:path|join', { paths: parts });
+    return invoke<string>(hostCommands.joinPaths, { paths: parts });
   },
 };
 
 export const app = {
   version(): Promise<string> {
-    return invoke<string>('plugin:app|version');
+    return invoke<string>(hostCommands.appVersion);
   },
 };
 
 export const opener = {
   async openUrl(url: string): Promise<void> {
-    await invoke<null>('plugin:opener|open_url', { url });
+    await invoke<null>(hostCommands.openUrl, { url });
   },
 };

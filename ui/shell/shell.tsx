@@ -1,12 +1,12 @@
 // The one screen around every page: banners, header, navigation, the current
 // page and the footer. It holds which page shows and the audit year for the
 // run; the theme lives in the ThemeController.
-import { useCallback, useState } from 'react';
+import { useCallback, useState, type ReactNode } from 'react';
 import type { ThemePreference } from '../client/conventions/value-sets';
 import type { DataClient } from '../client/data-client';
-import { PageView } from '../pages/page-view';
 import { NetworkShareBanner, PreviewBanner } from './banners';
 import { useLateValue, type LateValue } from './late-value';
+import type { ShellValues } from './page-props';
 import type { PageId } from './pages';
 import { ShellFooter } from './shell-footer';
 import { ShellHeader } from './shell-header';
@@ -22,11 +22,22 @@ export interface ShellProps {
   currentYear: number;
   insideHost: boolean;
   theme: ThemeController;
-  /** The application data folder once found to be on a network share. */
-  networkFolder: LateValue<string | null>;
+  /**
+   * The application data folder once found to be on a network share; null when
+   * it is not (or the check is not made), undefined while the host is asked.
+   */
+  networkFolder: LateValue<string | null | undefined>;
+  /** Draws a page; given by the composition root, so the shell never imports the pages. */
+  renderPage: (page: PageId, values: ShellValues) => ReactNode;
 }
 
-export function Shell({ client, initialPage, currentYear, insideHost, theme, networkFolder }: ShellProps) {
+/** Where the network-share check stands, on the root element for anyone waiting on it. */
+function networkCheckState(insideHost: boolean, path: string | null | undefined): string {
+  if (!insideHost) return 'not-made';
+  return path === undefined ? 'pending' : 'done';
+}
+
+export function Shell({ client, initialPage, currentYear, insideHost, theme, networkFolder, renderPage }: ShellProps) {
   const [page, setPage] = useState<PageId>(initialPage);
   const [auditYear, setAuditYear] = useState(currentYear);
   const themeState = useTheme(theme);
@@ -35,9 +46,9 @@ export function Shell({ client, initialPage, currentYear, insideHost, theme, net
   const onThemePreferenceChange = useCallback((preference: ThemePreference) => theme.choose(preference), [theme]);
 
   return (
-    <div className="orv-app">
+    <div className="orv-app" data-network-check={networkCheckState(insideHost, networkPath)}>
       {!insideHost && <PreviewBanner />}
-      {networkPath !== null && <NetworkShareBanner path={networkPath} />}
+      {typeof networkPath === 'string' && <NetworkShareBanner path={networkPath} />}
       <ShellHeader
         currentYear={currentYear}
         auditYear={auditYear}
@@ -49,20 +60,23 @@ export function Shell({ client, initialPage, currentYear, insideHost, theme, net
         <ShellNavigation current={page} onNavigate={navigate} />
         <main className="orv-main">
           {/* Keyed by page: leaving a page discards its state, and coming back reloads it. */}
-          <PageView
-            key={page}
-            page={page}
-            values={{
+          <PageSlot key={page}>
+            {renderPage(page, {
               client,
               auditYear,
               navigate,
               themePreference: themeState.preference,
               onThemePreferenceChange,
-            }}
-          />
+            })}
+          </PageSlot>
         </main>
       </div>
       <ShellFooter />
     </div>
   );
+}
+
+/** One page's place in the main area; a new key for each page starts it afresh. */
+function PageSlot({ children }: { children: ReactNode }) {
+  return <>{children}</>;
 }

@@ -6,13 +6,14 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
+import type { HostCommand } from '../client/host-commands';
 
 export interface RunningDevhost {
   url: string;
   token: string;
   dataDir: string;
   /** Calls one host command directly, as the page's host object would. */
-  invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
+  invoke(command: HostCommand, args?: Record<string, unknown>): Promise<unknown>;
   /** Makes `globalThis.__TESSARY_HOST__` talk to this host (the in-host case). */
   install(): void;
   uninstall(): void;
@@ -37,7 +38,7 @@ export async function startDevhost(): Promise<RunningDevhost> {
   if (!match) throw new Error(`unexpected first line from tessary-devhost: ${line}`);
   const [, url, token] = match as unknown as [string, string, string];
 
-  const invoke = async (command: string, args: Record<string, unknown> = {}): Promise<unknown> => {
+  const invoke = async (command: HostCommand, args: Record<string, unknown> = {}): Promise<unknown> => {
     const response = await fetch(`${url}/ipc`, {
       method: 'POST',
       headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },

@@ -1,6 +1,7 @@
 // The test host's lifecycle inside a Vitest file (Playwright starts its own in e2e/fixtures.ts).
 import { afterAll, beforeAll } from 'vitest';
 import { startDevhost, type RunningDevhost } from './devhost';
+import { hostCommands } from '../client/host-commands';
 
 /**
  * One test host for the calling test file: started (and installed as the
@@ -16,7 +17,7 @@ export function useDevhost(options: { load?: boolean } = {}): RunningDevhost {
   beforeAll(async () => {
     running = await startDevhost();
     running.install();
-    if (options.load) await running.invoke('plugin:sql|load', { db: 'sqlite:tarnwick.db' });
+    if (options.load) await running.invoke(hostCommands.loadDatabase, { db: 'sqlite:tarnwick.db' });
   });
   afterAll(async () => {
     running?.uninstall();

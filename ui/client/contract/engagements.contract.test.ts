@@ -1,6 +1,9 @@
 // Engagements, engagement teams, annual affirmations and independence
-// assessments, one table of cases run against both clients.
-import { afterEach, describe, expect, it, vi } from 'vitest';
+// assessments, each case written once: what both clients do alike runs on
+// both; what only the database has (the stored text of each row, the bridge
+// error kept as the cause of a friendly message, validation of stored rows
+// and the safe default for unreadable JSON) has its own block at the end.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { clientKinds, contractTargets, type ClientKind } from '../../tests/contract';
 import { ValidationError } from '../conventions/validation';
 import { threatKeys, type ThreatKey } from '../conventions/value-sets';
@@ -14,6 +17,7 @@ import {
   type IndependenceAssessment,
   type IndependencePatch,
 } from '../records/engagements';
+import { hostCommands } from '../host-commands';
 
 const targets = contractTargets();
 
@@ -606,5 +610,227 @@ describe.each(clientKinds)('independence assessments on the %s client', (kind: C
     ],
   ])('%s of an unknown id fails with the not-found message', async (_, attempt) => {
     await expect(attempt(targets.client(kind))).rejects.toThrow('independence assessment ind_missing not found');
+  });
+});
+
+// The database's own side. Its cases start from empty tables, so whole-table
+// reads show exactly the rows a case wrote.
+describe('engagement records in the database', () => {
+  const DB = 'sqlite:tarnwick.db';
+  const client = () => targets.client('database');
+  const rawSelect = async <Row = Record<string, unknown>>(query: string, values: unknown[] = []) => {
+    await targets.host().invoke(hostCommands.loadDatabase, { db: DB });
+    return (await targets.host().invoke(hostCommands.select, { db: DB, query, values })) as Row[];
+  };
+  const rawExecute = async (query: string, values: unknown[] = []) => {
+    await targets.host().invoke(hostCommands.loadDatabase, { db: DB });
+    await targets.host().invoke(hostCommands.execute, { db: DB, query, values });
+  };
+  const storedThreatsJson = async (id: string) =>
+    (await rawSelect<{ threats_json: string }>('SELECT threats_json FROM independence_assessment WHERE id = $1', [id]))[0]!
+      .threats_json;
+  const FRESH_THREATS_JSON =
+    '{"SelfInterest":{"isPresent":false,"safeguards":null},"SelfReview":{"isPresent":false,"safeguards":null},' +
+    '"Bias":{"isPresent":false,"safeguards":null},"Familiarity":{"isPresent":false,"safeguards":null},' +
+    '"UndueInfluence":{"isPresent":false,"safeguards":null},"ManagementParticipation":{"isPresent":false,"safeguards":null},' +
+    '"Structural":{"isPresent":false,"safeguards":null}}';
+
+  beforeEach(async () => {
+    for (const table of ['finding', 'qc_inspection', 'engagement', 'staff']) await rawExecute(`DELETE FROM ${table}`);
+  });
+  afterEach(() => {
+    vi.restoreAllMocks();
+  });
+
+  describe('stored text', () => {
+    it.each([
+      ['without entity or status', { title: 'Fleet', category: 'FinancialAudit' as const, year: 2026 }, { entity: null, status: 'Planned' }],
+      [
+        'with entity and status',
+        { title: 'Fleet', entity: 'Public Works', category: 'NonGagasEngagement' as const, status: 'Active' as const, year: 2025 },
+        { entity: 'Public Works', status: 'Active' },
+      ],
+    ])('an engagement created %s is one row, NULL where nothing was given', async (_, input, stored) => {
+      const engagement = await client().createEngagement(input);
+      expect(await rawSelect('SELECT * FROM engagement')).toEqual([
+        { id: engagement.id, tenant_id: 'tnt_local', title: 'Fleet', category: input.category, year: input.year, ...stored },
+      ]);
+    });
+
+    it.each<[string, EngagementPatch, Record<string, unknown>]>([
+      ['entity cleared', { entity: null }, { entity: null }],
+      ['title and status', { title: 'Fleet II', status: 'Closed' }, { title: 'Fleet II', status: 'Closed' }],
+      ['category and year', { category: 'AttestationEngagement', year: 2027 }, { category: 'AttestationEngagement', year: 2027 }],
+      ['nothing', {}, {}],
+    ])('an engagement update of %s changes only those columns', async (_, patch, stored) => {
+      const engagement = await client().createEngagement({ title: 'Fleet', entity: 'Public Works', category: 'FinancialAudit', year: 2026 });
+      const before = (await rawSelect('SELECT * FROM engagement'))[0]!;
+      await client().updateEngagement(engagement.id, patch);
+      expect(await rawSelect('SELECT * FROM engagement')).toEqual([{ ...before, ...stored }]);
+    });
+
+    it('an assignment stores the role or NULL, no statement or note yet, and a 24-character created_at', async () => {
+      const engagement = await newEngagement(client());
+      const [ana, ben] = [await newPerson(client()), await newPerson(client())];
+      await client().assignEngagementStaff({ engagementId: engagement.id, staffId: ana.id, role: 'Lead' });
+      await client().assignEngagementStaff({ engagementId: engagement.id, staffId: ben.id });
+      const rows = await rawSelect<Record<string, unknown>>('SELECT * FROM engagement_staff ORDER BY role');
+      expect(rows.map(({ role, signed_on, note }) => ({ role, signed_on, note }))).toEqual([
+        { role: null, signed_on: null, note: null },
+        { role: 'Lead', signed_on: null, note: null },
+      ]);
+      expect(rows.every((row) => String(row.created_at).length === 24)).toBe(true);
+    });
+
+    it.each<[string, EngagementStaffingPatch, Record<string, unknown>]>([
+      ['a received statement', { signedOn: day('2026-03-10') }, { signed_on: '2026-03-10T00:00:00.000Z' }],
+      ['a statement outstanding again', { signedOn: null }, { signed_on: null }],
+      ['role and note', { role: 'Reviewer', note: 'paper copy' }, { role: 'Reviewer', note: 'paper copy' }],
+      ['a cleared role', { role: null }, { role: null }],
+      ['nothing', {}, {}],
+    ])('an assignment update of %s changes only those columns', async (_, patch, stored) => {
+      const engagement = await newEngagement(client());
+      const ana = await newPerson(client());
+      const assignment = await client().assignEngagementStaff({ engagementId: engagement.id, staffId: ana.id, role: 'Lead' });
+      await rawExecute("UPDATE engagement_staff SET signed_on = '2026-01-02T00:00:00.000Z', note = 'n'");
+      const before = (await rawSelect('SELECT * FROM engagement_staff'))[0]!;
+      await client().updateEngagementStaff(assignment.id, patch);
+      expect(await rawSelect('SELECT * FROM engagement_staff')).toEqual([{ ...before, ...stored }]);
+    });
+
+    it('an affirmation stores its year, the receipt day at UTC midnight, a NULL note and a 24-character created_at', async () => {
+      const ana = await newPerson(client());
+      await client().recordIndependenceAffirmation({ staffId: ana.id, year: 2026, receivedOn: day('2026-01-12') });
+      const [row] = await rawSelect<Record<string, unknown>>('SELECT * FROM independence_affirmation');
+      expect(row).toMatchObject({ year: 2026, received_on: '2026-01-12T00:00:00.000Z', note: null });
+      expect(String(row!.created_at)).toHaveLength(24);
+    });
+
+    it('a new assessment stores its threats as compact JSON in key order', async () => {
+      const engagement = await newEngagement(client());
+      const assessment = await client().createIndependenceAssessment(engagement.id);
+      expect(await storedThreatsJson(assessment.id)).toBe(FRESH_THREATS_JSON);
+    });
+
+    it('a threat change writes the whole object again as compact JSON in key order', async () => {
+      const engagement = await newEngagement(client());
+      const assessment = await client().createIndependenceAssessment(engagement.id);
+      await client().updateIndependenceThreat(assessment.id, 'Structural', { isPresent: true, safeguards: 'reports to the board' });
+      await client().updateIndependenceThreat(assessment.id, 'SelfInterest', { isPresent: true });
+      expect(await storedThreatsJson(assessment.id)).toBe(
+        FRESH_THREATS_JSON.replace('"SelfInterest":{"isPresent":false', '"SelfInterest":{"isPresent":true').replace(
+          '"Structural":{"isPresent":false,"safeguards":null}',
+          '"Structural":{"isPresent":true,"safeguards":"reports to the board"}',
+        ),
+      );
+    });
+
+    it('the first completion stores performed_at as the user’s local day at UTC midnight', async () => {
+      const engagement = await newEngagement(client());
+      const assessment = await client().createIndependenceAssessment(engagement.id);
+      // 19:00 on 3 March in California is already 4 March in UTC.
+      freezeClock('2026-03-04T03:00:00.000Z', 'America/Los_Angeles');
+      await client().updateIndependence(assessment.id, { status: 'Completed', determination: 'Independent' });
+      expect(await rawSelect('SELECT performed_at FROM independence_assessment')).toEqual([
+        { performed_at: '2026-03-03T00:00:00.000Z' },
+      ]);
+    });
+  });
+
+  describe('the bridge error behind a friendly message', () => {
+    it('a second assignment of one person keeps the UNIQUE failure as its cause', async () => {
+      const engagement = await newEngagement(client());
+      const ana = await newPerson(client());
+      await client().assignEngagementStaff({ engagementId: engagement.id, staffId: ana.id });
+      const failure = await failureOf(client().assignEngagementStaff({ engagementId: engagement.id, staffId: ana.id, role: 'Lead' }));
+      expect(failure.message).toBe('this person is already assigned to this engagement');
+      expect(String((failure.cause as Error).message)).toMatch(/UNIQUE/);
+    });
+
+    it('a second affirmation for one year keeps the UNIQUE failure as its cause', async () => {
+      const ana = await newPerson(client());
+      await client().recordIndependenceAffirmation({ staffId: ana.id, year: 2026, receivedOn: day('2026-01-12') });
+      const failure = await failureOf(
+        client().recordIndependenceAffirmation({ staffId: ana.id, year: 2026, receivedOn: day('2026-02-01'), note: 'again' }),
+      );
+      expect(failure.message).toBe('an affirmation for 2026 is already recorded for this staff member');
+      expect(String((failure.cause as Error).message)).toMatch(/UNIQUE/);
+    });
+  });
+
+  describe('reading stored rows', () => {
+    it.each([
+      ['just before New Year', '2026-12-31T23:30:00.000Z', 2026],
+      // Still 31 December on a clock in California: the year is the UTC one.
+      ['just after New Year UTC', '2027-01-01T00:30:00.000Z', 2027],
+    ])('reads a stored NULL year as the current UTC year %s', async (_, instant, year) => {
+      const engagement = await newEngagement(client());
+      await rawExecute('UPDATE engagement SET year = NULL WHERE id = $1', [engagement.id]);
+      freezeClock(instant, 'America/Los_Angeles');
+      expect((await client().listEngagements())[0]!.year).toBe(year);
+    });
+
+    const withBias = (entry: string) => FRESH_THREATS_JSON.replace('"Bias":{"isPresent":false,"safeguards":null}', `"Bias":${entry}`);
+
+    it.each([
+      ['a missing threat key', 'threats_json', FRESH_THREATS_JSON.replace(',"Bias":{"isPresent":false,"safeguards":null}', ''), 'Bias'],
+      ['a non-boolean isPresent', 'threats_json', withBias('{"isPresent":"yes","safeguards":null}'), 'Bias.isPresent'],
+      ['an over-long safeguard', 'threats_json', withBias(`{"isPresent":true,"safeguards":"${'x'.repeat(5001)}"}`), 'Bias.safeguards'],
+      ['threats that are a list', 'threats_json', '[]', 'threats'],
+      ['a status outside the set', 'status', 'Done', 'status'],
+      ['a determination outside the set', 'determination', 'Maybe', 'determination'],
+      ['an unreadable performed_at', 'performed_at', 'soon', 'performedAt'],
+    ])('one assessment with %s fails the whole list', async (_, column, value, field) => {
+      const engagement = await newEngagement(client());
+      await client().createIndependenceAssessment(engagement.id);
+      const bad = await client().createIndependenceAssessment(engagement.id);
+      await rawExecute(`UPDATE independence_assessment SET ${column} = $1 WHERE id = $2`, [value, bad.id]);
+
+      const failure = await failureOf(client().listIndependence());
+      expect(failure).toBeInstanceOf(ValidationError);
+      expect(failure.message).toContain(field);
+    });
+
+    it.each([
+      ['a threat entry without safeguards', 'threats_json', withBias('{"isPresent":true}'), { threats: { Bias: { isPresent: true, safeguards: null } } }],
+      ['an empty performed_at', 'performed_at', '', { performedAt: null }],
+    ])('reads %s as having none', async (_, column, value, expected) => {
+      const engagement = await newEngagement(client());
+      const assessment = await client().createIndependenceAssessment(engagement.id);
+      await rawExecute(`UPDATE independence_assessment SET ${column} = $1 WHERE id = $2`, [value, assessment.id]);
+      expect((await client().listIndependence())[0]).toMatchObject(expected);
+    });
+
+    it.each([
+      ['unreadable JSON', '{', 1],
+      ['empty text', '', 0],
+    ])('threats_json holding %s reads as every threat absent with %i warning(s)', async (_, text, warnings) => {
+      const engagement = await newEngagement(client());
+      const assessment = await client().createIndependenceAssessment(engagement.id);
+      await rawExecute('UPDATE independence_assessment SET threats_json = $1', [text]);
+      const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+
+      const [read] = await client().listIndependence();
+
+      expect(read!.threats).toEqual(JSON.parse(FRESH_THREATS_JSON));
+      expect(warn).toHaveBeenCalledTimes(warnings);
+      if (warnings) {
+        expect(warn).toHaveBeenCalledWith(`corrupt JSON in independence ${assessment.id} threats_json; showing a safe default for that row`);
+      }
+      expect(await storedThreatsJson(assessment.id)).toBe(text);
+    });
+
+    it('drops keys beyond the seven, and a later threat change writes only the seven', async () => {
+      const engagement = await newEngagement(client());
+      const assessment = await client().createIndependenceAssessment(engagement.id);
+      const withExtra = FRESH_THREATS_JSON.replace(/}$/, ',"Advocacy":{"isPresent":true,"safeguards":null}}');
+      await rawExecute('UPDATE independence_assessment SET threats_json = $1', [withExtra]);
+
+      const [read] = await client().listIndependence();
+      expect(Object.keys(read!.threats)).toEqual([...threatKeys]);
+
+      await client().updateIndependenceThreat(assessment.id, 'Bias', { isPresent: false, safeguards: null });
+      expect(await storedThreatsJson(assessment.id)).toBe(FRESH_THREATS_JSON);
+    });
   });
 });

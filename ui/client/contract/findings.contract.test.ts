@@ -1,14 +1,24 @@
-// Findings on both data clients: numbering, the framework fixed at creation,
-// patches, the resolution date that follows the status, the overdue flag
-// worked out on every read, and the refusals. The database side keeps its
-// state for the whole file, so cases work on the findings they create.
+// Findings, each case written once: on both data clients where their
+// behaviour is the same (numbering, the framework fixed at creation, patches,
+// the resolution date that follows the status, the overdue flag worked out on
+// every read, the refusals), and on one client where only it has the thing
+// tested (the stored text, the statements sent, validation on reading, the
+// preview's counter and copies). The database side keeps its state for the
+// whole file, so cases work on the findings they create or start by emptying
+// the table.
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { clientKinds, contractTargets, type ClientKind } from '../../tests/contract';
 import type { DataClient } from '../data-client';
 import type { EngagementCategory } from '../conventions/value-sets';
+import { ValidationError } from '../conventions/validation';
+import { Database, type SqlBridge } from '../database/database';
+import { findingOperations } from '../database/finding-operations';
+import { sql, type SqlValue } from '../host';
+import { createPreviewClient } from '../preview/preview-client';
 import { findingPreview } from '../preview/finding-preview';
 import { createSampleStore } from '../preview/sample-organisation';
-import type { Finding, FindingInput, FindingPatch } from '../records/findings';
+import type { Finding, FindingInput, FindingPatch, FindingStatus } from '../records/findings';
+import { hostCommands } from '../host-commands';
 
 const targets = contractTargets();
 
@@ -33,6 +43,68 @@ async function inZone<T>(zone: string, work: () => Promise<T>): Promise<T> {
   }
 }
 
+const DB = 'sqlite:tarnwick.db';
+
+/** Statements straight to the file's database, as the host runs them. */
+async function rawExecute(query: string, values: unknown[] = []): Promise<void> {
+  await targets.host().invoke(hostCommands.loadDatabase, { db: DB });
+  await targets.host().invoke(hostCommands.execute, { db: DB, query, values });
+}
+
+async function rawSelect(query: string, values: unknown[] = []): Promise<Record<string, unknown>[]> {
+  await targets.host().invoke(hostCommands.loadDatabase, { db: DB });
+  return (await targets.host().invoke(hostCommands.select, { db: DB, query, values })) as Record<string, unknown>[];
+}
+
+/** Empties the findings table and finding_seq of the file's database. */
+async function forgetFindings(): Promise<void> {
+  await rawExecute('DELETE FROM finding');
+  await rawExecute("DELETE FROM app_setting WHERE key = 'finding_seq'");
+}
+
+async function findingSeq(): Promise<unknown> {
+  return (await rawSelect("SELECT value FROM app_setting WHERE key = 'finding_seq'"))[0]?.value;
+}
+
+/** A stored finding written straight into the table, as an older version or another tool might have. */
+async function insertFinding(shortId: string, overrides: Record<string, string | null> = {}): Promise<string> {
+  const row: Record<string, string | null> = {
+    id: `fnd_raw_${shortId}_${Math.random().toString(16).slice(2)}`,
+    tenant_id: 'tnt_local',
+    audit_id: null,
+    short_id: shortId,
+    title: `Finding ${shortId}`,
+    severity: 'Medium',
+    status: 'Open',
+    identified_at: '2026-01-15T00:00:00.000Z',
+    due_date: null,
+    resolved_at: null,
+    framework: 'IIA',
+    created_at: '2026-01-15T09:00:00.000Z',
+    updated_at: '2026-01-15T09:00:00.000Z',
+    ...overrides,
+  };
+  const columns = Object.keys(row);
+  await rawExecute(
+    `INSERT INTO finding (${columns.join(', ')}) VALUES (${columns.map((_, i) => `$${i + 1}`).join(', ')})`,
+    Object.values(row),
+  );
+  return row.id!;
+}
+
+/** The host's bridge, keeping every statement it executes. */
+function recordingBridge(): SqlBridge & { executed: string[] } {
+  return {
+    executed: [],
+    load: sql.load,
+    execute(db: string, query: string, values: readonly SqlValue[]) {
+      this.executed.push(query);
+      return sql.execute(db, query, values);
+    },
+    select: sql.select,
+  };
+}
+
 const day = (text: string) => new Date(`${text}T00:00:00.000Z`);
 const numberOf = (finding: Finding) => Number(finding.shortId.slice(2));
 const minimal: FindingInput = { title: 'Late reviews', severity: 'High', identifiedAt: day('2026-05-01') };
@@ -42,9 +114,10 @@ async function engagementOf(client: DataClient, category: EngagementCategory): P
 }
 
 describe.each(clientKinds)('findings on the %s client', (kind: ClientKind) => {
-  // Runs first in the file, while the database is still empty.
   it('numbers the first finding of a fresh organisation after the findings it already has', async () => {
     const client = targets.client(kind);
+    // The database side starts from no findings and no finding_seq, whatever ran before.
+    if (kind === 'database') await forgetFindings();
     // The preview starts with the sample findings F-001 to F-003; the database with none.
     const start = {
       database: { existing: [], first: 'F-001', afterDelete: 'F-002' },
@@ -71,6 +144,7 @@ describe.each(clientKinds)('findings on the %s client', (kind: ClientKind) => {
     const before = numberOf(await client.createFinding(minimal));
     const created = await Promise.all(Array.from({ length: 4 }, () => client.createFinding(minimal)));
     expect(created.map(numberOf).sort((a, b) => a - b)).toEqual([before + 1, before + 2, before + 3, before + 4]);
+    if (kind === 'database') expect(await findingSeq()).toBe(String(before + 4));
   });
 
   it('refuses a finding on an engagement that does not exist, storing nothing and skipping its number', async () => {
@@ -130,6 +204,17 @@ describe.each(clientKinds)('findings on the %s client', (kind: ClientKind) => {
       updatedAt: new Date('2026-05-02T14:05:09.123Z'),
     });
     expect(await client.listFindings(engagementId)).toEqual([finding]);
+    if (kind === 'database') {
+      // Calendar days as UTC midnight, instants with milliseconds, in the stored text itself.
+      expect(await rawSelect('SELECT identified_at, due_date, created_at, updated_at FROM finding WHERE id = $1', [finding.id])).toEqual([
+        {
+          identified_at: '2026-05-01T00:00:00.000Z',
+          due_date: '2026-06-30T00:00:00.000Z',
+          created_at: '2026-05-02T14:05:09.123Z',
+          updated_at: '2026-05-02T14:05:09.123Z',
+        },
+      ]);
+    }
   });
 
   it('stores left-out optional fields as null and keeps empty text as it is', async () => {
@@ -262,6 +347,11 @@ describe.each(clientKinds)('findings on the %s client', (kind: ClientKind) => {
       return client.updateFinding(finding.id, { status: 'Remediated' });
     });
     expect(resolved.resolvedAt).toEqual(day('2026-05-05'));
+    if (kind === 'database') {
+      expect(await rawSelect('SELECT resolved_at FROM finding WHERE id = $1', [finding.id])).toEqual([
+        { resolved_at: '2026-05-05T00:00:00.000Z' },
+      ]);
+    }
   });
 
   it('works out overdue again on every read: due today is not, the next day it is, resolved or undated never', async () => {
@@ -280,6 +370,55 @@ describe.each(clientKinds)('findings on the %s client', (kind: ClientKind) => {
     expect((await client.updateFinding(due.id, { status: 'Draft' })).isOverdue).toBe(true);
   });
 
+  it.each<[FindingStatus, boolean]>([
+    ['Draft', true],
+    ['Open', true],
+    ['InRemediation', true],
+    ['Remediated', false],
+    ['Closed', false],
+    ['Cancelled', false],
+  ])('a finding due yesterday with status %s is overdue: %s', async (status, overdue) => {
+    const client = targets.client(kind);
+    setClock('2026-05-05T12:00:00.000Z');
+    const finding = await client.createFinding({ ...minimal, dueDate: day('2026-05-04') });
+    expect((await client.updateFinding(finding.id, { status })).isOverdue).toBe(overdue);
+    expect((await client.listFindings()).find((listed) => listed.id === finding.id)!.isOverdue).toBe(overdue);
+  });
+
+  // A stored finding that breaks a read rule would make every later list fail,
+  // so such a write is refused before anything is stored.
+  it.each([
+    ['an empty title', { title: '' }, 'title'],
+    ['an unknown severity', { severity: 'Severe' }, 'severity'],
+    ['an invalid identified date', { identifiedAt: new Date('not a date') }, 'identifiedAt'],
+    ['an invalid due date', { dueDate: new Date('not a date') }, 'dueDate'],
+  ] as const)('refuses a new finding with %s, storing nothing and using up no number', async (_, fault, field) => {
+    const client = targets.client(kind);
+    const before = await client.createFinding(minimal);
+    const listed = await client.listFindings();
+    await expect(client.createFinding({ ...minimal, ...fault } as FindingInput)).rejects.toThrow(
+      new RegExp(`\\b${field}:`),
+    );
+    expect(await client.listFindings()).toEqual(listed);
+    expect(numberOf(await client.createFinding(minimal))).toBe(numberOf(before) + 1);
+  });
+
+  it.each([
+    ['an empty title', { title: '' }, 'title'],
+    ['an unknown severity', { severity: 'Severe' }, 'severity'],
+    ['an unknown status', { status: 'Done' }, 'status'],
+    ['a title of null', { title: null }, 'title'],
+    ['an invalid identified date', { identifiedAt: new Date('not a date') }, 'identifiedAt'],
+    ['an invalid due date', { dueDate: new Date('not a date') }, 'dueDate'],
+  ] as const)('refuses a patch with %s and leaves the finding as stored', async (_, fault, field) => {
+    const client = targets.client(kind);
+    const finding = await client.createFinding({ ...minimal, title: 'Kept as it was' });
+    await expect(client.updateFinding(finding.id, { condition: 'also refused', ...fault } as FindingPatch)).rejects.toThrow(
+      new RegExp(`\\b${field}:`),
+    );
+    expect((await client.listFindings()).find((listed) => listed.id === finding.id)).toEqual(finding);
+  });
+
   it('fails an update of a missing id with its message and deletes a missing id silently', async () => {
     const client = targets.client(kind);
     await expect(client.updateFinding('fnd_missing', { title: 'x' })).rejects.toThrow('finding fnd_missing not found');
@@ -295,8 +434,101 @@ describe.each(clientKinds)('findings on the %s client', (kind: ClientKind) => {
   });
 });
 
-// The in-memory store behind the preview, where the counter and stored short
-// ids can be set directly.
+// Numbering after findings already stored: straight in the table with
+// finding_seq for the database, in the store with its counter for the preview.
+describe.each(clientKinds)('finding numbers after stored findings on the %s client', (kind: ClientKind) => {
+  /** A client over exactly these stored findings and sequence, and a reader of the sequence afterwards. */
+  async function storedWith(shortIds: readonly string[], seq: string | null) {
+    if (kind === 'database') {
+      await forgetFindings();
+      for (const shortId of shortIds) await insertFinding(shortId);
+      if (seq !== null) await rawExecute("INSERT INTO app_setting (key, value) VALUES ('finding_seq', $1)", [seq]);
+      return { client: targets.client(kind), sequence: async () => Number(await findingSeq()) };
+    }
+    const store = createSampleStore();
+    const template = store.findings[0]!;
+    store.findings = shortIds.map((shortId, index) => ({ ...structuredClone(template), id: `fnd_t${index}`, shortId }));
+    store.findingCounter = Number(seq ?? 0);
+    return { client: createPreviewClient(store), sequence: async () => store.findingCounter };
+  }
+
+  it.each([
+    { existing: [], seq: null, next: 'F-001' },
+    { existing: ['F-001', 'F-002', 'F-003', 'F-004', 'F-005'], seq: null, next: 'F-006' },
+    { existing: ['F-020'], seq: '12', next: 'F-021' },
+    { existing: ['F-020'], seq: '30', next: 'F-031' },
+    { existing: ['F-998', 'F-999'], seq: null, next: 'F-1000' },
+    { existing: ['F-999', 'F-1000', 'F-100'], seq: null, next: 'F-1001' },
+    { existing: ['F-12abc', 'F-abc'], seq: null, next: 'F-013' },
+  ])('after $existing with the sequence at $seq the next is $next', async ({ existing, seq, next }) => {
+    const { client, sequence } = await storedWith(existing, seq);
+    expect((await client.createFinding(minimal)).shortId).toBe(next);
+    expect(await sequence()).toBe(Number(next.slice(2)));
+  });
+
+  it('lists by short id as text, so F-1000 falls between F-100 and F-101', async () => {
+    const { client } = await storedWith(['F-101', 'F-1000', 'F-099', 'F-100'], null);
+    expect((await client.listFindings()).map((finding) => finding.shortId)).toEqual(['F-099', 'F-100', 'F-1000', 'F-101']);
+  });
+});
+
+// What only the database has: the stored sequence text, the statements sent,
+// and validation of what it reads.
+describe('findings in the database', () => {
+  const ops = () => findingOperations(new Database());
+
+  it('reads a finding_seq that is not a number as 0', async () => {
+    await forgetFindings();
+    await insertFinding('F-007');
+    await rawExecute("INSERT INTO app_setting (key, value) VALUES ('finding_seq', 'not a number')");
+    expect((await ops().createFinding(minimal)).shortId).toBe('F-008');
+    expect(await findingSeq()).toBe('8');
+  });
+
+  it.each([
+    ['title', { title: '' }],
+    ['tenantId', { tenant_id: '' }],
+    ['shortId', { short_id: '' }],
+    ['severity', { severity: 'Severe' }],
+    ['status', { status: 'Done' }],
+    ['framework', { framework: 'COSO' }],
+    ['identifiedAt', { identified_at: 'last spring' }],
+    ['dueDate', { due_date: '2026-02-30' }],
+    ['resolvedAt', { resolved_at: 'soon' }],
+    ['updatedAt', { updated_at: 'yesterday' }],
+  ])('fails a list as a whole, naming %s, when one stored finding breaks its rules', async (field, overrides) => {
+    await forgetFindings();
+    await ops().createFinding(minimal);
+    const bad = await insertFinding('F-900', overrides);
+    try {
+      const failure = await ops().listFindings().catch((error: unknown) => error);
+      expect(failure).toBeInstanceOf(ValidationError);
+      expect((failure as Error).message).toMatch(new RegExp(`\\b${field}:`));
+    } finally {
+      // Every later list in this file would fail on it.
+      await rawExecute('DELETE FROM finding WHERE id = $1', [bad]);
+    }
+  });
+
+  it('runs no UPDATE for an empty patch and keeps updated_at', async () => {
+    setClock('2026-05-01T08:00:00.000Z');
+    const finding = await ops().createFinding(minimal);
+    vi.setSystemTime(new Date('2026-05-09T08:00:00.000Z'));
+    const bridge = recordingBridge();
+    expect(await findingOperations(new Database(bridge)).updateFinding(finding.id, {})).toEqual(finding);
+    expect(bridge.executed).toEqual([]);
+  });
+
+  it('writes nothing when an update names a missing id', async () => {
+    const bridge = recordingBridge();
+    await expect(findingOperations(new Database(bridge)).updateFinding('fnd_missing', { title: 'x' })).rejects.toThrow(
+      'finding fnd_missing not found',
+    );
+    expect(bridge.executed).toEqual([]);
+  });
+});
+
+// The in-memory store behind the preview, where stored records can be reached directly.
 describe('findings in the preview store', () => {
   function storeWith(shortIds: readonly string[], counter: number) {
     const store = createSampleStore();
@@ -305,30 +537,6 @@ describe('findings in the preview store', () => {
     store.findingCounter = counter;
     return store;
   }
-
-  it.each([
-    { existing: [], counter: 0, next: 'F-001' },
-    { existing: ['F-001', 'F-002', 'F-003', 'F-004', 'F-005'], counter: 0, next: 'F-006' },
-    { existing: ['F-020'], counter: 12, next: 'F-021' },
-    { existing: ['F-020'], counter: 30, next: 'F-031' },
-    { existing: ['F-998', 'F-999'], counter: 0, next: 'F-1000' },
-    { existing: ['F-999', 'F-1000', 'F-100'], counter: 0, next: 'F-1001' },
-    { existing: ['F-12abc', 'F-abc'], counter: 0, next: 'F-013' },
-  ])('after $existing with the counter at $counter the next is $next', async ({ existing, counter, next }) => {
-    const store = storeWith(existing, counter);
-    expect((await findingPreview(store).createFinding(minimal)).shortId).toBe(next);
-    expect(store.findingCounter).toBe(Number(next.slice(2)));
-  });
-
-  it('lists by short id as text, so F-1000 falls between F-100 and F-101', async () => {
-    const store = storeWith(['F-101', 'F-1000', 'F-099', 'F-100'], 0);
-    expect((await findingPreview(store).listFindings()).map((finding) => finding.shortId)).toEqual([
-      'F-099',
-      'F-100',
-      'F-1000',
-      'F-101',
-    ]);
-  });
 
   it('works out overdue on reading, whatever the stored flag says', async () => {
     setClock('2026-05-05T12:00:00.000Z');

@@ -1,13 +1,15 @@
-// Monitoring and evaluation through both data clients: peer reviews, QC
-// inspections, and the annual evaluation with its signing, locks, frozen
-// register and deficiencies. Database state accumulates within this file, so
-// each case makes its own records and picks them out by id.
-import { afterEach, describe, expect, it, vi } from 'vitest';
+// Monitoring and evaluation, each case written once: through both data
+// clients (peer reviews, QC inspections, and the annual evaluation with its
+// signing, locks, frozen register and deficiencies), and in a database block
+// for what only it has (the stored text, validation of stored rows, the safe
+// default for unreadable JSON). Database state accumulates within this file,
+// so each shared case makes its own records and picks them out by id.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { clientKinds, contractTargets, type ClientKind } from '../../tests/contract';
 import { parseDayText } from '../conventions/dates';
 import { ValidationError } from '../conventions/validation';
 import type { DataClient } from '../data-client';
-import { ENGAGEMENT_HAS_INSPECTIONS } from '../database/engagement-operations';
+import { ENGAGEMENT_HAS_INSPECTIONS } from '../rules/engagement-rules';
 import { monitoringPreview } from '../preview/monitoring-preview';
 import { createSampleStore } from '../preview/sample-organisation';
 import {
@@ -17,6 +19,9 @@ import {
   type RegisterSnapshot,
   type ReviewArea,
 } from '../records/monitoring';
+import { Database } from '../database/database';
+import { monitoringOperations } from '../database/monitoring-operations';
+import { hostCommands } from '../host-commands';
 
 const targets = contractTargets();
 
@@ -458,6 +463,20 @@ describe.each(clientKinds)('monitoring on the %s client', (kind: ClientKind) => 
 
     it.each([
       ['a key outside the checklist', [{ key: 'ethics', result: 'Satisfactory', note: null }], 'reviewAreas.0.key'],
+      ['an empty key', [{ key: '', result: 'Satisfactory', note: null }], 'reviewAreas.0.key'],
+      ['an unknown result', [{ key: 'planning', result: 'Fine', note: null }], 'reviewAreas.0.result'],
+      ['a missing note', [{ key: 'planning', result: 'Concern' }], 'reviewAreas.0.note'],
+      ['a list that is not a list', { key: 'planning' }, 'reviewAreas'],
+    ])('refuses a new inspection with %s, keeping nothing', async (_, reviewAreas, field) => {
+      const client = open();
+      const input = { ...(await base(client)), reviewAreas: reviewAreas as never };
+      const before = await client.listInspections();
+      await expect(client.createInspection(input)).rejects.toThrow(field);
+      expect(await client.listInspections()).toEqual(before);
+    });
+
+    it.each([
+      ['a key outside the checklist', [{ key: 'ethics', result: 'Satisfactory', note: null }], 'reviewAreas.0.key'],
       ['an unknown result', [{ key: 'planning', result: 'Fine', note: null }], 'reviewAreas.0.result'],
       ['a missing note', [{ key: 'planning', result: 'Concern' }], 'reviewAreas.0.note'],
       ['a note over 10,000 characters', [{ key: 'review', result: 'Concern', note: 'y'.repeat(10_001) }], 'reviewAreas.0.note'],
@@ -781,6 +800,226 @@ describe.each(clientKinds)('monitoring on the %s client', (kind: ClientKind) => 
 
 // ---------------------------------------------------------------------------
 // The preview module over a sample store, where the store itself is the point.
+
+// The database's own side. Its cases start from empty monitoring tables and
+// one closed engagement to inspect.
+describe('monitoring records in the database', () => {
+  const DB = 'sqlite:tarnwick.db';
+  const ENGAGEMENT = 'eng_inspected';
+  const OLD_STAMP = '2000-01-01T00:00:00.000Z';
+  const stored = (text: string): string => `${text}T00:00:00.000Z`;
+  const ops = () => monitoringOperations(new Database());
+  const rawSelect = async <Row = Record<string, unknown>>(query: string, values: unknown[] = []) => {
+    await targets.host().invoke(hostCommands.loadDatabase, { db: DB });
+    return (await targets.host().invoke(hostCommands.select, { db: DB, query, values })) as Row[];
+  };
+  const rawExecute = async (query: string, values: unknown[] = []) => {
+    await targets.host().invoke(hostCommands.loadDatabase, { db: DB });
+    await targets.host().invoke(hostCommands.execute, { db: DB, query, values });
+  };
+  /** A row written directly, as an older version or another tool might have left it. */
+  const insertRow = (table: string, row: Record<string, unknown>) =>
+    rawExecute(
+      `INSERT INTO ${table} (${Object.keys(row).join(', ')}) VALUES (${Object.keys(row).map((_, i) => `$${i + 1}`).join(', ')})`,
+      Object.values(row),
+    );
+  function captureWarnings(): string[] {
+    const warnings: string[] = [];
+    vi.spyOn(console, 'warn').mockImplementation((...args: unknown[]) => {
+      warnings.push(args.map(String).join(' '));
+    });
+    return warnings;
+  }
+  const signature: EvaluationSignature = {
+    conclusion: 'AchievesExceptFor',
+    conclusionBasis: '  Two deficiencies in monitoring; remediation under way.  ',
+    signedByName: 'Pat Lee',
+    signedByTitle: '',
+  };
+
+  beforeEach(async () => {
+    for (const table of ['peer_review', 'qc_inspection', 'quality_evaluation', 'quality_objective']) await rawExecute(`DELETE FROM ${table}`);
+    await rawExecute(
+      `INSERT OR IGNORE INTO engagement (id, tenant_id, title, entity, category, status, year)
+       VALUES ($1, 'tnt_local', 'Payroll audit', NULL, 'PerformanceAudit', 'Closed', 2026)`,
+      [ENGAGEMENT],
+    );
+  });
+  afterEach(() => {
+    vi.restoreAllMocks();
+  });
+
+  describe('stored text', () => {
+    it('a peer review stores left-out texts as NULL, its day at UTC midnight and a full stamp', async () => {
+      await ops().createPeerReview({ reviewingOrg: 'ALGA Peer Review Program', reviewDate: day('2026-03-10'), rating: 'PassWithDeficiencies' });
+      const [row] = await rawSelect('SELECT * FROM peer_review');
+      expect(row).toMatchObject({ review_date: '2026-03-10T00:00:00.000Z', scope: null, notes: null, report_url: null });
+      expect(row!.created_at).toMatch(/^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/);
+    });
+
+    it('a new inspection stores an empty checklist as [] and no closing day', async () => {
+      await ops().createInspection({ auditId: ENGAGEMENT, inspectionDate: day('2026-04-20'), inspectorName: 'Reviewer' });
+      expect(await rawSelect('SELECT review_areas_json, status, closed_at FROM qc_inspection')).toEqual([
+        { review_areas_json: '[]', status: 'Open', closed_at: null },
+      ]);
+    });
+
+    it('a checklist is stored as compact JSON in the given order, without keys the rules do not name', async () => {
+      const areas = [
+        { key: 'independence', result: 'Satisfactory', note: null },
+        { key: 'documentation', result: 'Concern', note: 'Sampling rationale missing from the lead sheet.', label: 'x' },
+      ] as ReviewArea[];
+      await ops().createInspection({ auditId: ENGAGEMENT, inspectionDate: day('2026-04-20'), inspectorName: 'Reviewer', reviewAreas: areas });
+      const [row] = await rawSelect<{ review_areas_json: string }>('SELECT review_areas_json FROM qc_inspection');
+      expect(row!.review_areas_json).toBe(
+        '[{"key":"independence","result":"Satisfactory","note":null},' +
+          '{"key":"documentation","result":"Concern","note":"Sampling rationale missing from the lead sheet."}]',
+      );
+    });
+
+    it('signing stores the signing day at UTC midnight and the register as compact JSON in its fixed shape', async () => {
+      await rawExecute(
+        `INSERT INTO quality_objective (id, tenant_id, component, code, text, sort_order) VALUES
+         ('qo_b', 'tnt_local', 'Resources', NULL, 'Staff have current CPE', 1),
+         ('qo_a', 'tnt_local', 'RiskAssessmentProcess', 'RAP-1', 'Objectives are set', 0)`,
+      );
+      await rawExecute(
+        "INSERT INTO quality_risk (id, objective_id, description, likelihood, impact) VALUES ('qr_a', 'qo_a', 'Stale objectives', 'High', 'Low')",
+      );
+      await rawExecute(
+        `INSERT INTO quality_response (id, risk_id, description, owner_user_id) VALUES
+         ('qx_a', 'qr_a', 'Annual review', 'stf_1'), ('qx_b', 'qr_a', 'Checklist', NULL)`,
+      );
+      const { id } = await ops().createQualityEvaluation({ periodLabel: 'FY2026' });
+      at('2027-01-15T12:00:00.000Z');
+      const signed = await ops().signQualityEvaluation(id, signature);
+      const snapshotJson =
+        '{"objectives":[' +
+        '{"id":"qo_a","tenantId":"tnt_local","component":"RiskAssessmentProcess","code":"RAP-1","text":"Objectives are set","sortOrder":0},' +
+        '{"id":"qo_b","tenantId":"tnt_local","component":"Resources","code":null,"text":"Staff have current CPE","sortOrder":1}],' +
+        '"risks":[{"id":"qr_a","objectiveId":"qo_a","description":"Stale objectives","likelihood":"High","impact":"Low"}],' +
+        '"responses":[{"id":"qx_a","riskId":"qr_a","description":"Annual review","ownerUserId":"stf_1"},' +
+        '{"id":"qx_b","riskId":"qr_a","description":"Checklist"}]}';
+      const [row] = await rawSelect('SELECT signed_at, register_snapshot_json FROM quality_evaluation WHERE id = $1', [id]);
+      expect(row).toEqual({ signed_at: '2027-01-15T00:00:00.000Z', register_snapshot_json: snapshotJson });
+      expect(signed.registerSnapshot).toEqual(JSON.parse(snapshotJson));
+    });
+
+    it('freezes empty lists, not missing ones, for a register of one objective', async () => {
+      await rawExecute(
+        "INSERT INTO quality_objective (id, tenant_id, component, code, text, sort_order) VALUES ('qo_only', 'tnt_local', 'Resources', NULL, 'Only', 0)",
+      );
+      const { id } = await ops().createQualityEvaluation({ periodLabel: 'FY2026' });
+      const signed = await ops().signQualityEvaluation(id, signature);
+      expect(signed.registerSnapshot).toEqual({
+        objectives: [{ id: 'qo_only', tenantId: 'tnt_local', component: 'Resources', code: null, text: 'Only', sortOrder: 0 }],
+        risks: [],
+        responses: [],
+      });
+    });
+
+    it('a deficiency stores left-out texts as NULL and equal stamps', async () => {
+      const evaluation = await ops().createQualityEvaluation({ periodLabel: 'FY2026' });
+      await ops().createQualityDeficiency({
+        evaluationId: evaluation.id,
+        component: 'MonitoringRemediation',
+        severity: 'SevereDeficiency',
+        description: 'Inspections were not performed in FY2026.',
+        rootCause: null,
+      });
+      const [row] = await rawSelect('SELECT root_cause, remediation, remediated_at, created_at, updated_at FROM quality_deficiency');
+      expect(row).toMatchObject({ root_cause: null, remediation: null, remediated_at: null });
+      expect(row!.created_at).toBe(row!.updated_at);
+    });
+  });
+
+  describe('reading stored rows', () => {
+    const peerReview = (id: string, overrides: Record<string, unknown> = {}) =>
+      insertRow('peer_review', {
+        id,
+        tenant_id: 'tnt_local',
+        reviewing_org: 'ALGA Peer Review Program',
+        review_date: stored('2025-06-01'),
+        rating: 'Pass',
+        created_at: OLD_STAMP,
+        updated_at: OLD_STAMP,
+        ...overrides,
+      });
+    const inspection = (id: string, overrides: Record<string, unknown> = {}) =>
+      insertRow('qc_inspection', {
+        id,
+        tenant_id: 'tnt_local',
+        audit_id: ENGAGEMENT,
+        inspection_date: stored('2026-04-20'),
+        inspector_name: 'Inspector',
+        created_at: OLD_STAMP,
+        updated_at: OLD_STAMP,
+        ...overrides,
+      });
+
+    it.each([
+      ['rating', { rating: 'Excellent' }],
+      ['reviewingOrg', { reviewing_org: '' }],
+      ['reviewDate', { review_date: 'soon' }],
+      ['tenantId', { tenant_id: '' }],
+    ])('fails the whole peer-review list when one stored row breaks the %s rule', async (field, overrides) => {
+      await peerReview('pr_good');
+      await peerReview('pr_bad', overrides);
+      const failure = ops().listPeerReviews();
+      await expect(failure).rejects.toBeInstanceOf(ValidationError);
+      await expect(failure).rejects.toThrow(field);
+    });
+
+    it.each([
+      ['NULL', null, 0],
+      ['empty', '', 0],
+      ['unreadable', '{', 1],
+      ['truncated', '[{"key":"planning"', 1],
+    ])('reads a checklist that is %s as an empty list', async (_, json, warningCount) => {
+      const warnings = captureWarnings();
+      await inspection('insp_old', { review_areas_json: json });
+      const [read] = await ops().listInspections();
+      expect(read!.reviewAreas).toEqual([]);
+      expect(warnings).toHaveLength(warningCount);
+      if (warningCount) {
+        expect(warnings[0]).toBe('corrupt JSON in qc_inspection insp_old review_areas_json; showing a safe default for that row');
+      }
+      const [row] = await rawSelect("SELECT review_areas_json FROM qc_inspection WHERE id = 'insp_old'");
+      expect(row!.review_areas_json).toBe(json);
+    });
+
+    it.each([
+      ['status', { status: 'Pending' }],
+      ['inspectorName', { inspector_name: '' }],
+      ['closedAt', { closed_at: 'yesterday' }],
+      ['reviewAreas', { review_areas_json: '{"key":"planning"}' }],
+      ['reviewAreas.0.key', { review_areas_json: '[{"key":"bogus","result":"Satisfactory","note":null}]' }],
+      ['reviewAreas.0.note', { review_areas_json: JSON.stringify([{ key: 'review', result: 'Concern', note: 'z'.repeat(10_001) }]) }],
+    ])('fails the whole inspection list when one stored row breaks the %s rule', async (field, overrides) => {
+      await inspection('insp_good');
+      await inspection('insp_bad', overrides);
+      const failure = ops().listInspections();
+      await expect(failure).rejects.toBeInstanceOf(ValidationError);
+      await expect(failure).rejects.toThrow(field);
+    });
+
+    it.each([
+      ['NULL', null, null, 0],
+      ['empty', '', null, 0],
+      ['unreadable', '{"objectives":[', null, 1],
+      ['readable but oddly shaped', '{"objectives":7}', { objectives: 7 }, 0],
+    ])('reads a register snapshot that is %s without failing', async (_, json, expected, warningCount) => {
+      const warnings = captureWarnings();
+      const { id } = await ops().createQualityEvaluation({ periodLabel: 'FY2019' });
+      await rawExecute("UPDATE quality_evaluation SET status = 'Signed', register_snapshot_json = $1 WHERE id = $2", [json, id]);
+      const [evaluation] = await ops().listQualityEvaluations();
+      expect(evaluation!.registerSnapshot).toEqual(expected);
+      expect(warnings).toEqual(
+        warningCount ? [`corrupt JSON in evaluation ${id} register_snapshot_json; showing a safe default for that row`] : [],
+      );
+    });
+  });
+});
 
 describe('monitoring preview over its store', () => {
   const signer: EvaluationSignature = { conclusion: 'Achieves', conclusionBasis: 'Basis', signedByName: 'Dana', signedByTitle: 'CAE' };

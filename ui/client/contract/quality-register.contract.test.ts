@@ -1,15 +1,21 @@
-// The quality register, policies, year plan and committee on both data
-// clients: creates, patches, not-found messages, the cascades, the seeding of
-// the starter packs and the list orders. The database side keeps its state for
-// the whole file, so cases either work on the records they create or first
-// empty the list they need empty, through the client.
-import { afterEach, describe, expect, it, vi } from 'vitest';
+// The quality register, policies, year plan and committee, each case written
+// once: on both data clients (creates, patches, not-found messages, the
+// cascades, the seeding of the starter packs and the list orders), and in a
+// database block for what only it has (the stored text, the statements sent,
+// a seeding statement that fails or races). The database side keeps its state
+// for the whole file, so cases either work on the records they create or first
+// empty the list they need empty.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { objectiveStarterPack, planStarterPack, policyStarterPack } from '../../content';
 import { clientKinds, contractTargets, type ClientKind } from '../../tests/contract';
 import type { DataClient } from '../data-client';
 import { qualityRegisterPreview } from '../preview/quality-register-preview';
 import { createSampleStore } from '../preview/sample-organisation';
 import type { QmPolicyInput, QualityPlanItemInput } from '../records/quality';
+import { Database, type SqlBridge } from '../database/database';
+import { qualityRegisterOperations } from '../database/quality-register-operations';
+import { sql, type SqlValue } from '../host';
+import { hostCommands } from '../host-commands';
 
 const targets = contractTargets();
 
@@ -36,6 +42,19 @@ async function withoutPolicies(client: DataClient): Promise<void> {
 /** The listed records among `ids`, in list order. */
 const only = <T extends { id: string }>(listed: readonly T[], ids: readonly string[]): T[] =>
   listed.filter((record) => ids.includes(record.id));
+
+const DB = 'sqlite:tarnwick.db';
+
+/** Statements straight to the file's database, as the host runs them. */
+async function rawSelect(query: string, values: unknown[] = []): Promise<Record<string, unknown>[]> {
+  await targets.host().invoke(hostCommands.loadDatabase, { db: DB });
+  return (await targets.host().invoke(hostCommands.select, { db: DB, query, values })) as Record<string, unknown>[];
+}
+
+async function rawExecute(query: string, values: unknown[] = []): Promise<void> {
+  await targets.host().invoke(hostCommands.loadDatabase, { db: DB });
+  await targets.host().invoke(hostCommands.execute, { db: DB, query, values });
+}
 
 const policyInput: QmPolicyInput = { component: 'EthicsIndependence', title: 'Gifts', body: 'Line one.\n\nLine two.' };
 
@@ -598,6 +617,42 @@ describe.each(clientKinds)('quality register on the %s client', (kind: ClientKin
     }
   });
 
+  describe('operations started together', () => {
+    it.each([
+      ['policy pack', withoutPolicies, (client: DataClient) => client.seedQmPolicyPack(), policyStarterPack.length, async (client: DataClient) => client.listQmPolicies()],
+      ['objective pack', withoutObjectives, (client: DataClient) => client.seedQmgStarterPack(), objectiveStarterPack.length, async (client: DataClient) => client.listQualityObjectives()],
+      ['year plan', async () => undefined, (client: DataClient) => client.seedQualityPlanStarter(2091), planStarterPack.length, async (client: DataClient) => client.listQualityPlanItems(2091)],
+    ] as const)('two loads of the %s add each row once, and their results add up', async (_, empty, seed, size, list) => {
+      const client = targets.client(kind);
+      await empty(client);
+      const results = await Promise.all([seed(client), seed(client)]);
+      const stored = await list(client);
+      expect(stored).toHaveLength(size);
+      expect(new Set(stored.map((row) => row.code)).size).toBe(size);
+      expect(results.map((result) => result.added + result.skippedExisting)).toEqual([size, size]);
+      expect(results[0].added + results[1].added).toBe(size);
+    });
+
+    it('places the pack rows loaded together at one run of sort orders after the existing rows', async () => {
+      const client = targets.client(kind);
+      await withoutPolicies(client);
+      await client.createQmPolicy({ ...policyInput, sortOrder: 4 });
+      await Promise.all([client.seedQmPolicyPack(), client.seedQmPolicyPack()]);
+      const orders = (await client.listQmPolicies()).map((policy) => policy.sortOrder);
+      expect(orders).toEqual([4, ...policyStarterPack.map((_, index) => 5 + index)]);
+    });
+
+    it.each([
+      ['policies', withoutPolicies, (client: DataClient) => client.createQmPolicy(policyInput)],
+      ['objectives', withoutObjectives, (client: DataClient) => client.createQualityObjective({ component: 'Resources', text: 'together' })],
+    ] as const)('gives %s created together distinct sort orders, one after another', async (_, empty, create) => {
+      const client = targets.client(kind);
+      await empty(client);
+      const created = await Promise.all(Array.from({ length: 5 }, () => create(client)));
+      expect(created.map((record) => record.sortOrder).sort((a, b) => a - b)).toEqual([0, 1, 2, 3, 4]);
+    });
+  });
+
   describe('list orders', () => {
     // The database compares text byte-wise (upper case before lower, accented
     // letters last); the preview in the user's locale. Null codes come first in both.
@@ -667,10 +722,14 @@ describe.each(clientKinds)('quality register on the %s client', (kind: ClientKin
     });
   });
 
-  // Runs last: the 2026 plan and committee log are the sample organisation's in
-  // the preview and untouched by every other case on the database.
+  // The 2026 plan and committee log are the sample organisation's in the preview;
+  // on the database this case first removes whatever other cases put there.
   it('holds the sample organisation’s plan and committee log in the preview only', async () => {
     const client = targets.client(kind);
+    if (kind === 'database') {
+      await rawExecute("DELETE FROM quality_plan_item WHERE year = 2026");
+      await rawExecute("DELETE FROM committee_communication WHERE comm_date >= '2026-01-01' AND comm_date < '2027-01-01'");
+    }
     const sample = {
       database: { plan: [], comms: [], seeded: { added: 8, skippedExisting: 0 } },
       preview: {
@@ -690,6 +749,157 @@ describe.each(clientKinds)('quality register on the %s client', (kind: ClientKin
 
 // The in-memory store behind the preview: what a page gets back must never be
 // the stored record itself.
+// The database's own side: the text it stores, the statements it sends, and
+// seeding statements that fail or race. Its cases start from empty tables.
+describe('quality register in the database', () => {
+  const ops = () => qualityRegisterOperations(new Database());
+
+  /** The host's bridge, keeping every statement it executes. */
+  function recordingBridge(): SqlBridge & { executed: { query: string; values: readonly SqlValue[] }[] } {
+    return {
+      executed: [],
+      load: sql.load,
+      execute(db, query, values) {
+        this.executed.push({ query, values });
+        return sql.execute(db, query, values);
+      },
+      select: sql.select,
+    };
+  }
+
+  beforeEach(async () => {
+    for (const table of ['quality_objective', 'qm_policy', 'quality_plan_item', 'committee_member', 'committee_communication']) {
+      await rawExecute(`DELETE FROM ${table}`);
+    }
+  });
+
+  describe('stored text', () => {
+    it('a new policy stores both stamps as the same instant and no review date', async () => {
+      setClock('2026-03-10T14:05:09.123Z');
+      await ops().createQmPolicy(policyInput);
+      expect(await rawSelect('SELECT created_at, updated_at, last_reviewed_at FROM qm_policy')).toEqual([
+        { created_at: '2026-03-10T14:05:09.123Z', updated_at: '2026-03-10T14:05:09.123Z', last_reviewed_at: null },
+      ]);
+    });
+
+    it('a review stores the local calendar day at UTC midnight', async () => {
+      const policy = await ops().createQmPolicy(policyInput);
+      const zone = process.env.TZ;
+      try {
+        // 20:30 on 10 March in Los Angeles is already 11 March in UTC.
+        process.env.TZ = 'America/Los_Angeles';
+        setClock('2026-03-11T03:30:00.000Z');
+        await ops().markQmPolicyReviewed(policy.id);
+        expect(await rawSelect('SELECT last_reviewed_at FROM qm_policy')).toEqual([{ last_reviewed_at: '2026-03-10T00:00:00.000Z' }]);
+      } finally {
+        if (zone === undefined) delete process.env.TZ;
+        else process.env.TZ = zone;
+      }
+    });
+
+    it('a plan item stores its target day at UTC midnight', async () => {
+      const item = await ops().createQualityPlanItem({ year: 2026, activity: 'a', category: 'Other', targetDate: day('2026-05-01') });
+      expect(await rawSelect('SELECT target_date FROM quality_plan_item WHERE id = $1', [item.id])).toEqual([
+        { target_date: '2026-05-01T00:00:00.000Z' },
+      ]);
+    });
+
+    it('a member stores a term start at UTC midnight', async () => {
+      const chair = await ops().createCommitteeMember({ name: 'Ada', role: 'Chair', termStart: day('2024-01-01') });
+      expect(await rawSelect('SELECT term_start FROM committee_member WHERE id = $1', [chair.id])).toEqual([
+        { term_start: '2024-01-01T00:00:00.000Z' },
+      ]);
+    });
+
+    it('a communication stores its type as comm_type and its day at UTC midnight', async () => {
+      const comm = await ops().createCommitteeComm({ commDate: day('2026-05-19'), type: 'Engagement results', subject: 'Parks' });
+      await ops().updateCommitteeComm(comm.id, { type: 'QM evaluation' });
+      expect(await rawSelect('SELECT comm_type, comm_date FROM committee_communication')).toEqual([
+        { comm_type: 'QM evaluation', comm_date: '2026-05-19T00:00:00.000Z' },
+      ]);
+    });
+  });
+
+  describe('seeding statements', () => {
+    it('loads the objective pack with one INSERT, and sends nothing when every row is present', async () => {
+      const bridge = recordingBridge();
+      const recorded = qualityRegisterOperations(new Database(bridge));
+      expect(await recorded.seedQmgStarterPack()).toEqual({ added: 30, skippedExisting: 0 });
+      expect(bridge.executed).toHaveLength(1);
+      expect(bridge.executed[0]!.query).toMatch(/^INSERT INTO quality_objective /);
+      expect(bridge.executed[0]!.values).toHaveLength(30 * 6);
+      expect(await recorded.seedQmgStarterPack()).toEqual({ added: 0, skippedExisting: 30 });
+      expect(bridge.executed).toHaveLength(1);
+    });
+
+    it('loads the policy pack with one INSERT and one created_at for every row, and sends nothing the second time', async () => {
+      setClock('2026-04-01T08:00:00.000Z');
+      const bridge = recordingBridge();
+      const recorded = qualityRegisterOperations(new Database(bridge));
+      expect(await recorded.seedQmPolicyPack()).toEqual({ added: 8, skippedExisting: 0 });
+      expect(bridge.executed).toHaveLength(1);
+      expect(bridge.executed[0]!.query).toMatch(/^INSERT INTO qm_policy /);
+      expect(await rawSelect('SELECT DISTINCT created_at FROM qm_policy WHERE code IS NOT NULL')).toEqual([
+        { created_at: '2026-04-01T08:00:00.000Z' },
+      ]);
+      expect(await recorded.seedQmPolicyPack()).toEqual({ added: 0, skippedExisting: 8 });
+      expect(bridge.executed).toHaveLength(1);
+    });
+
+    it.each([2026, 2028, 2100])('loads the %i plan with one INSERT, each row as stored text', async (year) => {
+      const bridge = recordingBridge();
+      setClock('2026-01-05T10:00:00.000Z');
+      expect(await qualityRegisterOperations(new Database(bridge)).seedQualityPlanStarter(year)).toEqual({ added: 8, skippedExisting: 0 });
+      expect(bridge.executed).toHaveLength(1);
+      const stored = await rawSelect(
+        'SELECT year, code, category, activity, target_date, completed_on, owner, note, created_at FROM quality_plan_item ORDER BY rowid',
+      );
+      expect(stored).toEqual(
+        planStarterPack.map((row) => ({
+          year,
+          code: row.code,
+          category: row.category,
+          activity: row.activity,
+          target_date: `${year}-${String(row.month).padStart(2, '0')}-${String(row.day).padStart(2, '0')}T00:00:00.000Z`,
+          completed_on: null,
+          owner: null,
+          note: null,
+          created_at: '2026-01-05T10:00:00.000Z',
+        })),
+      );
+    });
+
+    it('stores none of its rows when its one statement fails', async () => {
+      // A trigger refuses ENG-4, a row well inside the pack, after the rows before it went in.
+      await rawExecute(
+        "CREATE TRIGGER refuse_eng_4 BEFORE INSERT ON quality_objective WHEN NEW.code = 'ENG-4' BEGIN SELECT RAISE(ABORT, 'ENG-4 refused'); END",
+      );
+      try {
+        await expect(ops().seedQmgStarterPack()).rejects.toThrow(/ENG-4 refused/);
+        expect(await rawSelect('SELECT id FROM quality_objective')).toEqual([]);
+      } finally {
+        await rawExecute('DROP TRIGGER refuse_eng_4');
+      }
+    });
+
+    it('skips a row another seeding stored between its read and its insert, and counts it as skipped', async () => {
+      const racing: SqlBridge = {
+        load: sql.load,
+        select: sql.select,
+        async execute(db, query, values) {
+          await rawExecute(
+            "INSERT INTO quality_objective (id, tenant_id, component, code, text, sort_order) VALUES ('qo_race', 'tnt_local', 'RiskAssessmentProcess', 'RAP-1', 'raced', 0)",
+          );
+          return sql.execute(db, query, values);
+        },
+      };
+      expect(await qualityRegisterOperations(new Database(racing)).seedQmgStarterPack()).toEqual({ added: 29, skippedExisting: 1 });
+      expect(await rawSelect("SELECT id, text FROM quality_objective WHERE code = 'RAP-1'")).toEqual([{ id: 'qo_race', text: 'raced' }]);
+      expect(await rawSelect('SELECT COUNT(*) AS n FROM quality_objective')).toEqual([{ n: 30 }]);
+    });
+  });
+});
+
 describe('quality register in the preview store', () => {
   it('hands out copies, so changing a returned record or a given date leaves the store as it was', async () => {
     const store = createSampleStore();

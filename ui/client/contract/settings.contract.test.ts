@@ -1,8 +1,12 @@
-// The settings operations, one table of cases run against both clients.
+// The settings operations, each case written once: a table of cases run
+// against both clients, and, for the database alone, the text it stores and
+// how it reads stored text it did not write.
 import { describe, expect, it } from 'vitest';
 import { clientKinds, contractTargets, type ClientKind } from '../../tests/contract';
+import { startDevhost } from '../../tests/devhost';
 import { createSampleStore } from '../preview/sample-organisation';
 import type { AppSettings, AppSettingsPatch } from '../records/settings';
+import { hostCommands } from '../host-commands';
 
 const targets = contractTargets();
 
@@ -14,9 +18,20 @@ const startingSettings: Record<ClientKind, AppSettings> = {
 };
 
 describe.each(clientKinds)('settings on the %s client', (kind: ClientKind) => {
-  // First in the file: the database's settings accumulate across the cases below.
   it('starts from the settings of its kind', async () => {
-    expect(await targets.client(kind).getSettings()).toEqual(startingSettings[kind]);
+    if (kind === 'preview') {
+      expect(await targets.client(kind).getSettings()).toEqual(startingSettings[kind]);
+      return;
+    }
+    // The file's database has seen other cases' writes: a new database of its own.
+    const fresh = await startDevhost();
+    try {
+      fresh.install();
+      expect(await targets.client(kind).getSettings()).toEqual(startingSettings[kind]);
+    } finally {
+      targets.host().install();
+      await fresh.stop();
+    }
   });
 
   it.each<[string, AppSettingsPatch]>([
@@ -97,5 +112,60 @@ describe.each(clientKinds)('settings on the %s client', (kind: ClientKind) => {
   it('shows a new client the kept settings (database) or the sample again (preview)', async () => {
     const changed = await targets.client(kind).updateSettings({ organizationHead: 'Changed before the restart' });
     expect(await targets.client(kind).getSettings()).toEqual(afterRestart[kind](changed));
+  });
+});
+
+describe('settings stored in the database', () => {
+  const DB = 'sqlite:tarnwick.db';
+  const settings = () => targets.client('database');
+  const rawSelect = async (query: string) => {
+    await targets.host().invoke(hostCommands.loadDatabase, { db: DB });
+    return (await targets.host().invoke(hostCommands.select, { db: DB, query, values: [] })) as Record<string, unknown>[];
+  };
+  const rawExecute = async (query: string, values: unknown[] = []) => {
+    await targets.host().invoke(hostCommands.loadDatabase, { db: DB });
+    await targets.host().invoke(hostCommands.execute, { db: DB, query, values });
+  };
+
+  it('gives defaults for keys that are missing', async () => {
+    await rawExecute('DELETE FROM app_setting');
+    expect(await settings().getSettings()).toEqual(startingSettings.database);
+  });
+
+  it.each([
+    ['true', true],
+    ['TRUE', false],
+    ['1', false],
+    ['yes', false],
+    ['false', false],
+    ['', false],
+  ])('reads a stored opt-in of %j as %s', async (stored, expected) => {
+    await rawExecute(
+      "INSERT INTO app_setting (key, value) VALUES ('updateCheckOptIn', $1) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+      [stored],
+    );
+    expect((await settings().getSettings()).updateCheckOptIn).toBe(expected);
+  });
+
+  it('upserts only the fields given, stores booleans as text and leaves other keys alone', async () => {
+    await rawExecute('DELETE FROM app_setting');
+    await rawExecute("INSERT INTO app_setting (key, value) VALUES ('finding_seq', '7'), ('unknownKey', 'kept')");
+    await settings().updateSettings({ organizationName: 'County Auditor', updateCheckOptIn: true });
+    await settings().updateSettings({ updateCheckOptIn: false, themePreference: 'dark' });
+    expect(await rawSelect('SELECT key, value FROM app_setting ORDER BY key')).toEqual([
+      { key: 'finding_seq', value: '7' },
+      { key: 'organizationName', value: 'County Auditor' },
+      { key: 'themePreference', value: 'dark' },
+      { key: 'unknownKey', value: 'kept' },
+      { key: 'updateCheckOptIn', value: 'false' },
+    ]);
+  });
+
+  it('writes no row for an empty patch', async () => {
+    await rawExecute('DELETE FROM app_setting');
+    await rawExecute("INSERT INTO app_setting (key, value) VALUES ('organizationName', 'County Auditor')");
+    const before = await rawSelect('SELECT key, value FROM app_setting ORDER BY key');
+    await settings().updateSettings({});
+    expect(await rawSelect('SELECT key, value FROM app_setting ORDER BY key')).toEqual(before);
   });
 });

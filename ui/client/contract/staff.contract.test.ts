@@ -1,11 +1,28 @@
-// Staff and CPE operations, one table of cases run against both clients.
+// Staff and CPE operations, each case written once: on both clients where
+// their behaviour is the same, with the database's stored text checked inside
+// the same case; and, for the database alone, validation of what it reads and
+// the safe default for unreadable JSON.
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { clientKinds, contractTargets, type ClientKind } from '../../tests/contract';
 import { ValidationError } from '../conventions/validation';
 import type { DataClient } from '../data-client';
 import type { CpeEvent, CpeEventInput, CpeEventPatch, Staff, StaffInput, StaffPatch } from '../records/staff';
+import { hostCommands } from '../host-commands';
 
 const targets = contractTargets();
+
+const DB = 'sqlite:tarnwick.db';
+
+/** Statements straight to the file's database, as the host runs them. */
+async function rawSelect<Row = Record<string, unknown>>(query: string, values: unknown[] = []): Promise<Row[]> {
+  await targets.host().invoke(hostCommands.loadDatabase, { db: DB });
+  return (await targets.host().invoke(hostCommands.select, { db: DB, query, values })) as Row[];
+}
+
+async function rawExecute(query: string, values: unknown[] = []): Promise<void> {
+  await targets.host().invoke(hostCommands.loadDatabase, { db: DB });
+  await targets.host().invoke(hostCommands.execute, { db: DB, query, values });
+}
 
 const day = (text: string) => new Date(`${text}T00:00:00.000Z`);
 const prefixedId = (prefix: string) =>
@@ -54,6 +71,11 @@ describe.each(clientKinds)('staff on the %s client', (kind: ClientKind) => {
     });
     expect(staff.updatedAt).toEqual(staff.createdAt);
     expect(await listed(client, staff.id)).toEqual(staff);
+    if (kind === 'database') {
+      const [row] = await rawSelect('SELECT * FROM staff WHERE id = $1', [staff.id]);
+      expect(row).toMatchObject({ roles_json: '["CAE","Manager"]', separation_date: null, tenant_id: 'tnt_local' });
+      expect(row!.created_at).toBe(staff.createdAt.toISOString());
+    }
   });
 
   it('keeps what it stored apart from the caller’s objects', async () => {
@@ -90,13 +112,14 @@ describe.each(clientKinds)('staff on the %s client', (kind: ClientKind) => {
   );
 
   describe('updateStaff', () => {
-    it.each<[string, StaffPatch, Partial<Staff>]>([
-      ['a separation date', { separationDate: day('2026-06-30') }, { separationDate: day('2026-06-30') }],
-      ['a cleared separation (current staff again)', { separationDate: null }, { separationDate: null }],
-      ['roles', { roles: ['Senior'] }, { roles: ['Senior'] }],
-      ['name and email', { displayName: 'Ana O.', email: 'ao@example.org' }, { displayName: 'Ana O.', email: 'ao@example.org' }],
-      ['nothing (an empty patch)', {}, {}],
-    ])('changes %s and leaves every other field as it was', async (_, patch, changes) => {
+    // The last column is what the database then holds, as stored text.
+    it.each<[string, StaffPatch, Partial<Staff>, Record<string, unknown>]>([
+      ['a separation date', { separationDate: day('2026-06-30') }, { separationDate: day('2026-06-30') }, { separation_date: '2026-06-30T00:00:00.000Z' }],
+      ['a cleared separation (current staff again)', { separationDate: null }, { separationDate: null }, { separation_date: null }],
+      ['roles', { roles: ['Senior'] }, { roles: ['Senior'] }, { roles_json: '["Senior"]' }],
+      ['name and email', { displayName: 'Ana O.', email: 'ao@example.org' }, { displayName: 'Ana O.', email: 'ao@example.org' }, { display_name: 'Ana O.', email: 'ao@example.org' }],
+      ['nothing (an empty patch)', {}, {}, { separation_date: '2025-01-31T00:00:00.000Z' }],
+    ])('changes %s and leaves every other field as it was', async (_, patch, changes, stored) => {
       const client = targets.client(kind);
       const person = await newPerson(client);
       const before = await client.updateStaff(person.id, { separationDate: day('2025-01-31') });
@@ -105,6 +128,7 @@ describe.each(clientKinds)('staff on the %s client', (kind: ClientKind) => {
 
       expect(updated).toEqual({ ...before, ...changes, updatedAt: updated.updatedAt });
       expect(await listed(client, person.id)).toEqual(updated);
+      if (kind === 'database') expect((await rawSelect('SELECT * FROM staff WHERE id = $1', [person.id]))[0]).toMatchObject(stored);
     });
 
     it('moves updatedAt only when a field is written, and never createdAt', async () => {
@@ -214,6 +238,7 @@ describe.each(clientKinds)('CPE entries on the %s client', (kind: ClientKind) =>
       [1.01, 61],
       // 1.025 * 60 is 61.49999… in binary floating point; the half still rounds up.
       [1.025, 62],
+      [0.175, 11],
     ])('stores %f hours as %i minutes', async (hours, minutes) => {
       const client = targets.client(kind);
       const person = await newPerson(client);
@@ -222,6 +247,7 @@ describe.each(clientKinds)('CPE entries on the %s client', (kind: ClientKind) =>
 
       expect(event.minutes).toBe(minutes);
       expect(await client.listCpeEvents(person.id)).toEqual([event]);
+      if (kind === 'database') expect(await rawSelect('SELECT minutes FROM cpe_event WHERE id = $1', [event.id])).toEqual([{ minutes }]);
     });
 
     it('prefers minutes over hours', async () => {
@@ -251,6 +277,11 @@ describe.each(clientKinds)('CPE entries on the %s client', (kind: ClientKind) =>
         updatedAt: event.createdAt,
       });
       expect(await client.listCpeEvents(person.id)).toEqual([event]);
+      if (kind === 'database') {
+        // The calendar day at UTC midnight; left-out texts as NULL.
+        const [row] = await rawSelect('SELECT * FROM cpe_event WHERE id = $1', [event.id]);
+        expect(row).toMatchObject({ event_date: '2026-03-10T00:00:00.000Z', provider: null, notes: null, category: 'Government' });
+      }
     });
 
     it.each<[string, Partial<CpeEventInput>, string]>([
@@ -338,6 +369,11 @@ describe.each(clientKinds)('CPE entries on the %s client', (kind: ClientKind) =>
 
       expect(updated.createdAt.toISOString()).toBe('2026-03-10T09:00:00.000Z');
       expect(updated.updatedAt.toISOString()).toBe('2026-03-12T16:30:00.000Z');
+      if (kind === 'database') {
+        expect(await rawSelect('SELECT created_at, updated_at FROM cpe_event WHERE id = $1', [event.id])).toEqual([
+          { created_at: '2026-03-10T09:00:00.000Z', updated_at: '2026-03-12T16:30:00.000Z' },
+        ]);
+      }
     });
 
     it.each<[string, CpeEventPatch, string]>([
@@ -397,5 +433,95 @@ describe.each(clientKinds)('CPE entries on the %s client', (kind: ClientKind) =>
     await client.deleteCpeEvent('cpe_missing');
 
     expect(await client.listCpeEvents(person.id)).toEqual([kept]);
+  });
+});
+
+// Only the database reads stored rows that something else may have written:
+// each such row is removed again, since one bad row fails every later list.
+describe('staff and CPE rows read from the database', () => {
+  const client = () => targets.client('database');
+  const rawIds: string[] = [];
+
+  afterEach(async () => {
+    vi.restoreAllMocks();
+    for (const id of rawIds.splice(0)) await rawExecute('DELETE FROM staff WHERE id = $1', [id]);
+  });
+
+  /** A staff row written directly, to hold what the client itself would never write. */
+  async function insertStaffRow(fields: Partial<Record<string, string>> = {}) {
+    serial += 1;
+    const row = {
+      id: `stf_raw_${serial}`,
+      tenant_id: 'tnt_local',
+      email: `raw${serial}@example.org`,
+      display_name: `Raw Row ${serial}`,
+      roles_json: '["Staff"]',
+      created_at: '2026-01-05T10:00:00.000Z',
+      updated_at: '2026-01-05T10:00:00.000Z',
+      ...fields,
+    };
+    rawIds.push(row.id);
+    const columns = Object.keys(row);
+    await rawExecute(
+      `INSERT INTO staff (${columns.join(', ')}) VALUES (${columns.map((_, i) => `$${i + 1}`).join(', ')})`,
+      Object.values(row),
+    );
+    return row;
+  }
+
+  it.each([
+    ['an empty email', { email: '' }, 'email'],
+    ['an empty display name', { display_name: '' }, 'displayName'],
+    ['a role that is not text', { roles_json: '["CAE",3]' }, 'roles'],
+    ['roles that are not a list', { roles_json: '{"role":"CAE"}' }, 'roles'],
+    ['an unreadable created_at', { created_at: 'yesterday-ish' }, 'createdAt'],
+    ['an empty tenant', { tenant_id: '' }, 'tenantId'],
+  ])('one staff row with %s fails the whole list', async (_, fields, field) => {
+    await newPerson(client());
+    await insertStaffRow(fields);
+    const failure = await failureOf(client().listStaff());
+    expect(failure).toBeInstanceOf(ValidationError);
+    expect(failure.message).toContain(field);
+  });
+
+  it.each([
+    ['unreadable JSON', '{', 1],
+    ['empty text', '', 0],
+  ])('roles_json holding %s lists with no roles and %i warning(s), and stays as stored', async (_, rolesJson, warnings) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const row = await insertStaffRow({ roles_json: rolesJson });
+
+    const staff = await listed(client(), row.id);
+
+    expect(staff!.roles).toEqual([]);
+    expect(warn).toHaveBeenCalledTimes(warnings);
+    if (warnings) {
+      expect(warn).toHaveBeenCalledWith(`corrupt JSON in staff ${row.id} roles_json; showing a safe default for that row`);
+    }
+    expect(await rawSelect('SELECT roles_json FROM staff WHERE id = $1', [row.id])).toEqual([{ roles_json: rolesJson }]);
+  });
+
+  it('attaches an empty separation_date as null without checking it', async () => {
+    const row = await insertStaffRow({ separation_date: '' });
+    expect((await listed(client(), row.id))!.separationDate).toBeNull();
+  });
+
+  it.each([
+    ['no minutes', 'minutes = 0', 'minutes'],
+    ['a fractional minute count', 'minutes = 1.5', 'minutes'],
+    ['a category outside the set', "category = 'Leisure'", 'category'],
+    ['an empty topic', "topic = ''", 'topic'],
+    ['an unreadable date', "event_date = 'someday'", 'eventDate'],
+  ])('one CPE entry with %s fails the person’s whole list', async (_, assignment, field) => {
+    const person = await newPerson(client());
+    const entry = { eventDate: day('2026-03-10'), topic: 'GAGAS', category: 'Government' } as const;
+    await client().createCpeEvent(person.id, { ...entry, hours: 1 });
+    const bad = await client().createCpeEvent(person.id, { ...entry, hours: 2 });
+    await rawExecute(`UPDATE cpe_event SET ${assignment} WHERE id = $1`, [bad.id]);
+
+    const failure = await failureOf(client().listCpeEvents(person.id));
+    expect(failure).toBeInstanceOf(ValidationError);
+    expect(failure.message).toContain(field);
+    await rawExecute('DELETE FROM cpe_event WHERE id = $1', [bad.id]);
   });
 });

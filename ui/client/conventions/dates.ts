@@ -52,6 +52,16 @@ export function toStoredDate(date: Date): string {
   return date.toISOString();
 }
 
+/**
+ * A value as it will be stored: a date becomes its ISO text, anything else
+ * stays as it came. An invalid date becomes text that fails the date rule,
+ * so the check before writing names it instead of throwing a RangeError.
+ */
+export function storedValue(value: unknown): unknown {
+  if (!(value instanceof Date)) return value;
+  return Number.isNaN(value.getTime()) ? 'Invalid Date' : value.toISOString();
+}
+
 /** A stored date or stamp text as a date value; NULL or empty text gives null. */
 export function fromStoredDate(text: string | null | undefined): Date | null {
   if (text === null || text === undefined || text === '') return null;

@@ -4,6 +4,7 @@ import { expect, it } from 'vitest';
 import { useDevhost } from '../../tests/use-devhost';
 import type { DataClient } from '../data-client';
 import { createDatabaseClient } from './database-client';
+import { hostCommands } from '../host-commands';
 
 type Sort = 'text' | 'number' | 'boolean' | 'date' | 'list' | 'object';
 /** A field's sort; a trailing '?' allows null, a leading '~' allows the key to be absent. */
@@ -70,6 +71,16 @@ function expectList(kind: Kind, records: unknown, atLeast = 1): void {
 }
 
 const host = useDevhost();
+
+/** The ids stored in a table, read straight through the bridge. */
+async function storedIds(table: string): Promise<string[]> {
+  const rows = (await host.invoke(hostCommands.select, {
+    db: 'sqlite:tarnwick.db',
+    query: `SELECT id FROM ${table} ORDER BY id`,
+    values: [],
+  })) as { id: string }[];
+  return rows.map((row) => row.id);
+}
 
 it('runs all 78 operations once, each result of its record kind', async () => {
   const called = new Set<string>();
@@ -188,23 +199,35 @@ it('runs all 78 operations once, each result of its record kind', async () => {
   expectKind('AppSettings', await client.getSettings());
   expectKind('AppSettings', await client.updateSettings({ organizationName: 'County Auditor' }));
 
-  // Deletes last, children before the parents that refuse them
-  await client.deleteInspection(inspection.id);
-  await client.deletePeerReview(review.id);
-  await client.deleteFinding(finding.id);
-  await client.deleteQualityPlanItem(planItem.id);
-  await client.deleteCommitteeComm(comm.id);
-  await client.deleteCommitteeMember(member.id);
-  await client.deleteQmPolicy(policy.id);
-  await client.deleteQualityResponse(response.id);
-  await client.deleteQualityRisk(risk.id);
-  await client.deleteQualityObjective(objective.id);
-  await client.deleteIndependenceAffirmation(affirmation.id);
-  await client.removeEngagementStaff(team.id);
-  await client.deleteEngagement(engagement.id);
-  await client.deleteCpeEvent(cpe.id);
-  await client.deleteStaff(bob.id);
-  await client.deleteStaff(ann.id);
+  // Deletes last, children before the parents that refuse them; each must
+  // remove exactly its own row.
+  const deletes: [table: string, id: string, remove: () => Promise<void>][] = [
+    ['qc_inspection', inspection.id, () => client.deleteInspection(inspection.id)],
+    ['peer_review', review.id, () => client.deletePeerReview(review.id)],
+    ['finding', finding.id, () => client.deleteFinding(finding.id)],
+    ['quality_plan_item', planItem.id, () => client.deleteQualityPlanItem(planItem.id)],
+    ['committee_communication', comm.id, () => client.deleteCommitteeComm(comm.id)],
+    ['committee_member', member.id, () => client.deleteCommitteeMember(member.id)],
+    ['qm_policy', policy.id, () => client.deleteQmPolicy(policy.id)],
+    ['quality_response', response.id, () => client.deleteQualityResponse(response.id)],
+    ['quality_risk', risk.id, () => client.deleteQualityRisk(risk.id)],
+    ['quality_objective', objective.id, () => client.deleteQualityObjective(objective.id)],
+    ['independence_affirmation', affirmation.id, () => client.deleteIndependenceAffirmation(affirmation.id)],
+    ['engagement_staff', team.id, () => client.removeEngagementStaff(team.id)],
+    ['engagement', engagement.id, () => client.deleteEngagement(engagement.id)],
+    ['cpe_event', cpe.id, () => client.deleteCpeEvent(cpe.id)],
+    ['staff', bob.id, () => client.deleteStaff(bob.id)],
+    ['staff', ann.id, () => client.deleteStaff(ann.id)],
+  ];
+  for (const [table, id, remove] of deletes) {
+    const before = await storedIds(table);
+    expect(before, `${table} holds ${id} before its delete`).toContain(id);
+    await remove();
+    expect(await storedIds(table), `${table} after deleting ${id}`).toEqual(before.filter((stored) => stored !== id));
+  }
+  // The engagement took its assessment with it; the evaluation its snapshot, nothing else.
+  expect(await storedIds('independence_assessment')).toEqual([]);
+  expect(await storedIds('quality_evaluation')).toEqual([signed.id]);
 
   const operations = Object.keys(inner).filter((key) => key !== 'mode');
   expect(operations).toHaveLength(78);

@@ -1,6 +1,5 @@
 // Engagements, engagement teams, annual affirmations and independence
 // assessments over the database.
-import { z } from 'zod';
 import { nowStamp, todayDate } from '../conventions/dates';
 import { TENANT_ID, idPrefixes, newId } from '../conventions/ids';
 import { translateUnique } from '../conventions/unique';
@@ -8,9 +7,6 @@ import { validateRecord } from '../conventions/validation';
 import { threatKeys, type ThreatKey } from '../conventions/value-sets';
 import {
   freshThreats,
-  independenceAssessmentSchema,
-  threatEntrySchema,
-  threatKeySchema,
   type Engagement,
   type EngagementInput,
   type EngagementOperations,
@@ -41,6 +37,14 @@ import {
   type EngagementStaffRow,
 } from './engagement-rows';
 import { applyPatch, type PatchColumn } from './patch-update';
+import {
+  ALREADY_ASSIGNED,
+  ENGAGEMENT_HAS_FINDINGS,
+  ENGAGEMENT_HAS_INSPECTIONS,
+  affirmationAlreadyRecorded,
+  assessmentWriteSchema,
+  threatChangeSchema,
+} from '../rules/engagement-rules';
 
 const ENGAGEMENT_PATCH_COLUMNS: readonly PatchColumn<EngagementPatch>[] = [
   { field: 'title', column: 'title' },
@@ -55,19 +59,6 @@ const STAFFING_PATCH_COLUMNS: readonly PatchColumn<EngagementStaffingPatch>[] = 
   { field: 'signedOn', column: 'signed_on' },
   { field: 'note', column: 'note' },
 ];
-
-// Checked before an assessment update is written, so that no update leaves a
-// row that listIndependence would refuse.
-export const assessmentWriteSchema = independenceAssessmentSchema.pick({ status: true, determination: true, notes: true });
-
-export const threatChangeSchema = z.object({ key: threatKeySchema, entry: threatEntrySchema });
-
-export const ENGAGEMENT_HAS_FINDINGS = 'this engagement has findings — delete them first';
-export const ENGAGEMENT_HAS_INSPECTIONS =
-  'this engagement has QC inspections — delete them on the Monitoring screen first';
-export const ALREADY_ASSIGNED = 'this person is already assigned to this engagement';
-export const affirmationAlreadyRecorded = (year: number): string =>
-  `an affirmation for ${year} is already recorded for this staff member`;
 
 /** The stored text of a threats object: compact JSON, keys and entry fields in their fixed order. */
 export function threatsJson(threats: Threats): string {

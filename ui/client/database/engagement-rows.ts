@@ -11,6 +11,7 @@ import {
   type IndependenceAffirmation,
   type IndependenceAssessment,
 } from '../records/engagements';
+import { engagementAsRead } from '../rules/engagement-rules';
 
 export const ENGAGEMENT_COLUMNS = 'id, tenant_id, title, entity, category, status, year';
 
@@ -25,16 +26,15 @@ export interface EngagementRow {
 }
 
 export function engagementFromRow(row: EngagementRow): Engagement {
-  return {
+  return engagementAsRead({
     id: row.id,
     tenantId: row.tenant_id,
     title: row.title,
-    ...(row.entity === null ? {} : { entity: row.entity }),
+    entity: row.entity,
     category: row.category as EngagementCategory,
     status: row.status as EngagementStatus,
-    // Read at the moment of reading, so a yearless engagement moves on at New Year (UTC).
-    year: row.year ?? new Date().getUTCFullYear(),
-  };
+    year: row.year,
+  });
 }
 
 export const ENGAGEMENT_STAFF_COLUMNS = 'id, tenant_id, engagement_id, staff_id, role, signed_on, note';

@@ -1,24 +1,29 @@
 // Findings: numbering from finding_seq and the existing short ids, the
 // framework fixed from the engagement at creation, the resolution date that
 // follows the status, and the overdue flag worked out on every read.
-import { nowStamp, todayDate } from '../conventions/dates';
-import { newId, idPrefixes, TENANT_ID } from '../conventions/ids';
+import { nowStamp } from '../conventions/dates';
+import { newId, idPrefixes } from '../conventions/ids';
 import { validateRecord } from '../conventions/validation';
 import type { FindingFramework } from '../conventions/value-sets';
 import { frameworkForCategory } from '../records/engagements';
 import {
+  checkFindingWrite,
+  effectiveFindingPatch,
+  findingPatchFields,
   findingRecordSchema,
-  findingShortId,
   isFindingOverdue,
-  isResolvedFindingStatus,
+  newFindingFields,
+  patchedFindingFields,
+  type EffectiveFindingPatch,
   type Finding,
   type FindingInput,
   type FindingOperations,
   type FindingPatch,
+  type StoredFindingFields,
 } from '../records/findings';
 import { FINDING_SEQ_KEY } from '../records/settings';
-import type { Database } from './database';
-import { applyPatch, type PatchColumn } from './patch-update';
+import type { Database, Param } from './database';
+import { applyPatch, columnsOf, type PatchColumn } from './patch-update';
 
 const FINDING_COLUMNS = [
   'id',
@@ -46,27 +51,15 @@ const FINDING_COLUMNS = [
   'updated_at',
 ] as const;
 const FINDING_COLS = FINDING_COLUMNS.join(', ');
+// The record field of each column, in the same order.
+const FINDING_FIELDS = FINDING_COLUMNS.map((column) =>
+  column.replace(/_([a-z])/g, (_, letter: string) => letter.toUpperCase()),
+) as (keyof StoredFindingFields)[];
 
 type FindingRow = Record<(typeof FINDING_COLUMNS)[number], unknown>;
 
-/** A patch as written: resolvedAt is never taken from the caller, only derived from the status. */
-type StoredFindingPatch = FindingPatch & { resolvedAt?: Date | null };
-// The fixed write order; status and then resolved_at come last.
-export const findingPatchColumns: readonly PatchColumn<StoredFindingPatch>[] = [
-  { field: 'title', column: 'title' },
-  { field: 'severity', column: 'severity' },
-  { field: 'category', column: 'category' },
-  { field: 'identifiedAt', column: 'identified_at' },
-  { field: 'dueDate', column: 'due_date' },
-  { field: 'condition', column: 'condition' },
-  { field: 'criteria', column: 'criteria' },
-  { field: 'cause', column: 'cause' },
-  { field: 'consequence', column: 'consequence' },
-  { field: 'corrective', column: 'corrective' },
-  { field: 'actionPlan', column: 'action_plan' },
-  { field: 'status', column: 'status' },
-  { field: 'resolvedAt', column: 'resolved_at' },
-];
+// Column of each patchable field, in the fixed write order.
+const findingPatchColumns: readonly PatchColumn<EffectiveFindingPatch>[] = columnsOf(findingPatchFields);
 
 function findingFromRow(row: FindingRow): Finding {
   const fields = validateRecord(
@@ -151,45 +144,21 @@ export function findingOperations(db: Database): FindingOperations {
   };
 
   const createFinding = async (input: FindingInput): Promise<Finding> => {
-    const engagementId = input.engagementId ?? null;
-    const framework = await frameworkFor(engagementId);
+    const framework = await frameworkFor(input.engagementId ?? null);
     const number = await nextFindingNumber();
+    const fields = newFindingFields(input, { id: newId(idPrefixes.finding), number, framework, now: nowStamp() });
+    // Checked before finding_seq moves, so a refused finding uses up no number.
+    checkFindingWrite(fields);
     await db.execute(
       'INSERT INTO app_setting (key, value) VALUES ($1, $2) ON CONFLICT(key) DO UPDATE SET value = excluded.value',
       [FINDING_SEQ_KEY, String(number)],
     );
-    const id = newId(idPrefixes.finding);
-    const now = nowStamp();
     await db.execute(
       `INSERT INTO finding (${FINDING_COLS}) VALUES (${FINDING_COLUMNS.map((_, index) => `$${index + 1}`).join(', ')})`,
-      [
-        id,
-        TENANT_ID,
-        engagementId,
-        findingShortId(number),
-        input.title,
-        input.severity,
-        'Open',
-        input.category ?? null,
-        null,
-        null,
-        input.identifiedAt,
-        input.dueDate ?? null,
-        null,
-        framework,
-        input.condition ?? null,
-        input.criteria ?? null,
-        input.cause ?? null,
-        input.consequence ?? null,
-        input.corrective ?? null,
-        input.actionPlan ?? null,
-        null,
-        now,
-        now,
-      ],
+      FINDING_FIELDS.map((field) => fields[field] as Param),
     );
-    const created = (await listFindings()).find((finding) => finding.id === id);
-    if (!created) throw new Error(`finding ${id} not found after insert`);
+    const created = (await listFindings()).find((finding) => finding.id === fields.id);
+    if (!created) throw new Error(`finding ${fields.id} not found after insert`);
     return created;
   };
 
@@ -204,16 +173,8 @@ export function findingOperations(db: Database): FindingOperations {
       const stored = await findById(id);
       if (!stored) throw new Error(`finding ${id} not found`);
       // Only the listed fields are written; auditId, shortId, framework and the rest stay.
-      const effective: StoredFindingPatch = {};
-      for (const { field } of findingPatchColumns) {
-        if (field !== 'resolvedAt' && Object.prototype.hasOwnProperty.call(patch, field)) {
-          (effective as Record<string, unknown>)[field] = (patch as Record<string, unknown>)[field];
-        }
-      }
-      if (patch.status !== undefined && patch.status !== null) {
-        // The resolution date follows the status: kept between resolved statuses, cleared otherwise.
-        effective.resolvedAt = isResolvedFindingStatus(patch.status) ? (stored.resolvedAt ?? todayDate()) : null;
-      }
+      const effective = effectiveFindingPatch(stored, patch);
+      checkFindingWrite(patchedFindingFields(stored, effective, nowStamp()));
       await applyPatch(db, 'finding', id, effective, findingPatchColumns, { stampUpdatedAt: true });
       const updated = await findById(id);
       if (!updated) throw new Error(`finding ${id} not found`);

@@ -19,11 +19,19 @@ import type {
   QualityEvaluation,
   QualityEvaluationInput,
   RegisterSnapshot,
-  SnapshotResponse,
 } from '../records/monitoring';
-import type { QualityObjective, QualityResponse, QualityRisk } from '../records/quality';
 import type { Database } from './database';
 import { qualityRegisterOperations } from './quality-register-operations';
+import {
+  ALREADY_SIGNED,
+  BASIS_REQUIRED,
+  NO_DEFICIENCIES_ADDED_WHEN_SIGNED,
+  NO_DEFICIENCIES_REMOVED_WHEN_SIGNED,
+  SIGNED_CANNOT_BE_DELETED,
+  SIGNER_REQUIRED,
+  isBlank,
+  registerSnapshot,
+} from '../rules/monitoring-rules';
 
 interface EvaluationRow {
   id: string;
@@ -89,38 +97,6 @@ function deficiencyFromRow(row: DeficiencyRow): QualityDeficiency {
     remediatedAt: fromStoredDate(row.remediated_at),
   };
 }
-
-/** The register in the frozen shape: fixed keys in a fixed order, and no owner key for a response without one. */
-export function registerSnapshot(
-  objectives: readonly QualityObjective[],
-  risks: readonly QualityRisk[],
-  responses: readonly QualityResponse[],
-): RegisterSnapshot {
-  return {
-    objectives: objectives.map((o) => ({
-      id: o.id,
-      tenantId: o.tenantId,
-      component: o.component,
-      code: o.code ?? null,
-      text: o.text,
-      sortOrder: o.sortOrder,
-    })),
-    risks: risks.map((r) => ({
-      id: r.id,
-      objectiveId: r.objectiveId,
-      description: r.description,
-      likelihood: r.likelihood,
-      impact: r.impact,
-    })),
-    responses: responses.map((x) => {
-      const response: SnapshotResponse = { id: x.id, riskId: x.riskId, description: x.description };
-      if (x.ownerUserId !== undefined && x.ownerUserId !== null) response.ownerUserId = x.ownerUserId;
-      return response;
-    }),
-  };
-}
-
-export const isBlank = (text: string | null | undefined): boolean => (text ?? '').trim() === '';
 
 type EvaluationOperations = Pick<
   MonitoringOperations,
@@ -205,8 +181,8 @@ export function evaluationOperations(db: Database): EvaluationOperations {
     },
 
     async signQualityEvaluation(id: string, signature: EvaluationSignature) {
-      if (isBlank(signature.conclusionBasis)) throw new Error('a written basis for the conclusion is required');
-      if (isBlank(signature.signedByName)) throw new Error('the signer name is required');
+      if (isBlank(signature.conclusionBasis)) throw new Error(BASIS_REQUIRED);
+      if (isBlank(signature.signedByName)) throw new Error(SIGNER_REQUIRED);
       const updatedAt = nowStamp();
       const signedAt = toStoredDate(todayDate());
       const [objectives, risks, responses] = await Promise.all([
@@ -234,21 +210,21 @@ export function evaluationOperations(db: Database): EvaluationOperations {
           DRAFT,
         ],
       );
-      if (rowsAffected !== 1) throw new Error('evaluation is already signed (or was not found)');
+      if (rowsAffected !== 1) throw new Error(ALREADY_SIGNED);
       return readEvaluation(id);
     },
 
     async deleteQualityEvaluation(id: string) {
       const status = await evaluationStatus(id);
       if (status === null) throw evaluationNotFound(id);
-      if (status !== DRAFT) throw new Error('signed evaluations cannot be deleted');
+      if (status !== DRAFT) throw new Error(SIGNED_CANNOT_BE_DELETED);
       // Conditional as well, in case it was signed since it was read. Its deficiencies go with it.
       const { rowsAffected } = await db.execute('DELETE FROM quality_evaluation WHERE id = $1 AND status = $2', [
         id,
         DRAFT,
       ]);
       if (rowsAffected === 0 && (await evaluationStatus(id)) !== null) {
-        throw new Error('signed evaluations cannot be deleted');
+        throw new Error(SIGNED_CANNOT_BE_DELETED);
       }
     },
 
@@ -266,7 +242,7 @@ export function evaluationOperations(db: Database): EvaluationOperations {
     async createQualityDeficiency(input: QualityDeficiencyInput) {
       const status = await evaluationStatus(input.evaluationId);
       if (status === null) throw evaluationNotFound(input.evaluationId);
-      if (status !== DRAFT) throw new Error('cannot add deficiencies to a signed evaluation');
+      if (status !== DRAFT) throw new Error(NO_DEFICIENCIES_ADDED_WHEN_SIGNED);
       const now = nowStamp();
       const deficiency: QualityDeficiency = {
         id: newId(idPrefixes.qualityDeficiency),
@@ -301,7 +277,7 @@ export function evaluationOperations(db: Database): EvaluationOperations {
       );
       if (rowsAffected !== 1) {
         if ((await evaluationStatus(input.evaluationId)) === null) throw evaluationNotFound(input.evaluationId);
-        throw new Error('cannot add deficiencies to a signed evaluation');
+        throw new Error(NO_DEFICIENCIES_ADDED_WHEN_SIGNED);
       }
       return deficiency;
     },
@@ -330,7 +306,7 @@ export function evaluationOperations(db: Database): EvaluationOperations {
         [id],
       );
       if (!row) return;
-      if (row.status !== DRAFT) throw new Error('cannot remove deficiencies from a signed evaluation');
+      if (row.status !== DRAFT) throw new Error(NO_DEFICIENCIES_REMOVED_WHEN_SIGNED);
       const { rowsAffected } = await db.execute(
         `DELETE FROM quality_deficiency
          WHERE id = $1 AND evaluation_id IN (SELECT id FROM quality_evaluation WHERE status = $2)`,
@@ -338,7 +314,7 @@ export function evaluationOperations(db: Database): EvaluationOperations {
       );
       if (rowsAffected === 0) {
         const [still] = await db.select<{ id: string }>('SELECT id FROM quality_deficiency WHERE id = $1', [id]);
-        if (still) throw new Error('cannot remove deficiencies from a signed evaluation');
+        if (still) throw new Error(NO_DEFICIENCIES_REMOVED_WHEN_SIGNED);
       }
     },
   };

@@ -1,6 +1,5 @@
 // Internal QC inspections of engagements, each with its review-area checklist.
-import { nowStamp, todayDate, toStoredDate } from '../conventions/dates';
-import { idPrefixes, newId, TENANT_ID } from '../conventions/ids';
+import { storedValue, todayDate, toStoredDate } from '../conventions/dates';
 import { readJsonColumn } from '../conventions/json-column';
 import { validateRecord } from '../conventions/validation';
 import {
@@ -11,7 +10,7 @@ import {
   type QcInspectionPatch,
 } from '../records/monitoring';
 import type { Database, Param } from './database';
-import { storedDateText } from './monitoring-shared';
+import { INSPECTION_KIND, inspectionCheckedFields, newInspectionCandidate } from '../rules/monitoring-rules';
 import { applyPatch, type PatchColumn } from './patch-update';
 
 interface InspectionRow {
@@ -33,7 +32,6 @@ interface InspectionRow {
 const INSPECTION_COLS =
   'id, tenant_id, audit_id, inspection_date, inspector_name, scope, findings, corrective_actions, review_areas_json, status, closed_at, created_at, updated_at';
 
-export const KIND = 'inspection';
 
 /** What an update writes, in stored form; closed_at is derived from the status. */
 interface StoredInspectionPatch {
@@ -58,8 +56,6 @@ const patchColumns: readonly PatchColumn<StoredInspectionPatch>[] = [
   { field: 'closedAt', column: 'closed_at' },
 ];
 
-export const checkedFields = ['inspectionDate', 'inspectorName', 'scope', 'findings', 'correctiveActions', 'reviewAreas', 'status'] as const;
-
 function inspectionFromRow(row: InspectionRow): QcInspection {
   return validateRecord(
     qcInspectionSchema,
@@ -78,28 +74,8 @@ function inspectionFromRow(row: InspectionRow): QcInspection {
       createdAt: row.created_at,
       updatedAt: row.updated_at,
     },
-    KIND,
+    INSPECTION_KIND,
   );
-}
-
-/** A new inspection as it will be stored: open, fresh id and stamps, optional texts as null. */
-export function newInspectionCandidate(input: QcInspectionInput) {
-  const now = nowStamp();
-  return {
-    id: newId(idPrefixes.qcInspection),
-    tenantId: TENANT_ID,
-    auditId: input.auditId,
-    inspectionDate: storedDateText(input.inspectionDate),
-    inspectorName: input.inspectorName,
-    scope: input.scope ?? null,
-    findings: input.findings ?? null,
-    correctiveActions: input.correctiveActions ?? null,
-    reviewAreas: input.reviewAreas ?? [],
-    status: 'Open',
-    closedAt: null,
-    createdAt: now,
-    updatedAt: now,
-  };
 }
 
 export function inspectionOperations(
@@ -123,7 +99,7 @@ export function inspectionOperations(
       const candidate = newInspectionCandidate(input);
       // Checked before writing: a breach (a review-area note that is too long,
       // a blank inspector) must not leave a row that fails every later read.
-      const checked = validateRecord(qcInspectionSchema, candidate, KIND);
+      const checked = validateRecord(qcInspectionSchema, candidate, INSPECTION_KIND);
       await db.execute(
         `INSERT INTO qc_inspection (${INSPECTION_COLS}) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13)`,
         [
@@ -147,11 +123,11 @@ export function inspectionOperations(
 
     async updateInspection(id: string, patch: QcInspectionPatch) {
       const present: Record<string, unknown> = {};
-      for (const field of checkedFields) {
+      for (const field of inspectionCheckedFields) {
         const value = patch[field];
-        if (value !== undefined) present[field] = field === 'inspectionDate' ? storedDateText(value) : value;
+        if (value !== undefined) present[field] = field === 'inspectionDate' ? storedValue(value) : value;
       }
-      const checked = validateRecord(qcInspectionSchema.partial(), present, KIND);
+      const checked = validateRecord(qcInspectionSchema.partial(), present, INSPECTION_KIND);
 
       const stored: StoredInspectionPatch = {};
       if ('inspectionDate' in present) stored.inspectionDate = present.inspectionDate as Param;

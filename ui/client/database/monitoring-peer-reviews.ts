@@ -1,6 +1,4 @@
 // External peer reviews.
-import { nowStamp } from '../conventions/dates';
-import { idPrefixes, newId, TENANT_ID } from '../conventions/ids';
 import { validateRecord } from '../conventions/validation';
 import {
   peerReviewSchema,
@@ -10,8 +8,8 @@ import {
   type PeerReviewPatch,
 } from '../records/monitoring';
 import type { Database, Param } from './database';
-import { storedDateText } from './monitoring-shared';
-import { applyPatch, type PatchColumn } from './patch-update';
+import { applyPatch, columnsOf, type PatchColumn } from './patch-update';
+import { PEER_REVIEW_KIND, newPeerReviewCandidate, peerReviewPatchFields, storedPeerReviewPatch } from '../rules/monitoring-rules';
 
 interface PeerReviewRow {
   id: string;
@@ -28,19 +26,8 @@ interface PeerReviewRow {
 
 const PEER_REVIEW_COLS = 'id, tenant_id, reviewing_org, review_date, rating, scope, notes, report_url, created_at, updated_at';
 
-export const KIND = 'peer review';
 
-/** The patch in stored form, under the record's field names. */
-type StoredPeerReviewPatch = { [Field in keyof PeerReviewPatch]?: Param };
-
-const patchColumns: readonly PatchColumn<StoredPeerReviewPatch>[] = [
-  { field: 'reviewingOrg', column: 'reviewing_org' },
-  { field: 'reviewDate', column: 'review_date' },
-  { field: 'rating', column: 'rating' },
-  { field: 'scope', column: 'scope' },
-  { field: 'notes', column: 'notes' },
-  { field: 'reportUrl', column: 'report_url' },
-];
+const patchColumns: readonly PatchColumn<{ [Field in keyof PeerReviewPatch]?: Param }>[] = columnsOf(peerReviewPatchFields);
 
 function peerReviewFromRow(row: PeerReviewRow): PeerReview {
   return validateRecord(
@@ -57,35 +44,8 @@ function peerReviewFromRow(row: PeerReviewRow): PeerReview {
       createdAt: row.created_at,
       updatedAt: row.updated_at,
     },
-    KIND,
+    PEER_REVIEW_KIND,
   );
-}
-
-/** The present fields of a patch in stored form; undefined means left out. */
-export function storedPatch(patch: PeerReviewPatch): StoredPeerReviewPatch {
-  const stored: StoredPeerReviewPatch = {};
-  for (const { field } of patchColumns) {
-    const value = patch[field];
-    if (value !== undefined) stored[field] = storedDateText(value) as Param;
-  }
-  return stored;
-}
-
-/** A new peer review as it will be stored: fresh id and stamps, optional texts as null. */
-export function newPeerReviewCandidate(input: PeerReviewInput) {
-  const now = nowStamp();
-  return {
-    id: newId(idPrefixes.peerReview),
-    tenantId: TENANT_ID,
-    reviewingOrg: input.reviewingOrg,
-    reviewDate: storedDateText(input.reviewDate),
-    rating: input.rating,
-    scope: input.scope ?? null,
-    notes: input.notes ?? null,
-    reportUrl: input.reportUrl ?? null,
-    createdAt: now,
-    updatedAt: now,
-  };
 }
 
 export function peerReviewOperations(
@@ -106,7 +66,7 @@ export function peerReviewOperations(
     async createPeerReview(input: PeerReviewInput) {
       const row = newPeerReviewCandidate(input);
       // A row that breaks the read rules would make every later list fail; refuse it before writing.
-      validateRecord(peerReviewSchema, row, KIND);
+      validateRecord(peerReviewSchema, row, PEER_REVIEW_KIND);
       await db.execute(
         `INSERT INTO peer_review (${PEER_REVIEW_COLS}) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)`,
         [
@@ -126,8 +86,8 @@ export function peerReviewOperations(
     },
 
     async updatePeerReview(id: string, patch: PeerReviewPatch) {
-      const stored = storedPatch(patch);
-      validateRecord(peerReviewSchema.partial(), stored, KIND);
+      const stored = storedPeerReviewPatch(patch) as { [Field in keyof PeerReviewPatch]?: Param };
+      validateRecord(peerReviewSchema.partial(), stored, PEER_REVIEW_KIND);
       await applyPatch(db, 'peer_review', id, stored, patchColumns, { stampUpdatedAt: true });
       return readBack(id);
     },

@@ -10,6 +10,17 @@ export interface PatchColumn<Patch> {
   store?: (value: NonNullable<Patch[keyof Patch]>) => Param;
 }
 
+/** The column of each field, in the fields' order: snake case, unless `renamed` says otherwise. */
+export function columnsOf<Patch extends object>(
+  fields: readonly (keyof Patch & string)[],
+  renamed: Partial<Record<keyof Patch & string, string>> = {},
+): PatchColumn<Patch>[] {
+  return fields.map((field) => ({
+    field,
+    column: renamed[field] ?? field.replace(/[A-Z]/g, (letter) => `_${letter.toLowerCase()}`),
+  }));
+}
+
 export interface PatchStatement {
   query: string;
   params: Param[];

@@ -12,7 +12,8 @@ import type {
   QualityRegisterOperations,
 } from '../records/quality';
 import type { Database } from './database';
-import { applyPatch, type PatchColumn } from './patch-update';
+import { applyPatch, columnsOf, type PatchColumn } from './patch-update';
+import { commPatchFields, memberPatchFields, yearStartText } from '../rules/quality-register-rules';
 
 const MEMBER_COLS = 'id, tenant_id, name, role, term_start, term_end, note';
 const COMM_COLS = 'id, tenant_id, comm_date, comm_type, subject, method, note';
@@ -37,21 +38,9 @@ interface CommRow {
   note: string | null;
 }
 
-export const memberPatchColumns: readonly PatchColumn<CommitteeMemberPatch>[] = [
-  { field: 'name', column: 'name' },
-  { field: 'role', column: 'role' },
-  { field: 'termStart', column: 'term_start' },
-  { field: 'termEnd', column: 'term_end' },
-  { field: 'note', column: 'note' },
-];
+const memberPatchColumns: readonly PatchColumn<CommitteeMemberPatch>[] = columnsOf<CommitteeMemberPatch>(memberPatchFields);
 
-export const commPatchColumns: readonly PatchColumn<CommitteeCommunicationPatch>[] = [
-  { field: 'commDate', column: 'comm_date' },
-  { field: 'type', column: 'comm_type' },
-  { field: 'subject', column: 'subject' },
-  { field: 'method', column: 'method' },
-  { field: 'note', column: 'note' },
-];
+const commPatchColumns: readonly PatchColumn<CommitteeCommunicationPatch>[] = columnsOf<CommitteeCommunicationPatch>(commPatchFields, { type: 'comm_type' });
 
 const dateOrNull = (text: string | null): Date | null => (text === null ? null : new Date(text));
 
@@ -79,10 +68,6 @@ function commFromRow(row: CommRow): CommitteeCommunication {
   };
 }
 
-/** 1 January of the year as stored dates begin, e.g. 2026-01-01. */
-export function yearStartText(year: number): string {
-  return `${String(year).padStart(4, '0')}-01-01`;
-}
 
 type CommitteeOperations = Pick<
   QualityRegisterOperations,

@@ -16,11 +16,12 @@ import type {
   QualityRiskPatch,
 } from '../records/quality';
 import type { Database } from './database';
-import { applyPatch, type PatchColumn } from './patch-update';
+import { applyPatch, columnsOf, type PatchColumn } from './patch-update';
+import { objectivePatchFields, responseAsRead, responsePatchFields, riskPatchFields } from '../rules/quality-register-rules';
 import { committeeOperations } from './quality-register-committee';
 import { qualityPlanOperations } from './quality-register-plan';
 import { qmPolicyOperations } from './quality-register-policies';
-import { nextFreeSortOrder, seedMissingStarterRows } from './quality-register-shared';
+import { seedMissingStarterRows, sortOrderValueSql } from './quality-register-shared';
 
 interface ObjectiveRow {
   id: string;
@@ -50,19 +51,9 @@ const OBJECTIVE_COLS = 'id, tenant_id, component, code, text, sort_order';
 const RISK_COLS = 'id, objective_id, description, likelihood, impact';
 const RESPONSE_COLS = 'id, risk_id, description, owner_user_id';
 
-export const objectivePatchColumns: readonly PatchColumn<QualityObjectivePatch>[] = [
-  { field: 'component', column: 'component' },
-  { field: 'text', column: 'text' },
-  { field: 'sortOrder', column: 'sort_order' },
-];
-export const riskPatchColumns: readonly PatchColumn<QualityRiskPatch>[] = [
-  { field: 'description', column: 'description' },
-  { field: 'likelihood', column: 'likelihood' },
-  { field: 'impact', column: 'impact' },
-];
-export const responsePatchColumns: readonly PatchColumn<QualityResponsePatch>[] = [
-  { field: 'description', column: 'description' },
-];
+const objectivePatchColumns: readonly PatchColumn<QualityObjectivePatch>[] = columnsOf(objectivePatchFields);
+const riskPatchColumns: readonly PatchColumn<QualityRiskPatch>[] = columnsOf(riskPatchFields);
+const responsePatchColumns: readonly PatchColumn<QualityResponsePatch>[] = columnsOf(responsePatchFields);
 
 function objectiveFromRow(row: ObjectiveRow): QualityObjective {
   return {
@@ -85,11 +76,8 @@ function riskFromRow(row: RiskRow): QualityRisk {
   };
 }
 
-export function responseFromRow(row: ResponseRow): QualityResponse {
-  const response: QualityResponse = { id: row.id, riskId: row.risk_id, description: row.description };
-  // Left out rather than null, so a frozen register snapshot carries no empty key.
-  if (row.owner_user_id !== null) response.ownerUserId = row.owner_user_id;
-  return response;
+function responseFromRow(row: ResponseRow): QualityResponse {
+  return responseAsRead({ id: row.id, riskId: row.risk_id, description: row.description, ownerUserId: row.owner_user_id });
 }
 
 function riskRegisterOperations(db: Database) {
@@ -127,20 +115,19 @@ function riskRegisterOperations(db: Database) {
     listQualityResponses,
 
     async createQualityObjective(input: QualityObjectiveInput): Promise<QualityObjective> {
-      const sortOrder = input.sortOrder ?? (await nextFreeSortOrder(db, 'quality_objective'));
-      const objective: QualityObjective = {
-        id: newId(idPrefixes.qualityObjective),
-        tenantId: TENANT_ID,
-        component: input.component,
-        code: input.code ?? null,
-        text: input.text,
-        sortOrder,
-      };
+      const id = newId(idPrefixes.qualityObjective);
+      const code = input.code ?? null;
       await db.execute(
-        `INSERT INTO quality_objective (${OBJECTIVE_COLS}) VALUES ($1, $2, $3, $4, $5, $6)`,
-        [objective.id, objective.tenantId, objective.component, objective.code, objective.text, objective.sortOrder],
+        `INSERT INTO quality_objective (${OBJECTIVE_COLS}) ` +
+          `VALUES ($1, $2, $3, $4, $5, ${sortOrderValueSql('quality_objective', '$6')})`,
+        [id, TENANT_ID, input.component, code, input.text, input.sortOrder ?? null],
       );
-      return objective;
+      // The sort order may have been taken by the INSERT; only the database knows it now.
+      const [stored] = await db.select<{ sort_order: number }>('SELECT sort_order FROM quality_objective WHERE id = $1', [
+        id,
+      ]);
+      if (!stored) throw new Error(`quality objective ${id} not found`);
+      return { id, tenantId: TENANT_ID, component: input.component, code, text: input.text, sortOrder: stored.sort_order };
     },
 
     async updateQualityObjective(id: string, patch: QualityObjectivePatch): Promise<QualityObjective> {
@@ -185,18 +172,9 @@ function riskRegisterOperations(db: Database) {
             (row) => row.code,
           ),
         table: 'quality_objective',
-        columns: ['id', 'tenant_id', 'component', 'code', 'text', 'sort_order'],
-        values: async (selected) => {
-          const first = await nextFreeSortOrder(db, 'quality_objective');
-          return selected.map((row, index) => [
-            newId(idPrefixes.qualityObjective),
-            TENANT_ID,
-            row.component,
-            row.code,
-            row.text,
-            first + index,
-          ]);
-        },
+        columns: ['id', 'tenant_id', 'component', 'code', 'text'],
+        values: (row) => [newId(idPrefixes.qualityObjective), TENANT_ID, row.component, row.code, row.text],
+        sortOrderOf: 'quality_objective',
       });
     },
 

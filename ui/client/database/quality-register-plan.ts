@@ -9,7 +9,8 @@ import type {
   QualityRegisterOperations,
 } from '../records/quality';
 import type { Database } from './database';
-import { applyPatch, type PatchColumn } from './patch-update';
+import { applyPatch, columnsOf, type PatchColumn } from './patch-update';
+import { planPatchFields } from '../rules/quality-register-rules';
 import { seedMissingStarterRows } from './quality-register-shared';
 
 const PLAN_COLS = 'id, tenant_id, year, activity, category, code, owner, target_date, completed_on, note';
@@ -27,14 +28,7 @@ interface PlanRow {
   note: string | null;
 }
 
-export const planPatchColumns: readonly PatchColumn<QualityPlanItemPatch>[] = [
-  { field: 'activity', column: 'activity' },
-  { field: 'category', column: 'category' },
-  { field: 'owner', column: 'owner' },
-  { field: 'targetDate', column: 'target_date' },
-  { field: 'completedOn', column: 'completed_on' },
-  { field: 'note', column: 'note' },
-];
+const planPatchColumns: readonly PatchColumn<QualityPlanItemPatch>[] = columnsOf(planPatchFields);
 
 function planItemFromRow(row: PlanRow): QualityPlanItem {
   return {
@@ -110,6 +104,7 @@ export function qualityPlanOperations(db: Database): PlanOperations {
     },
 
     seedQualityPlanStarter(year: number) {
+      const now = nowStamp();
       return seedMissingStarterRows(db, {
         pack: planStarterPack,
         // Codes repeat across years: only this year's items count.
@@ -122,23 +117,21 @@ export function qualityPlanOperations(db: Database): PlanOperations {
           ).map((row) => row.code),
         table: 'quality_plan_item',
         columns: ['id', 'tenant_id', 'year', 'activity', 'category', 'code', 'target_date', 'completed_on', 'created_at'],
-        values: async (selected) => {
-          const now = nowStamp();
-          return selected.map((row) => {
-            const dated = planItemForYear(row, year);
-            return [
-              newId(idPrefixes.qualityPlanItem),
-              TENANT_ID,
-              year,
-              dated.activity,
-              dated.category,
-              dated.code,
-              dated.targetDate,
-              null,
-              now,
-            ];
-          });
+        values: (row) => {
+          const dated = planItemForYear(row, year);
+          return [
+            newId(idPrefixes.qualityPlanItem),
+            TENANT_ID,
+            year,
+            dated.activity,
+            dated.category,
+            dated.code,
+            dated.targetDate,
+            null,
+            now,
+          ];
         },
+        presentWith: ['year'],
       });
     },
   };

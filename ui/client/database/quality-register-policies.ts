@@ -4,8 +4,9 @@ import { nowStamp, todayDate } from '../conventions/dates';
 import { newId, idPrefixes, TENANT_ID } from '../conventions/ids';
 import type { QmPolicy, QmPolicyInput, QmPolicyPatch, QualityRegisterOperations } from '../records/quality';
 import type { Database } from './database';
-import { applyPatch, type PatchColumn } from './patch-update';
-import { nextFreeSortOrder, seedMissingStarterRows } from './quality-register-shared';
+import { applyPatch, columnsOf, type PatchColumn } from './patch-update';
+import { policyPatchFields } from '../rules/quality-register-rules';
+import { seedMissingStarterRows, sortOrderValueSql } from './quality-register-shared';
 
 const POLICY_COLS = 'id, tenant_id, component, code, title, body, sort_order, last_reviewed_at, updated_at';
 
@@ -21,11 +22,7 @@ interface PolicyRow {
   updated_at: string;
 }
 
-export const policyPatchColumns: readonly PatchColumn<QmPolicyPatch>[] = [
-  { field: 'component', column: 'component' },
-  { field: 'title', column: 'title' },
-  { field: 'body', column: 'body' },
-];
+const policyPatchColumns: readonly PatchColumn<QmPolicyPatch>[] = columnsOf(policyPatchFields);
 
 function policyFromRow(row: PolicyRow): QmPolicy {
   return {
@@ -61,12 +58,11 @@ export function qmPolicyOperations(db: Database): PolicyOperations {
 
     async createQmPolicy(input: QmPolicyInput): Promise<QmPolicy> {
       const id = newId(idPrefixes.qmPolicy);
-      const sortOrder = input.sortOrder ?? (await nextFreeSortOrder(db, 'qm_policy'));
       const now = nowStamp();
       await db.execute(
         'INSERT INTO qm_policy (id, tenant_id, component, code, title, body, sort_order, last_reviewed_at, created_at, updated_at) ' +
-          'VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)',
-        [id, TENANT_ID, input.component, input.code ?? null, input.title, input.body, sortOrder, null, now, now],
+          `VALUES ($1, $2, $3, $4, $5, $6, ${sortOrderValueSql('qm_policy', '$7')}, $8, $9, $10)`,
+        [id, TENANT_ID, input.component, input.code ?? null, input.title, input.body, input.sortOrder ?? null, null, now, now],
       );
       return readBack(id);
     },
@@ -90,27 +86,15 @@ export function qmPolicyOperations(db: Database): PolicyOperations {
     },
 
     seedQmPolicyPack() {
+      const now = nowStamp();
       return seedMissingStarterRows(db, {
         pack: policyStarterPack,
         existingCodes: async () =>
           (await db.select<{ code: string }>('SELECT code FROM qm_policy WHERE code IS NOT NULL')).map((row) => row.code),
         table: 'qm_policy',
-        columns: ['id', 'tenant_id', 'component', 'code', 'title', 'body', 'sort_order', 'created_at', 'updated_at'],
-        values: async (selected) => {
-          const first = await nextFreeSortOrder(db, 'qm_policy');
-          const now = nowStamp();
-          return selected.map((row, index) => [
-            newId(idPrefixes.qmPolicy),
-            TENANT_ID,
-            row.component,
-            row.code,
-            row.title,
-            row.body,
-            first + index,
-            now,
-            now,
-          ]);
-        },
+        columns: ['id', 'tenant_id', 'component', 'code', 'title', 'body', 'created_at', 'updated_at'],
+        values: (row) => [newId(idPrefixes.qmPolicy), TENANT_ID, row.component, row.code, row.title, row.body, now, now],
+        sortOrderOf: 'qm_policy',
       });
     },
   };

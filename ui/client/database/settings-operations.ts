@@ -1,26 +1,7 @@
 // The settings store: one text value per key in app_setting.
 import { settingKeys, type AppSettings, type AppSettingsPatch, type SettingsOperations } from '../records/settings';
 import type { Database } from './database';
-
-interface SettingRow {
-  key: string;
-  value: string;
-}
-
-export function settingsFromRows(rows: readonly SettingRow[]): AppSettings {
-  const stored = new Map(rows.map((row) => [row.key, row.value]));
-  return {
-    organizationName: stored.get('organizationName') ?? '',
-    organizationHead: stored.get('organizationHead') ?? '',
-    updateCheckOptIn: stored.get('updateCheckOptIn') === 'true',
-    themePreference: stored.get('themePreference') ?? 'system',
-  };
-}
-
-/** The stored text of one settings field: booleans as "true"/"false", texts unchanged. */
-export function storedSettingText(value: string | boolean): string {
-  return typeof value === 'boolean' ? (value ? 'true' : 'false') : value;
-}
+import { settingsFromRows, storedSettingText, type SettingRow } from '../rules/settings-rules';
 
 export function settingsOperations(db: Database): SettingsOperations {
   const getSettings = async (): Promise<AppSettings> =>

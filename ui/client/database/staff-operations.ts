@@ -3,7 +3,6 @@ import { nowStamp } from '../conventions/dates';
 import { TENANT_ID, idPrefixes, newId } from '../conventions/ids';
 import { validateRecord } from '../conventions/validation';
 import {
-  hoursToMinutes,
   staffSchema,
   type CpeEvent,
   type CpeEventInput,
@@ -15,14 +14,13 @@ import {
 } from '../records/staff';
 import type { Database } from './database';
 import { applyPatch, type PatchColumn } from './patch-update';
+import { checkCpeEvent, given, minutesOf, newCpeEventCandidate, staffWriteSchema, storedDateText, type CpeEventCandidate } from '../rules/staff-rules';
 import {
   CPE_EVENT_COLUMNS,
   STAFF_COLUMNS,
-  checkCpeEvent,
   cpeEventCandidateFromRow,
   cpeEventFromRow,
   staffFromRow,
-  type CpeEventCandidate,
   type CpeEventRow,
   type StaffRow,
 } from './staff-rows';
@@ -33,42 +31,6 @@ const STAFF_PATCH_COLUMNS: readonly PatchColumn<StaffPatch>[] = [
   { field: 'roles', column: 'roles_json', store: (roles) => JSON.stringify(roles) },
   { field: 'separationDate', column: 'separation_date' },
 ];
-
-// The fields a staff write may change that the read rules cover; checked
-// before writing so that no write leaves a row listStaff would refuse.
-export const staffWriteSchema = staffSchema.pick({ email: true, displayName: true, roles: true }).partial();
-
-export const given = <T>(value: T | null | undefined): value is T => value !== undefined && value !== null;
-
-/** A calendar date as stored; an unusable value is kept as text so the check names it. */
-export function storedDateText(value: unknown): string {
-  if (value instanceof Date) return Number.isNaN(value.getTime()) ? String(value) : value.toISOString();
-  return String(value);
-}
-
-export function minutesOf(entry: { minutes?: number | null; hours?: number | null }): number | undefined {
-  if (given(entry.minutes)) return entry.minutes;
-  if (given(entry.hours)) return hoursToMinutes(entry.hours);
-  return undefined;
-}
-
-/** A new CPE entry as it will be stored: fresh id and stamps, minutes from minutes or hours. */
-export function newCpeEventCandidate(staffId: string, input: CpeEventInput): CpeEventCandidate {
-  const now = nowStamp();
-  return {
-    id: newId(idPrefixes.cpeEvent),
-    tenantId: TENANT_ID,
-    userId: staffId,
-    eventDate: storedDateText(input.eventDate),
-    topic: input.topic,
-    minutes: minutesOf(input) ?? 0,
-    category: input.category,
-    provider: input.provider ?? null,
-    notes: input.notes ?? null,
-    createdAt: now,
-    updatedAt: now,
-  };
-}
 
 export function staffOperations(db: Database): StaffOperations {
   const listStaff = async (): Promise<Staff[]> => {

@@ -2,7 +2,8 @@
 import { fromStoredDate } from '../conventions/dates';
 import { readJsonColumn } from '../conventions/json-column';
 import { validateRecord } from '../conventions/validation';
-import { cpeEventSchema, staffSchema, type CpeEvent, type Staff } from '../records/staff';
+import { staffSchema, type CpeEvent, type Staff } from '../records/staff';
+import { checkCpeEvent, type CpeEventCandidate } from '../rules/staff-rules';
 
 export const STAFF_COLUMNS = 'id, tenant_id, email, display_name, roles_json, separation_date, created_at, updated_at';
 
@@ -49,25 +50,6 @@ export function staffFromRow(row: StaffRow): Staff {
     'Staff',
   );
   return { ...checked, separationDate: fromStoredDate(row.separation_date) };
-}
-
-/** The CPE fields before the check: dates still as their stored text. */
-export interface CpeEventCandidate {
-  id: string;
-  tenantId: string;
-  userId: string;
-  eventDate: string;
-  topic: string;
-  minutes: number;
-  category: string;
-  provider: string | null;
-  notes: string | null;
-  createdAt: string;
-  updatedAt: string;
-}
-
-export function checkCpeEvent(candidate: CpeEventCandidate): CpeEvent {
-  return validateRecord(cpeEventSchema, candidate, 'CpeEvent');
 }
 
 export function cpeEventCandidateFromRow(row: CpeEventRow): CpeEventCandidate {

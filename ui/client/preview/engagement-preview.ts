@@ -12,8 +12,8 @@ import {
   affirmationAlreadyRecorded,
   assessmentWriteSchema,
   threatChangeSchema,
-} from '../database/engagement-operations';
-import { engagementFromRow } from '../database/engagement-rows';
+  engagementAsRead,
+} from '../rules/engagement-rules';
 import {
   freshThreats,
   type Engagement,
@@ -30,29 +30,16 @@ import {
   type ThreatEntryInput,
   type Threats,
 } from '../records/engagements';
-import { compareText, copy, type PreviewStore } from './preview-store';
-import { FOREIGN_KEY_FAILED, patchRecord, removeWhere } from './staff-preview';
+import { compareText, copy, FOREIGN_KEY_FAILED, patchRecord, removeWhere, type PreviewStore } from './preview-store';
 
 const ENGAGEMENT_PATCH_FIELDS = ['title', 'entity', 'category', 'status', 'year'] as const satisfies readonly (
   keyof EngagementPatch
 )[];
 const STAFFING_PATCH_FIELDS = ['role', 'signedOn', 'note'] as const satisfies readonly (keyof EngagementStaffingPatch)[];
 
-/**
- * An engagement as the pages see it, by the database client's own mapping: no
- * entity key when there is none, and a missing year read as the current UTC
- * year at the moment of reading.
- */
+/** An engagement as the pages see it, by the same rule as the database's reading. */
 function engagementOut(stored: Engagement): Engagement {
-  return engagementFromRow({
-    id: stored.id,
-    tenant_id: stored.tenantId,
-    title: stored.title,
-    entity: stored.entity ?? null,
-    category: stored.category,
-    status: stored.status,
-    year: stored.year ?? null,
-  });
+  return engagementAsRead({ ...stored, entity: stored.entity ?? null, year: stored.year ?? null });
 }
 
 export function engagementPreview(store: PreviewStore): EngagementOperations {

@@ -1,13 +1,25 @@
 // Peer reviews, QC inspections, and the annual evaluation with its
 // deficiencies, over the preview's in-memory lists. The same checks, refusals
 // and lock rules as the database; the store's order stands in for created_at.
-import { nowStamp, todayDate } from '../conventions/dates';
+import { nowStamp, storedValue, todayDate } from '../conventions/dates';
 import { idPrefixes, newId, TENANT_ID } from '../conventions/ids';
 import { validateRecord } from '../conventions/validation';
-import { isBlank, registerSnapshot } from '../database/monitoring-evaluations';
-import { checkedFields, KIND as INSPECTION_KIND, newInspectionCandidate } from '../database/monitoring-inspections';
-import { KIND as PEER_REVIEW_KIND, newPeerReviewCandidate, storedPatch } from '../database/monitoring-peer-reviews';
-import { storedDateText } from '../database/monitoring-shared';
+import {
+  ALREADY_SIGNED,
+  BASIS_REQUIRED,
+  INSPECTION_KIND,
+  NO_DEFICIENCIES_ADDED_WHEN_SIGNED,
+  NO_DEFICIENCIES_REMOVED_WHEN_SIGNED,
+  PEER_REVIEW_KIND,
+  SIGNED_CANNOT_BE_DELETED,
+  SIGNER_REQUIRED,
+  inspectionCheckedFields,
+  isBlank,
+  newInspectionCandidate,
+  newPeerReviewCandidate,
+  registerSnapshot,
+  storedPeerReviewPatch,
+} from '../rules/monitoring-rules';
 import {
   peerReviewSchema,
   qcInspectionSchema,
@@ -18,9 +30,8 @@ import {
   type QualityEvaluation,
   type RegisterSnapshot,
 } from '../records/monitoring';
-import { copy, type PreviewStore } from './preview-store';
+import { copy, FOREIGN_KEY_FAILED, removeWhere, type PreviewStore } from './preview-store';
 import { qualityRegisterPreview } from './quality-register-preview';
-import { FOREIGN_KEY_FAILED, removeWhere } from './staff-preview';
 
 const byDateDescending =
   <T>(date: (record: T) => Date) =>
@@ -76,13 +87,13 @@ export function monitoringPreview(store: PreviewStore): MonitoringOperations {
     },
 
     async signQualityEvaluation(id, signature) {
-      if (isBlank(signature.conclusionBasis)) throw new Error('a written basis for the conclusion is required');
-      if (isBlank(signature.signedByName)) throw new Error('the signer name is required');
+      if (isBlank(signature.conclusionBasis)) throw new Error(BASIS_REQUIRED);
+      if (isBlank(signature.signedByName)) throw new Error(SIGNER_REQUIRED);
       const signedAt = todayDate();
       const snapshot = await frozenRegister();
       // The draft test and the change follow each other with no wait between, so two signings cannot both win.
       const evaluation = store.evaluations.find((e) => e.id === id && e.status === 'Draft');
-      if (!evaluation) throw new Error('evaluation is already signed (or was not found)');
+      if (!evaluation) throw new Error(ALREADY_SIGNED);
       Object.assign(evaluation, {
         status: 'Signed',
         conclusion: signature.conclusion,
@@ -98,7 +109,7 @@ export function monitoringPreview(store: PreviewStore): MonitoringOperations {
     async deleteQualityEvaluation(id) {
       const evaluation = store.evaluations.find((e) => e.id === id);
       if (!evaluation) throw evaluationNotFound(id);
-      if (evaluation.status !== 'Draft') throw new Error('signed evaluations cannot be deleted');
+      if (evaluation.status !== 'Draft') throw new Error(SIGNED_CANNOT_BE_DELETED);
       removeWhere(store.evaluations, (e) => e.id === id);
       removeWhere(store.deficiencies, (d) => d.evaluationId === id);
     },
@@ -112,7 +123,7 @@ export function monitoringPreview(store: PreviewStore): MonitoringOperations {
     async createQualityDeficiency(input) {
       const evaluation = store.evaluations.find((e) => e.id === input.evaluationId);
       if (!evaluation) throw evaluationNotFound(input.evaluationId);
-      if (evaluation.status !== 'Draft') throw new Error('cannot add deficiencies to a signed evaluation');
+      if (evaluation.status !== 'Draft') throw new Error(NO_DEFICIENCIES_ADDED_WHEN_SIGNED);
       const deficiency: QualityDeficiency = {
         id: newId(idPrefixes.qualityDeficiency),
         tenantId: TENANT_ID,
@@ -145,7 +156,7 @@ export function monitoringPreview(store: PreviewStore): MonitoringOperations {
       const deficiency = store.deficiencies.find((d) => d.id === id);
       if (!deficiency) return;
       const evaluation = store.evaluations.find((e) => e.id === deficiency.evaluationId);
-      if (evaluation?.status !== 'Draft') throw new Error('cannot remove deficiencies from a signed evaluation');
+      if (evaluation?.status !== 'Draft') throw new Error(NO_DEFICIENCIES_REMOVED_WHEN_SIGNED);
       removeWhere(store.deficiencies, (d) => d.id === id);
     },
 
@@ -163,7 +174,7 @@ export function monitoringPreview(store: PreviewStore): MonitoringOperations {
     },
 
     async updatePeerReview(id, patch) {
-      const checked: Partial<PeerReview> = validateRecord(peerReviewSchema.partial(), storedPatch(patch), PEER_REVIEW_KIND);
+      const checked: Partial<PeerReview> = validateRecord(peerReviewSchema.partial(), storedPeerReviewPatch(patch), PEER_REVIEW_KIND);
       const review = store.peerReviews.find((r) => r.id === id);
       if (!review) throw new Error(`peer review ${id} not found`);
       // A patch that names no field changes nothing, updatedAt included.
@@ -194,9 +205,9 @@ export function monitoringPreview(store: PreviewStore): MonitoringOperations {
 
     async updateInspection(id, patch) {
       const present: Record<string, unknown> = {};
-      for (const field of checkedFields) {
+      for (const field of inspectionCheckedFields) {
         const value = patch[field];
-        if (value !== undefined) present[field] = field === 'inspectionDate' ? storedDateText(value) : value;
+        if (value !== undefined) present[field] = field === 'inspectionDate' ? storedValue(value) : value;
       }
       const checked: Partial<QcInspection> = validateRecord(qcInspectionSchema.partial(), present, INSPECTION_KIND);
       const inspection = store.inspections.find((i) => i.id === id);

@@ -50,3 +50,34 @@ export function compareNullableText(a: string | null | undefined, b: string | nu
 export function copy<T>(value: T): T {
   return structuredClone(value);
 }
+
+/** The database refuses a row whose owner does not exist with this text; the preview does too. */
+export const FOREIGN_KEY_FAILED = 'FOREIGN KEY constraint failed';
+
+/**
+ * Writes every field the patch gives onto the stored record: a left-out (or
+ * undefined) field stays as it is and null clears. Values are copied so the
+ * caller's objects never become the stored ones. True when anything was written.
+ */
+export function patchRecord<Patch extends object>(
+  record: object,
+  patch: Patch,
+  fields: readonly (keyof Patch & string)[],
+): boolean {
+  let written = false;
+  for (const field of fields) {
+    if (!Object.prototype.hasOwnProperty.call(patch, field)) continue;
+    const value = patch[field];
+    if (value === undefined) continue;
+    (record as Record<string, unknown>)[field] = copy(value);
+    written = true;
+  }
+  return written;
+}
+
+/** Removes matching records in place, as a cascading delete would. */
+export function removeWhere<T>(list: T[], doomed: (record: T) => boolean): void {
+  for (let index = list.length - 1; index >= 0; index -= 1) {
+    if (doomed(list[index]!)) list.splice(index, 1);
+  }
+}

@@ -4,16 +4,17 @@
 import { missingStarterRows, objectiveStarterPack, planItemForYear, planStarterPack, policyStarterPack } from '../../content';
 import { nowStamp, todayDate, toStoredDate } from '../conventions/dates';
 import { newId, idPrefixes, TENANT_ID } from '../conventions/ids';
-import { commPatchColumns, memberPatchColumns, yearStartText } from '../database/quality-register-committee';
 import {
-  objectivePatchColumns,
-  responseFromRow,
-  responsePatchColumns,
-  riskPatchColumns,
-} from '../database/quality-register-operations';
-import type { PatchColumn } from '../database/patch-update';
-import { planPatchColumns } from '../database/quality-register-plan';
-import { policyPatchColumns } from '../database/quality-register-policies';
+  commPatchFields,
+  memberPatchFields,
+  objectivePatchFields,
+  planPatchFields,
+  policyPatchFields,
+  responseAsRead,
+  responsePatchFields,
+  riskPatchFields,
+  yearStartText,
+} from '../rules/quality-register-rules';
 import type {
   CommitteeCommunication,
   CommitteeMember,
@@ -24,8 +25,7 @@ import type {
   QualityResponse,
   SeedResult,
 } from '../records/quality';
-import { compareNullableText, compareText, copy, type PreviewStore } from './preview-store';
-import { FOREIGN_KEY_FAILED, patchRecord, removeWhere } from './staff-preview';
+import { compareNullableText, compareText, copy, FOREIGN_KEY_FAILED, patchRecord, removeWhere, type PreviewStore } from './preview-store';
 
 // The database's messages for the two unique rules it keeps on these tables.
 const OBJECTIVE_CODE_TAKEN = 'UNIQUE constraint failed: quality_objective.code';
@@ -39,9 +39,9 @@ function nextFreeSortOrder(records: readonly { sortOrder: number }[]): number {
 const bySortOrderThenCode = (a: { sortOrder: number; code: string | null }, b: { sortOrder: number; code: string | null }) =>
   a.sortOrder - b.sortOrder || compareNullableText(a.code, b.code);
 
-/** Writes the patch's given fields over the database's updatable columns, and only those. */
-function writePatch<Patch extends object>(record: object, patch: Patch, columns: readonly PatchColumn<Patch>[]): boolean {
-  return patchRecord(record, patch, columns.map((column) => column.field));
+/** Writes the patch's given fields over the updatable ones, and only those. */
+function writePatch<Patch extends object>(record: object, patch: Patch, fields: readonly (keyof Patch & string)[]): boolean {
+  return patchRecord(record, patch, fields);
 }
 
 function found<T>(record: T | undefined, message: string): T {
@@ -55,12 +55,7 @@ function seedResult(packSize: number, added: number): SeedResult {
 
 /** Absent rather than null when there is no owner, as the database returns it. */
 const readResponse = (stored: QualityResponse): QualityResponse =>
-  responseFromRow({
-    id: stored.id,
-    risk_id: stored.riskId,
-    description: stored.description,
-    owner_user_id: stored.ownerUserId ?? null,
-  });
+  responseAsRead(stored);
 
 export function qualityRegisterPreview(store: PreviewStore): QualityRegisterOperations {
   const objective = (id: string) => store.objectives.find((record) => record.id === id);
@@ -118,7 +113,7 @@ export function qualityRegisterPreview(store: PreviewStore): QualityRegisterOper
 
     async updateQualityObjective(id, patch) {
       const stored = found(objective(id), `quality objective ${id} not found`);
-      writePatch(stored, patch, objectivePatchColumns);
+      writePatch(stored, patch, objectivePatchFields);
       return copy(stored);
     },
 
@@ -130,7 +125,7 @@ export function qualityRegisterPreview(store: PreviewStore): QualityRegisterOper
 
     async updateQualityRisk(id, patch) {
       const stored = found(risk(id), `quality risk ${id} not found`);
-      writePatch(stored, patch, riskPatchColumns);
+      writePatch(stored, patch, riskPatchFields);
       return copy(stored);
     },
 
@@ -140,7 +135,7 @@ export function qualityRegisterPreview(store: PreviewStore): QualityRegisterOper
 
     async updateQualityResponse(id, patch) {
       const stored = found(response(id), `quality response ${id} not found`);
-      writePatch(stored, patch, responsePatchColumns);
+      writePatch(stored, patch, responsePatchFields);
       return readResponse(stored);
     },
 
@@ -182,11 +177,11 @@ export function qualityRegisterPreview(store: PreviewStore): QualityRegisterOper
 
     async createQualityResponse(input) {
       if (!risk(input.riskId)) throw new Error(FOREIGN_KEY_FAILED);
-      const created = responseFromRow({
+      const created = responseAsRead({
         id: newId(idPrefixes.qualityResponse),
-        risk_id: input.riskId,
+        riskId: input.riskId,
         description: input.description,
-        owner_user_id: input.ownerUserId ?? null,
+        ownerUserId: input.ownerUserId,
       });
       store.responses.push(created);
       return readResponse(created);
@@ -216,7 +211,7 @@ export function qualityRegisterPreview(store: PreviewStore): QualityRegisterOper
 
     async updateQmPolicy(id, patch) {
       const stored = found(policy(id), `policy ${id} not found`);
-      if (writePatch(stored, patch, policyPatchColumns)) stored.updatedAt = new Date(nowStamp());
+      if (writePatch(stored, patch, policyPatchFields)) stored.updatedAt = new Date(nowStamp());
       return copy(stored);
     },
 
@@ -276,7 +271,7 @@ export function qualityRegisterPreview(store: PreviewStore): QualityRegisterOper
 
     async updateCommitteeMember(id, patch) {
       const stored = found(member(id), `committee member ${id} not found`);
-      writePatch(stored, patch, memberPatchColumns);
+      writePatch(stored, patch, memberPatchFields);
       return copy(stored);
     },
 
@@ -315,7 +310,7 @@ export function qualityRegisterPreview(store: PreviewStore): QualityRegisterOper
 
     async updateCommitteeComm(id, patch) {
       const stored = found(comm(id), `committee communication ${id} not found`);
-      writePatch(stored, patch, commPatchColumns);
+      writePatch(stored, patch, commPatchFields);
       return copy(stored);
     },
 
@@ -356,7 +351,7 @@ export function qualityRegisterPreview(store: PreviewStore): QualityRegisterOper
 
     async updateQualityPlanItem(id, patch) {
       const stored = found(planItem(id), `quality-plan item ${id} not found`);
-      writePatch(stored, patch, planPatchColumns);
+      writePatch(stored, patch, planPatchFields);
       return copy(stored);
     },
 

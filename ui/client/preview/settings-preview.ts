@@ -1,7 +1,7 @@
 // The settings record of the browser preview. Values go through the same
 // stored-text round trip as the database's key/value rows, so a value reads
 // back in the preview exactly as it would from app_setting.
-import { settingsFromRows, storedSettingText } from '../database/settings-operations';
+import { settingsFromRows, storedSettingText } from '../rules/settings-rules';
 import { settingKeys, type AppSettings, type AppSettingsPatch, type SettingsOperations } from '../records/settings';
 import { copy, type PreviewStore } from './preview-store';
 

@@ -3,8 +3,7 @@
 import { nowStamp } from '../conventions/dates';
 import { TENANT_ID, idPrefixes, newId } from '../conventions/ids';
 import { validateRecord } from '../conventions/validation';
-import { given, minutesOf, newCpeEventCandidate, staffWriteSchema, storedDateText } from '../database/staff-operations';
-import { checkCpeEvent } from '../database/staff-rows';
+import { checkCpeEvent, given, minutesOf, newCpeEventCandidate, staffWriteSchema, storedDateText } from '../rules/staff-rules';
 import {
   staffSchema,
   type CpeEvent,
@@ -15,41 +14,10 @@ import {
   type StaffOperations,
   type StaffPatch,
 } from '../records/staff';
-import { compareText, copy, type PreviewStore } from './preview-store';
-
-/** The database refuses a row whose owner does not exist with this text; the preview does too. */
-export const FOREIGN_KEY_FAILED = 'FOREIGN KEY constraint failed';
+import { compareText, copy, FOREIGN_KEY_FAILED, patchRecord, removeWhere, type PreviewStore } from './preview-store';
 
 /** The preview's own refusal of an edited CPE entry that would be shorter than a minute. */
 export const CPE_MINUTES_AT_LEAST_ONE = 'minutes must be at least 1';
-
-/**
- * Writes every field the patch gives onto the stored record: a left-out (or
- * undefined) field stays as it is and null clears. Values are copied so the
- * caller's objects never become the stored ones. True when anything was written.
- */
-export function patchRecord<Patch extends object>(
-  record: object,
-  patch: Patch,
-  fields: readonly (keyof Patch & string)[],
-): boolean {
-  let written = false;
-  for (const field of fields) {
-    if (!Object.prototype.hasOwnProperty.call(patch, field)) continue;
-    const value = patch[field];
-    if (value === undefined) continue;
-    (record as Record<string, unknown>)[field] = copy(value);
-    written = true;
-  }
-  return written;
-}
-
-/** Removes matching records in place, as a cascading delete would. */
-export function removeWhere<T>(list: T[], doomed: (record: T) => boolean): void {
-  for (let index = list.length - 1; index >= 0; index -= 1) {
-    if (doomed(list[index]!)) list.splice(index, 1);
-  }
-}
 
 const STAFF_PATCH_FIELDS = ['displayName', 'email', 'roles', 'separationDate'] as const satisfies readonly (keyof StaffPatch)[];
 

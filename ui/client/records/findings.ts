@@ -1,7 +1,9 @@
 // Audit findings: the GAGAS elements of one finding on one engagement, its
 // readable short id, and the status-driven resolution date.
 import { z } from 'zod';
-import { isPast, isValidDateText } from '../conventions/dates';
+import { isPast, isValidDateText, storedValue, todayDate } from '../conventions/dates';
+import { TENANT_ID } from '../conventions/ids';
+import { validateRecord } from '../conventions/validation';
 import {
   findingFrameworks,
   findingSeverities,
@@ -151,3 +153,103 @@ export const findingRecordSchema = z.object({
 });
 
 export type ValidatedFindingFields = z.output<typeof findingRecordSchema>;
+
+/** A finding's fields in stored form (dates as text), as the read rules take them. */
+export type StoredFindingFields = z.input<typeof findingRecordSchema>;
+
+type StoredFinding = Omit<Finding, 'autoFlagged' | 'isOverdue'>;
+
+/** A finding with its date values turned back into stored text. */
+export function storedFindingFields(finding: StoredFinding): StoredFindingFields {
+  const fields: Record<string, unknown> = {};
+  for (const key of Object.keys(findingRecordSchema.shape)) {
+    fields[key] = storedValue((finding as unknown as Record<string, unknown>)[key]);
+  }
+  return fields as StoredFindingFields;
+}
+
+/**
+ * Refuses a finding the read rules would refuse, before anything is written:
+ * one such row would make every later list of findings fail.
+ */
+export function checkFindingWrite(fields: StoredFindingFields): ValidatedFindingFields {
+  return validateRecord(findingRecordSchema, fields, `finding ${String(fields.id)}`);
+}
+
+/** A new finding as it will be stored: "Open", unresolved, owner, assignee and work paper empty. */
+export function newFindingFields(
+  input: FindingInput,
+  made: { id: string; number: number; framework: FindingFramework; now: string },
+): StoredFindingFields {
+  return {
+    id: made.id,
+    tenantId: TENANT_ID,
+    auditId: input.engagementId ?? null,
+    shortId: findingShortId(made.number),
+    title: input.title,
+    severity: input.severity,
+    status: 'Open',
+    category: input.category ?? null,
+    owner: null,
+    assignee: null,
+    identifiedAt: storedValue(input.identifiedAt) as string,
+    dueDate: storedValue(input.dueDate ?? null) as string | null,
+    resolvedAt: null,
+    framework: made.framework,
+    condition: input.condition ?? null,
+    criteria: input.criteria ?? null,
+    cause: input.cause ?? null,
+    consequence: input.consequence ?? null,
+    corrective: input.corrective ?? null,
+    actionPlan: input.actionPlan ?? null,
+    workPaperRef: null,
+    createdAt: made.now,
+    updatedAt: made.now,
+  };
+}
+
+/** The patch as written: the fields it may change, with the resolution date derived from the status. */
+export type EffectiveFindingPatch = FindingPatch & { resolvedAt?: Date | null };
+
+/** The fixed order of the fields a patch may write; status and then resolvedAt last. */
+export const findingPatchFields = [
+  'title',
+  'severity',
+  'category',
+  'identifiedAt',
+  'dueDate',
+  'condition',
+  'criteria',
+  'cause',
+  'consequence',
+  'corrective',
+  'actionPlan',
+  'status',
+  'resolvedAt',
+] as const satisfies readonly (keyof EffectiveFindingPatch)[];
+
+/**
+ * Only the patchable fields the caller gave, and the resolution date that
+ * follows a new status: kept between resolved statuses, today on the first
+ * resolution, cleared on a move back to an unresolved one.
+ */
+export function effectiveFindingPatch(stored: Finding, patch: FindingPatch): EffectiveFindingPatch {
+  const effective: Record<string, unknown> = {};
+  for (const field of findingPatchFields) {
+    if (field === 'resolvedAt') continue;
+    const value = (patch as Record<string, unknown>)[field];
+    if (Object.prototype.hasOwnProperty.call(patch, field) && value !== undefined) effective[field] = value;
+  }
+  if (patch.status !== undefined && patch.status !== null) {
+    effective.resolvedAt = isResolvedFindingStatus(patch.status) ? (stored.resolvedAt ?? todayDate()) : null;
+  }
+  return effective as EffectiveFindingPatch;
+}
+
+/** The stored finding with the patch applied, in stored form, for the check before writing. */
+export function patchedFindingFields(stored: Finding, patch: EffectiveFindingPatch, now: string): StoredFindingFields {
+  const fields = storedFindingFields(stored) as Record<string, unknown>;
+  for (const [field, value] of Object.entries(patch)) fields[field] = storedValue(value);
+  fields.updatedAt = now;
+  return fields as StoredFindingFields;
+}

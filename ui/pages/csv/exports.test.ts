@@ -12,6 +12,9 @@ const day = (text: string) => new Date(`${text}T00:00:00.000Z`);
 
 describe('exports', () => {
   it('CPE log: the header alone while there are no entries', async () => {
+    for (const person of await client.listStaff()) {
+      for (const entry of await client.listCpeEvents(person.id)) await client.deleteCpeEvent(entry.id);
+    }
     await client.createStaff({ email: 'zed@county.gov', displayName: 'Zed Without Entries', roles: ['Staff'] });
     const built = await buildCpeLogExport(client);
     expect(built.count).toBe(0);

@@ -1,13 +1,15 @@
-// Start-up: theme before the first paint, then the shell on the home page,
-// then the stored theme and, inside the host, the network-share check.
+// Start-up, and the one place that wires client, shell and pages together:
+// theme before the first paint, then the shell on the home page, then the
+// stored theme and, inside the host, the network-share check.
 import { createRoot } from 'react-dom/client';
-import { createDataClient } from './client/create-data-client';
-import { isInsideHost, paths } from './client/host';
-import { LateValue } from './shell/late-value';
-import { networkDataFolder } from './shell/network-share';
-import { Shell } from './shell/shell';
-import { DARK_SCHEME_QUERY, systemPrefersDark, writeThemeAttribute } from './shell/theme';
-import { ThemeController } from './shell/theme-controller';
+import { createDataClient } from '../client/create-data-client';
+import { isInsideHost, paths } from '../client/host';
+import { LateValue } from '../shell/late-value';
+import { networkDataFolder } from '../shell/network-share';
+import { Shell } from '../shell/shell';
+import { DARK_SCHEME_QUERY, systemPrefersDark, writeThemeAttribute } from '../shell/theme';
+import { ThemeController } from '../shell/theme-controller';
+import { renderPage } from './page-registry';
 
 // So the window never flashes the wrong theme.
 writeThemeAttribute(systemPrefersDark() ? 'dark' : 'light');
@@ -22,7 +24,8 @@ const theme = new ThemeController({
   writeTheme: (effective) => writeThemeAttribute(effective),
   saveSettings: (patch) => client.updateSettings(patch),
 });
-const networkFolder = new LateValue<string | null>(null);
+// Undefined while the host is being asked; the preview makes no check.
+const networkFolder = new LateValue<string | null | undefined>(insideHost ? undefined : null);
 
 createRoot(rootElement).render(
   <Shell
@@ -32,6 +35,7 @@ createRoot(rootElement).render(
     insideHost={insideHost}
     theme={theme}
     networkFolder={networkFolder}
+    renderPage={renderPage}
   />,
 );
 

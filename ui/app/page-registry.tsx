@@ -1,9 +1,11 @@
-// Which component shows each page. Entries start as a heading with the page's
-// title and are replaced by the real pages as they land.
+// Which component shows each page. It lives at the composition root so the
+// shell never imports the pages: pages use the shell, not the other way round.
+// Entries start as a heading with the page's title and are replaced by the
+// real pages as they land.
 import type { ComponentType } from 'react';
+import { StaffPage } from '../pages/staff/staff-page';
 import { pagePropsFor, type PagePropsById, type ShellValues } from '../shell/page-props';
 import { pageTitle, type PageId } from '../shell/pages';
-import { StaffPage } from './staff/staff-page';
 
 function placeholder<P extends PageId>(id: P): ComponentType<PagePropsById[P]> {
   function PlaceholderPage() {
@@ -34,12 +36,9 @@ const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
   settings: placeholder('settings'),
 };
 
-function renderPage<P extends PageId>(page: P, values: ShellValues) {
+/** The page's component with exactly its share of the shell's values. */
+export function renderPage<P extends PageId>(page: P, values: ShellValues) {
   const Page = pageComponents[page] as ComponentType<PagePropsById[P]>;
   const props = pagePropsFor[page](values);
   return <Page {...props} />;
-}
-
-export function PageView({ page, values }: { page: PageId; values: ShellValues }) {
-  return renderPage(page, values);
 }

@@ -1,0 +1,14 @@
+// Every command the interface may send to the host, named once. The host
+// keeps its own list (its router and permission set); this is the interface's.
+
+export const hostCommands = {
+  loadDatabase: 'plugin:sql|load',
+  execute: 'plugin:sql|execute',
+  select: 'plugin:sql|select',
+  resolveDirectory: 'plugin:path|resolve_directory',
+  joinPaths: 'plugin:path|join',
+  appVersion: 'plugin:app|version',
+  openUrl: 'plugin:opener|open_url',
+} as const;
+
+export type HostCommand = (typeof hostCommands)[keyof typeof hostCommands];
