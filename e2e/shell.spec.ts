@@ -55,6 +55,17 @@ async function switchSystemScheme(page: Page, colorScheme: 'light' | 'dark'): Pr
 }
 
 test.describe('frame and navigation', () => {
+  test('footer links go to the desktop opener and leave the window on its page', async ({ page, shell, devhost }) => {
+    await shell.open();
+    await shell.footer.getByRole('link', { name: 'brellwick.com' }).click();
+    await shell.footer.getByRole('link', { name: 'support@brellwick.com' }).click();
+    await expect
+      .poll(async () => (await devhost.opened()).opened)
+      .toEqual(['https://brellwick.com/', 'mailto:support@brellwick.com']);
+    await expect(shell.pageHeading).toHaveText('Home');
+    expect(page.context().pages()).toHaveLength(1);
+  });
+
   test('opens on Home with the window title, the header texts and the footer', async ({ page, shell }) => {
     await shell.open();
     await expect(page).toHaveTitle('Brellwick');

@@ -14,6 +14,8 @@ export interface RunningDevhost {
   dataDir: string;
   /** Calls one host command directly, as the page's host object would. */
   invoke(command: HostCommand, args?: Record<string, unknown>): Promise<unknown>;
+  /** What the page asked the opener for; the test host records it and opens nothing. */
+  opened(): Promise<{ opened: string[]; revealed: string[] }>;
   /** Makes `globalThis.__TESSARY_HOST__` talk to this host (the in-host case). */
   install(): void;
   uninstall(): void;
@@ -54,6 +56,12 @@ export async function startDevhost(): Promise<RunningDevhost> {
     token,
     dataDir,
     invoke,
+    async opened() {
+      const response = await fetch(`${url}/test/opened`, { headers: { Authorization: `Bearer ${token}` } });
+      const reply = (await response.json()) as { ok?: { opened: string[]; revealed: string[] }; error?: string };
+      if (!reply.ok) throw new Error(reply.error ?? 'no record of opened addresses');
+      return reply.ok;
+    },
     install() {
       Object.defineProperty(globalThis, HOST_OBJECT, { value: { invoke }, configurable: true, writable: true });
     },
