@@ -57,7 +57,7 @@ async function switchSystemScheme(page: Page, colorScheme: 'light' | 'dark'): Pr
 test.describe('frame and navigation', () => {
   test('footer links go to the desktop opener and leave the window on its page', async ({ page, shell, devhost }) => {
     await shell.open();
-    await shell.footer.getByRole('link', { name: 'brellwick.com' }).click();
+    await shell.footer.getByRole('link', { name: 'brellwick.com', exact: true }).click();
     await shell.footer.getByRole('link', { name: 'support@brellwick.com' }).click();
     await expect
       .poll(async () => (await devhost.opened()).opened)

@@ -34,6 +34,7 @@ export function useDevhost(options: { load?: boolean } = {}): RunningDevhost {
       return current().dataDir;
     },
     invoke: (command, args) => current().invoke(command, args),
+    opened: () => current().opened(),
     install: () => current().install(),
     uninstall: () => current().uninstall(),
     stop: () => current().stop(),
