@@ -52,6 +52,20 @@ wait_for() {
 
 window_shown() { xwininfo -root -tree 2>/dev/null | grep -q '"Brellwick Tessary": .* 1100x700+'; }
 
+# The interface has drawn into the window: a blank or failed web view shows a
+# colour or two, the home page with its header, navigation and text hundreds.
+colours_in_window() {
+  local id
+  id=$(xwininfo -root -tree 2>/dev/null | awk '/"Brellwick Tessary": .* 1100x700\+/ { print $1; exit }')
+  [ -n "$id" ] && import -silent -window "$id" -format '%k' info:- 2>/dev/null
+}
+interface_drawn() {
+  local colours
+  colours=$(colours_in_window || true)
+  echo "${colours:-0}" >"$work/colours"
+  [ "${colours:-0}" -ge 64 ]
+}
+
 migrated() {
   [ -f "$db" ] && [ "$(sqlite3 -readonly "$db" 'SELECT count(*) FROM _schema_migrations' 2>/dev/null)" = 17 ]
 }
@@ -89,9 +103,10 @@ stop() {
 start 1
 wait_for "window titled Brellwick Tessary of 1100x700" window_shown
 wait_for "database with 17 migrations at $db" migrated
+wait_for "the interface drawn in the window (64 colours or more)" interface_drawn
 stop
 [ ! -e "$data/backups" ] || fail "the first start made a backup folder"
-echo "first start: window shown, database migrated, exit 0"
+echo "first start: window shown, interface drawn ($(cat "$work/colours") colours), database migrated, exit 0"
 
 start 2
 wait_for "window on the second start" window_shown
