@@ -180,6 +180,42 @@ void BM_Insert_Raw(benchmark::State& state) {
     }
 }
 
+// One text of many small statements, as a script would be sent: 10,000 and
+// 40,000 statements, so a cost that grows faster than the text shows at once.
+std::string script_of(int statements) {
+    std::string script;
+    for (int i = 0; i < statements; ++i) script += "SELECT 1;";
+    return script;
+}
+
+void BM_Script10k_Bridge(benchmark::State& state) {
+    Fixture& f = fixture();
+    const json args = {{"db", kDb}, {"query", script_of(10'000)}, {"values", json::array()}};
+    for (auto _ : state) benchmark::DoNotOptimize(f.bridge.execute(args));
+}
+
+void BM_Script10k_Raw(benchmark::State& state) {
+    Fixture& f = fixture();
+    const std::string script = script_of(10'000);
+    for (auto _ : state) f.check(sqlite3_exec(f.raw, script.c_str(), nullptr, nullptr, nullptr));
+}
+
+void BM_Script40k_Bridge(benchmark::State& state) {
+    Fixture& f = fixture();
+    const json args = {{"db", kDb}, {"query", script_of(40'000)}, {"values", json::array()}};
+    for (auto _ : state) benchmark::DoNotOptimize(f.bridge.execute(args));
+}
+
+void BM_Script40k_Raw(benchmark::State& state) {
+    Fixture& f = fixture();
+    const std::string script = script_of(40'000);
+    for (auto _ : state) f.check(sqlite3_exec(f.raw, script.c_str(), nullptr, nullptr, nullptr));
+}
+
+BENCHMARK(BM_Script10k_Bridge);
+BENCHMARK(BM_Script10k_Raw);
+BENCHMARK(BM_Script40k_Bridge);
+BENCHMARK(BM_Script40k_Raw);
 BENCHMARK(BM_Select1_Bridge);
 BENCHMARK(BM_Select1_Raw);
 BENCHMARK(BM_Select1000_Bridge);
@@ -211,7 +247,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nbridge / raw SQLite C API (same work, same file):\n");
-    for (const char* work : {"Select1", "Select1000", "Insert"}) {
+    for (const char* work : {"Select1", "Select1000", "Insert", "Script10k", "Script40k"}) {
         const auto bridge = reporter.seconds.find(std::string("BM_") + work + "_Bridge");
         const auto raw = reporter.seconds.find(std::string("BM_") + work + "_Raw");
         if (bridge == reporter.seconds.end() || raw == reporter.seconds.end() || raw->second <= 0) continue;
