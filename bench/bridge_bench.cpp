@@ -188,29 +188,22 @@ std::string script_of(int statements) {
     return script;
 }
 
-void BM_Script10k_Bridge(benchmark::State& state) {
+void script_through_bridge(benchmark::State& state, int statements) {
     Fixture& f = fixture();
-    const json args = {{"db", kDb}, {"query", script_of(10'000)}, {"values", json::array()}};
+    const json args = {{"db", kDb}, {"query", script_of(statements)}, {"values", json::array()}};
     for (auto _ : state) benchmark::DoNotOptimize(f.bridge.execute(args));
 }
 
-void BM_Script10k_Raw(benchmark::State& state) {
+void script_through_raw(benchmark::State& state, int statements) {
     Fixture& f = fixture();
-    const std::string script = script_of(10'000);
+    const std::string script = script_of(statements);
     for (auto _ : state) f.check(sqlite3_exec(f.raw, script.c_str(), nullptr, nullptr, nullptr));
 }
 
-void BM_Script40k_Bridge(benchmark::State& state) {
-    Fixture& f = fixture();
-    const json args = {{"db", kDb}, {"query", script_of(40'000)}, {"values", json::array()}};
-    for (auto _ : state) benchmark::DoNotOptimize(f.bridge.execute(args));
-}
-
-void BM_Script40k_Raw(benchmark::State& state) {
-    Fixture& f = fixture();
-    const std::string script = script_of(40'000);
-    for (auto _ : state) f.check(sqlite3_exec(f.raw, script.c_str(), nullptr, nullptr, nullptr));
-}
+void BM_Script10k_Bridge(benchmark::State& state) { script_through_bridge(state, 10'000); }
+void BM_Script10k_Raw(benchmark::State& state) { script_through_raw(state, 10'000); }
+void BM_Script40k_Bridge(benchmark::State& state) { script_through_bridge(state, 40'000); }
+void BM_Script40k_Raw(benchmark::State& state) { script_through_raw(state, 40'000); }
 
 BENCHMARK(BM_Script10k_Bridge);
 BENCHMARK(BM_Script10k_Raw);
