@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap configure build run test bench clean
+.PHONY: all bootstrap configure build run test bench package clean
 
 all: build
 
@@ -21,6 +21,10 @@ run: build
 
 test: build
 	@scripts/run-tests $(BUILD_DIR)
+
+# The Debian package, into $(BUILD_DIR)/package.
+package: build
+	@cd $(BUILD_DIR) && cpack -B package >/dev/null && ls package/*.deb
 
 bench: build
 	@$(BUILD_DIR)/bench/bridge_bench
