@@ -28,6 +28,7 @@ int main() {
     platform::ShellSettings settings;
     settings.window.label = "main";
     settings.window.title = std::string(host::kProductName);
+    settings.window.application_id = std::string(host::kAppIdentifier);
     settings.assets = &assets;
     settings.router = &router;
     settings.opener = &opener;

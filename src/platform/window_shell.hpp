@@ -15,6 +15,10 @@ namespace tessary::platform {
 struct WindowSettings {
     std::string label = "main";
     std::string title;
+    // The desktop's name for the program: the window's class, so a dock
+    // groups it with its desktop entry, and its icon's name in the theme.
+    // Empty leaves both to the toolkit.
+    std::string application_id;
     int width = 1100;
     int height = 700;
     int min_width = 880;

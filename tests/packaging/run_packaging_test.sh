@@ -68,6 +68,8 @@ export HOME="$work/home"
 mkdir -p "$HOME"
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME DBUS_SESSION_BUS_ADDRESS
 export NO_AT_BRIDGE=1
+# The unpacked share folder stands where an installed one would, for the icon.
+export XDG_DATA_DIRS="$root/usr/share:/usr/local/share:/usr/share"
 db="$HOME/.local/share/$app/tarnwick.db"
 setsid "$root/usr/bin/brellwick-tessary" >"$work/run.log" 2>&1 &
 pid=$!
@@ -77,10 +79,15 @@ until [ -f "$db" ] && [ "$(sqlite3 -readonly "$db" 'SELECT count(*) FROM _schema
   [ "$SECONDS" -lt "$deadline" ] || fail "no migrated database at $db within $limit s"
   sleep 0.2
 done
+# The window carries the application's class and the icon found under its name.
+window=$(xwininfo -root -tree | awk '/"Brellwick Tessary": / { print $1; exit }')
+[ -n "$window" ] || fail "no window titled Brellwick Tessary"
+xprop -id "$window" WM_CLASS | grep -q "\"$app\", \"$app\"" || fail "window class: $(xprop -id "$window" WM_CLASS)"
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (' || fail "the window has no icon"
 kill -TERM "$pid"
 wait "$pid"
 status=$?
 pid=
 [ "$status" -eq 0 ] || fail "the unpacked program exited with $status after SIGTERM"
-echo "unpacked program: database migrated, exit 0"
+echo "unpacked program: database migrated, window class $app with its icon, exit 0"
 echo "packaging test passed"

@@ -104,6 +104,9 @@ start 1
 wait_for "window titled Brellwick Tessary of 1100x700" window_shown
 wait_for "database with 17 migrations at $db" migrated
 wait_for "the interface drawn in the window (64 colours or more)" interface_drawn
+window_class=$(xprop -id "$(xwininfo -root -tree | awk '/"Brellwick Tessary": .* 1100x700\+/ { print $1; exit }')" WM_CLASS)
+[ "$window_class" = 'WM_CLASS(STRING) = "com.brellwick.localedition", "com.brellwick.localedition"' ] ||
+  fail "the window's class is not the application id: $window_class"
 stop
 [ ! -e "$data/backups" ] || fail "the first start made a backup folder"
 echo "first start: window shown, interface drawn ($(cat "$work/colours") colours), database migrated, exit 0"

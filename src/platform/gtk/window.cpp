@@ -101,10 +101,22 @@ int run_window_shell(const ShellSettings& settings) {
     if (settings.assets == nullptr || settings.router == nullptr || settings.opener == nullptr) {
         return fail("the window shell is missing its assets, router or opener");
     }
-    // Names the window's class and WebKit's default folders after the program.
-    if (g_get_prgname() == nullptr) g_set_prgname(program_invocation_short_name);
+    // Names the window's class (WM_CLASS, both parts) and WebKit's default
+    // folders after the application id, as the desktop entry's StartupWMClass does.
+    const std::string& app_id = settings.window.application_id;
+    if (!app_id.empty()) {
+        g_set_prgname(app_id.c_str());
+    } else if (g_get_prgname() == nullptr) {
+        g_set_prgname(program_invocation_short_name);
+    }
     g_set_application_name(settings.window.title.c_str());
     if (!gtk_init_check(nullptr, nullptr)) return fail(display_failure());
+    if (!app_id.empty()) {
+        // Set after start-up, which capitalises the program name into the class.
+        gdk_set_program_class(app_id.c_str());
+        // The installed icon of that name; a copy run from the build tree has none and shows the default.
+        gtk_window_set_default_icon_name(app_id.c_str());
+    }
 
     gtk::IpcChannel channel(*settings.router, settings.window.label);
     WebKitWebView* view = gtk::create_web_view(settings, channel);
