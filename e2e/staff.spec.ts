@@ -421,7 +421,7 @@ test.describe('dates in another locale and time zone', () => {
     await staff.open();
     await shell.auditYear.selectOption('2025');
     await expect(staff.entryRow('Year end').getByRole('cell').first()).toHaveText('31/12/2025');
-    await expect(staff.ring('Gita Hale')).toHaveAttribute('title', '1.0 of 40 h CPE this year (3%)');
+    await expect(staff.ring('Gita Hale')).toHaveAttribute('title', '1.0 of 40 h CPE this year (2%)');
   });
 });
 
@@ -561,5 +561,81 @@ test.describe('read failure', () => {
     await staff.addStaff('Ann Auditor', 'ann@example.gov');
     await expect(staff.readFailure).toHaveCount(0);
     await expect(staff.selectedCard).toContainText('Ann Auditor');
+  });
+});
+
+test.describe('what the desktop window showed', () => {
+  test('figures just short of a threshold never read as reaching it', async ({ devhost, shell }) => {
+    await seed(devhost, [
+      {
+        name: 'Ann Auditor',
+        email: 'ann@example.gov',
+        entries: [
+          { date: '2025-03-01', minutes: 1199, category: 'Government', topic: 'Last year' },
+          { date: '2026-03-01', minutes: 2398, category: 'General', topic: 'This year' },
+        ],
+      },
+    ]);
+    const staff = new StaffModel(shell);
+    await staff.open();
+    await expect(staff.yearLine('Ann Auditor')).toHaveText('≥20 h each year: 2025: 19.9 h — below 20 · 2026: 39.9 h ✓');
+    await expect(staff.yearLinePart('Ann Auditor', ' — below 20')).toHaveCSS('color', RED);
+    await expect(staff.ring('Ann Auditor')).toHaveAttribute('title', '39.9 of 40 h CPE this year (99%)');
+    await expect(staff.ringFill('Ann Auditor')).toHaveCSS('stroke', AMBER);
+    await expect(staff.barValue('Ann Auditor', 'Government-specific')).toHaveText('19.9 / 24 h');
+    await expect(staff.entryRow('Last year').getByRole('cell').nth(2)).toHaveText('19.9');
+  });
+
+  test('a refused separation date is said beside the field, even far down the page', async ({ page, devhost, shell }) => {
+    await page.setViewportSize({ width: 900, height: 600 });
+    await seed(
+      devhost,
+      ['Ann Auditor', 'Bob Reviewer', 'Carla Diaz', 'Dev Patel', 'Eve Stone', 'Finn Hale'].map((name) => ({
+        name,
+        email: `${name.split(' ')[0]!.toLowerCase()}@example.gov`,
+      })),
+    );
+    const staff = new StaffModel(shell);
+    await staff.open();
+    await staff.card('Finn Hale').click();
+    await staff.setSeparation('1949-12-31');
+    await expect(staff.pageError).toHaveText('Enter a valid separation date (or clear it).');
+    await expect(staff.pageError).toBeInViewport();
+    await expect(staff.detail.getByRole('alert')).toHaveText('Enter a valid separation date (or clear it).');
+  });
+
+  test('after a reload the separation field shows what is stored, not the refused text', async ({ page, devhost, shell }) => {
+    await seed(devhost, [{ name: 'Carla Diaz', email: 'carla@example.gov' }]);
+    const staff = new StaffModel(shell);
+    await staff.open();
+    await staff.setSeparation('1949-12-31');
+    await expect(staff.pageError).toBeVisible();
+    await expect(staff.separationField).toHaveValue('1949-12-31');
+
+    // A write that reloads the page's records starts the field afresh.
+    await staff.logCpe({ topic: 'Ethics', hours: '2' });
+    await expect(staff.separationField).toHaveValue('');
+    await expect(staff.detail.getByText('Active', { exact: true })).toBeVisible();
+
+    // So does reloading the window.
+    await staff.setSeparation('1949-12-31');
+    await page.reload();
+    await staff.shell.goTo('Staff & CPE');
+    await staff.loading.waitFor({ state: 'detached' });
+    await expect(staff.separationField).toHaveValue('');
+    await expect(staff.detail.getByText('Active', { exact: true })).toBeVisible();
+  });
+
+  test('a long name without spaces breaks inside the panel at the narrowest window', async ({ page, devhost, shell }) => {
+    await page.setViewportSize({ width: 880, height: 700 });
+    const name = 'Maximiliana-Alexandrina-Konstantinopolous-Wolfeschlegelsteinhausen';
+    await seed(devhost, [{ name, email: `${'x'.repeat(60)}@example.gov` }]);
+    const staff = new StaffModel(shell);
+    await staff.open();
+    const overflow = await staff.main.evaluate((main) => main.scrollWidth - main.clientWidth);
+    expect(overflow).toBe(0);
+    const nameBox = (await staff.detail.getByText(name, { exact: true }).boundingBox())!;
+    const buttonBox = (await staff.detailAction('+ Log CPE').boundingBox())!;
+    expect(nameBox.x + nameBox.width).toBeLessThanOrEqual(buttonBox.x);
   });
 });

@@ -1,9 +1,10 @@
 // Mounts ConfirmButton on its own for the browser tests; never part of the app's build.
 import { useState } from 'react';
 import { createRoot } from 'react-dom/client';
-import { ConfirmButton } from '../../ui/shell/confirm-button';
+import { ConfirmButton } from '../../ui/kit/confirm-button';
 import '../../ui/theme.css';
 import '../../ui/shell/shell.css';
+import '../../ui/kit/kit.css';
 
 function Harness() {
   const [runs, setRuns] = useState(0);

@@ -2,9 +2,10 @@ import { useState } from 'react';
 import { dayText, todayText } from '../../client/conventions/dates';
 import { cpeCategories, type CpeCategory } from '../../client/conventions/value-sets';
 import type { CpeEvent } from '../../client/records/staff';
-import { FormButtons } from '../../shell/buttons';
-import { Field } from '../../shell/cards';
-import { actionFailedText } from '../../shell/notices';
+import { FormButtons } from '../../kit/buttons';
+import { Field } from '../../kit/cards';
+import { DateInput } from '../../kit/date-input';
+import { actionFailedText } from '../../kit/notices';
 import { checkCpeForm, type CpeFormValues } from './form-checks';
 
 export interface CpeFormProps {
@@ -75,7 +76,7 @@ export function CpeForm({ personName, entry, onCancel, onSave }: CpeFormProps) {
       </p>
       <div className="staff-form-grid staff-form-grid-entry">
         <Field label="Date">
-          <input type="date" value={values.date} onChange={set('date')} />
+          <DateInput value={values.date} onChange={(date) => setValues((current) => ({ ...current, date }))} />
         </Field>
         <Field label="Hours">
           <input type="number" min={0} step={0.25} placeholder="0.0" value={values.hours} onChange={set('hours')} />

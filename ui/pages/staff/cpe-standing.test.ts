@@ -4,12 +4,12 @@ import {
   countUnderYearlyMinimum,
   cpeStanding,
   hoursForPacket,
-  hoursOneDecimal,
   hoursTwoDecimals,
   perYearLine,
   progress,
   type CpeEntryFigures,
 } from './cpe-standing';
+import { hoursOneDecimal } from '../../kit/figures';
 
 const entry = (day: string, hours: number, category: CpeCategory = 'Government'): CpeEntryFigures => ({
   eventDate: new Date(`${day}T00:00:00.000Z`),
@@ -143,6 +143,10 @@ describe('display', () => {
     [480, '8.0', '8', '8.00'],
     [61, '1.0', '1.0', '1.02'],
     [0, '0.0', '0', '0.00'],
+    // Just below a threshold stays below it.
+    [1199, '19.9', '19.9', '19.98'],
+    [2398, '39.9', '39.9', '39.97'],
+    [4799, '79.9', '79.9', '79.98'],
   ])('%i minutes show as %s / %s / %s', (minutes, oneDecimal, packet, twoDecimals) => {
     expect(hoursOneDecimal(minutes)).toBe(oneDecimal);
     expect(hoursForPacket(minutes)).toBe(packet);

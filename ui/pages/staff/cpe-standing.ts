@@ -2,6 +2,7 @@
 // and at least 20 in each year of the window. Pure: a person's entries, a
 // reference year and today's date in, figures and states out.
 import type { CpeCategory } from '../../client/conventions/value-sets';
+import { hoursOneDecimal } from '../../kit/figures';
 
 export const TWO_YEAR_TARGET_MINUTES = 80 * 60;
 export const GOVERNMENT_TARGET_MINUTES = 24 * 60;
@@ -91,14 +92,9 @@ export function progress(valueHours: number, targetHours: number): { share: numb
   return { share: Math.min(1, valueHours / targetHours), met: valueHours >= targetHours };
 }
 
-/** Hours with one decimal: 90 → "1.5", 480 → "8.0". */
-export function hoursOneDecimal(minutes: number): string {
-  return (minutes / 60).toFixed(1);
-}
-
-/** Whole hours when the minutes make whole hours, else one decimal: 480 → "8", 90 → "1.5". */
+/** Whole hours when the minutes make whole hours, else one decimal, cut: 480 → "8", 90 → "1.5". */
 export function hoursForPacket(minutes: number): string {
-  return minutes % 60 === 0 ? String(minutes / 60) : (minutes / 60).toFixed(1);
+  return minutes % 60 === 0 ? String(minutes / 60) : hoursOneDecimal(minutes);
 }
 
 /** Hours with two decimals, as in the CPE export: 90 → "1.50". */

@@ -1,8 +1,8 @@
 import type { CpeCategory } from '../../client/conventions/value-sets';
 import type { CpeEvent } from '../../client/records/staff';
-import { SmallButton } from '../../shell/buttons';
-import { ConfirmButton } from '../../shell/confirm-button';
-import { hoursOneDecimal } from './cpe-standing';
+import { SmallButton } from '../../kit/buttons';
+import { ConfirmButton } from '../../kit/confirm-button';
+import { hoursOneDecimal } from '../../kit/figures';
 import { entryDateText } from './display';
 
 export interface CpeTableProps {

@@ -1,14 +1,15 @@
 // Dates and hours as the staff page prints them.
-import { YEARLY_RING_TARGET_HOURS, hoursOneDecimal } from './cpe-standing';
+import { hoursOneDecimal, wholePercent } from '../../kit/figures';
+import { YEARLY_RING_TARGET_HOURS } from './cpe-standing';
 
 /** The system locale's short numeric date, read in UTC so a stored day never shifts. */
 export function entryDateText(date: Date, locale?: string): string {
   return date.toLocaleDateString(locale, { timeZone: 'UTC' });
 }
 
-/** The ring's tooltip: 750 minutes → "12.5 of 40 h CPE this year (31%)". */
+/** The ring's tooltip: 750 minutes → "12.5 of 40 h CPE this year (31%)", cut like every figure. */
 export function ringTitle(selectedYearMinutes: number): string {
-  const percent = Math.round((selectedYearMinutes / 60 / YEARLY_RING_TARGET_HOURS) * 100);
+  const percent = wholePercent(selectedYearMinutes, YEARLY_RING_TARGET_HOURS * 60);
   return `${hoursOneDecimal(selectedYearMinutes)} of ${YEARLY_RING_TARGET_HOURS} h CPE this year (${percent}%)`;
 }
 

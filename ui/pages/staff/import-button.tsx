@@ -1,5 +1,5 @@
 import { useRef } from 'react';
-import { SecondaryButton } from '../../shell/buttons';
+import { SecondaryButton } from '../../kit/buttons';
 
 export interface ImportButtonProps {
   importing: boolean;

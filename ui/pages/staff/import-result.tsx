@@ -1,6 +1,6 @@
 import type { ImportResult } from '../csv/cpe-import';
 import { downloadImportTemplate } from '../csv/exports';
-import { TextLinkButton } from '../../shell/buttons';
+import { TextLinkButton } from '../../kit/buttons';
 import { importSummary } from './import-summary';
 
 /** What the last import did, with the columns it reads and the template. */

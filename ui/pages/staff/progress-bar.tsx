@@ -1,4 +1,5 @@
-import { hoursOneDecimal, progress } from './cpe-standing';
+import { hoursOneDecimal } from '../../kit/figures';
+import { progress } from './cpe-standing';
 import { barValueText } from './display';
 
 export interface ProgressBarProps {

@@ -29,7 +29,7 @@ export function ProgressRing({ hours, targetHours, label, title, children }: Pro
         aria-label={label}
         aria-valuemin={0}
         aria-valuemax={targetHours}
-        aria-valuenow={Math.min(targetHours, Math.round(hours * 10) / 10)}
+        aria-valuenow={Math.min(targetHours, Math.floor(hours * 10) / 10)}
         aria-valuetext={title}
       >
         <circle className="staff-ring-track" cx={centre} cy={centre} r={RADIUS} fill="none" strokeWidth={STROKE} />

@@ -37,7 +37,7 @@ export function StaffCard({ row, auditYear, selected, onSelect }: StaffCardProps
   const separated = staff.separationDate !== null;
   const span = `${auditYear - 1}\u2013${auditYear}`;
   const classes = ['orv-card', 'staff-card'];
-  if (selected) classes.push('staff-card-selected');
+  if (selected) classes.push('orv-card-selected');
   if (separated) classes.push('staff-card-separated');
 
   return (

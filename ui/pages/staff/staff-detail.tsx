@@ -1,6 +1,7 @@
-import { Card } from '../../shell/cards';
-import { PrimaryButton, SmallButton } from '../../shell/buttons';
-import { ConfirmButton } from '../../shell/confirm-button';
+import { Card } from '../../kit/cards';
+import { PrimaryButton, SmallButton } from '../../kit/buttons';
+import { ConfirmButton } from '../../kit/confirm-button';
+import { ErrorLine } from '../../kit/notices';
 import type { CpeEvent } from '../../client/records/staff';
 import { CpeForm } from './cpe-form';
 import { CpeTable } from './cpe-table';
@@ -13,6 +14,10 @@ import type { StaffRow } from './staff-rows';
 
 export interface StaffDetailProps {
   row: StaffRow;
+  /** Loads landed so far: each one shows the stored separation date afresh. */
+  loadCount: number;
+  /** The message about this person's separation date or deletes, shown in the panel. */
+  error: string | null;
   form: PanelForm | null;
   onOpenForm: (form: PanelForm) => void;
   onCloseForm: () => void;
@@ -81,7 +86,13 @@ export function StaffDetail(props: StaffDetailProps) {
             </div>
           )}
         </div>
-        <SeparationDateField key={staff.id} stored={staff.separationDate} onCommit={props.onSeparationCommit} />
+        <SeparationDateField
+          key={staff.id}
+          stored={staff.separationDate}
+          loadCount={props.loadCount}
+          onCommit={props.onSeparationCommit}
+        />
+        <ErrorLine className="staff-page-error staff-panel-error" message={props.error} />
         <div className="staff-detail-body">{body}</div>
       </Card>
     </section>

@@ -1,7 +1,7 @@
 import { useState } from 'react';
-import { FormButtons } from '../../shell/buttons';
-import { Field, FormCard } from '../../shell/cards';
-import { actionFailedText } from '../../shell/notices';
+import { FormButtons } from '../../kit/buttons';
+import { Field, FormCard } from '../../kit/cards';
+import { actionFailedText } from '../../kit/notices';
 import { checkStaffForm, type StaffFormValues } from './form-checks';
 import { DEFAULT_ROLE, roleChoices } from './people';
 

@@ -1,10 +1,12 @@
 // The Staff & CPE page: its state, the full reload after every write, and
 // which person is selected.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
 import { parseDayText } from '../../client/conventions/dates';
 import type { CpeEvent, Staff } from '../../client/records/staff';
-import { PrimaryButton } from '../../shell/buttons';
-import { LoadingNotice, ReadFailureNotice, actionFailedText } from '../../shell/notices';
+import { PrimaryButton } from '../../kit/buttons';
+import { ErrorLine, LoadingNotice, ReadFailureNotice, actionFailedText } from '../../kit/notices';
+import { usePageData } from '../../kit/page-data';
+import { PageFrame } from '../../kit/page-frame';
 import type { YearPageProps } from '../../shell/page-props';
 import { pageTitle } from '../../shell/pages';
 import { importCpe, type ImportResult } from '../csv/cpe-import';
@@ -31,50 +33,42 @@ function introText(year: number): string {
 
 const messageOf = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
 
+/** Where a message shows: at the top for the page's own actions, in the panel for the selected person's. */
+interface PageMessage {
+  text: string;
+  place: 'page' | 'panel';
+}
+
 export function StaffPage({ client, auditYear }: YearPageProps) {
-  /** Null until the first load ends. */
-  const [rows, setRows] = useState<StaffRow[] | null>(null);
-  const [readFailed, setReadFailed] = useState(false);
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [form, setForm] = useState<OpenForm | null>(null);
-  const [pageError, setPageError] = useState<string | null>(null);
+  const [message, setMessage] = useState<PageMessage | null>(null);
   const [importResult, setImportResult] = useState<ImportResult | null>(null);
   const [importing, setImporting] = useState(false);
+  // Counts the loads that landed: the separation field starts afresh from each.
+  const [loadCount, setLoadCount] = useState(0);
 
-  // Only the latest load may land: an older one finishing late would bring back stale rows.
-  const latestLoad = useRef(0);
   // A selection asked for by a write, kept until a load lands.
   const wantedSelection = useRef<{ id: string | null } | null>(null);
+  const { data: rows, readFailed, reload: reloadRows } = usePageData(() => loadStaffRows(client), {
+    empty: () => [],
+    onLanded: (loaded) => {
+      const wanted = wantedSelection.current;
+      wantedSelection.current = null;
+      setSelectedId((current) => selectionAfterLoad(loaded, wanted ? wanted.id : current));
+      setLoadCount((count) => count + 1);
+    },
+  });
 
   /** Never rejects: a failed load shows the read-failure notice. */
-  const reload = useCallback(
-    async (select?: string | null) => {
-      if (select !== undefined) wantedSelection.current = { id: select };
-      const ticket = ++latestLoad.current;
-      try {
-        const loaded = await loadStaffRows(client);
-        if (ticket !== latestLoad.current) return;
-        const wanted = wantedSelection.current;
-        wantedSelection.current = null;
-        setRows(loaded);
-        setReadFailed(false);
-        setSelectedId((current) => selectionAfterLoad(loaded, wanted ? wanted.id : current));
-      } catch {
-        if (ticket !== latestLoad.current) return;
-        setRows([]);
-        setReadFailed(true);
-      }
-    },
-    [client],
-  );
+  const reload = (select?: string | null) => {
+    if (select !== undefined) wantedSelection.current = { id: select };
+    return reloadRows();
+  };
 
-  useEffect(() => {
-    void reload();
-    // Loads still running when the page is left are dropped.
-    return () => {
-      latestLoad.current += 1;
-    };
-  }, [reload]);
+  const pageError = (text: string) => setMessage({ text, place: 'page' });
+  const panelError = (text: string) => setMessage({ text, place: 'panel' });
+  const clearMessage = () => setMessage(null);
 
   /** Closes the form only if it is still the one the save came from. */
   const closeForm = (opened: OpenForm | null) => setForm((current) => (current === opened ? null : current));
@@ -83,6 +77,7 @@ export function StaffPage({ client, auditYear }: YearPageProps) {
   const selected = rows?.find((row) => row.staff.id === selectedId);
 
   const selectPerson = (id: string) => {
+    if (id !== selectedId) clearMessage();
     setSelectedId(id);
     setForm((current) => (panelForm(current) ? null : current));
   };
@@ -124,22 +119,22 @@ export function StaffPage({ client, auditYear }: YearPageProps) {
   };
 
   const deleteEntry = async (entry: CpeEvent) => {
-    setPageError(null);
+    clearMessage();
     try {
       await client.deleteCpeEvent(entry.id);
     } catch (failure) {
-      setPageError(actionFailedText('Delete', failure));
+      panelError(actionFailedText('Delete', failure));
       return;
     }
     await reload();
   };
 
   const deletePerson = async (person: Staff) => {
-    setPageError(null);
+    clearMessage();
     try {
       await client.deleteStaff(person.id);
     } catch (failure) {
-      setPageError(actionFailedText('Delete', failure));
+      panelError(actionFailedText('Delete', failure));
       return;
     }
     setSelectedId(null);
@@ -150,28 +145,28 @@ export function StaffPage({ client, auditYear }: YearPageProps) {
     const check = checkSeparationDate(text, person.separationDate, incomplete);
     if (check.action === 'none') return;
     if (check.action === 'refuse') {
-      setPageError(check.error);
+      panelError(check.error);
       return;
     }
-    setPageError(null);
+    clearMessage();
     try {
       await client.updateStaff(person.id, { separationDate: check.date });
     } catch (failure) {
-      setPageError(actionFailedText('Save', failure));
+      panelError(actionFailedText('Save', failure));
       return;
     }
     await reload();
   };
 
   const runImport = async (file: File) => {
-    setPageError(null);
+    clearMessage();
     setImportResult(null);
     setImporting(true);
     try {
       const text = await file.text();
       setImportResult(await importCpe(client, staffList, text));
     } catch (failure) {
-      setPageError(`Import failed: ${messageOf(failure)}`);
+      pageError(`Import failed: ${messageOf(failure)}`);
     }
     // Rows created before anything went wrong stay, so the page reloads whatever the outcome.
     await reload();
@@ -179,25 +174,24 @@ export function StaffPage({ client, auditYear }: YearPageProps) {
   };
 
   const adding = form?.kind === 'add-staff';
+  const actions = adding ? null : (
+    <>
+      <ImportButton importing={importing} hasStaff={staffList.length > 0} onFile={(file) => void runImport(file)} />
+      <PrimaryButton onClick={() => setForm({ kind: 'add-staff' })}>+ Add staff</PrimaryButton>
+    </>
+  );
+  const messageAt = (place: PageMessage['place']) => (message?.place === place ? message.text : null);
 
   return (
-    <div className="orv-page staff-page" style={{ maxWidth: STAFF_PAGE_WIDTH }}>
-      <div className="staff-heading-row">
-        <h1 className="orv-page-heading">{pageTitle('staff')}</h1>
-        {!adding && (
-          <div className="staff-heading-actions">
-            <ImportButton importing={importing} hasStaff={staffList.length > 0} onFile={(file) => void runImport(file)} />
-            <PrimaryButton onClick={() => setForm({ kind: 'add-staff' })}>+ Add staff</PrimaryButton>
-          </div>
-        )}
-      </div>
-      <p className="orv-page-intro">{introText(auditYear)}</p>
+    <PageFrame
+      maxWidth={STAFF_PAGE_WIDTH}
+      className="staff-page"
+      heading={pageTitle('staff')}
+      actions={actions}
+      intro={introText(auditYear)}
+    >
       {readFailed && <ReadFailureNotice object="staff data" />}
-      {pageError !== null && (
-        <p className="staff-page-error" role="alert">
-          {pageError}
-        </p>
-      )}
+      <ErrorLine className="staff-page-error" message={messageAt('page') ?? (selected ? null : messageAt('panel'))} />
       {importResult !== null && <ImportResultBox result={importResult} />}
       {adding && (
         <div className="staff-add-form">
@@ -208,7 +202,7 @@ export function StaffPage({ client, auditYear }: YearPageProps) {
         <LoadingNotice />
       ) : rows.length === 0 ? (
         // Under a read failure the records are there but unread: "no staff yet" would be untrue.
-        !readFailed && <p className="staff-empty">{EMPTY_STAFF_TEXT}</p>
+        !readFailed && <p className="orv-empty">{EMPTY_STAFF_TEXT}</p>
       ) : (
         <>
           <ul className="staff-cards" aria-label="Staff">
@@ -226,6 +220,8 @@ export function StaffPage({ client, auditYear }: YearPageProps) {
           {selected && (
             <StaffDetail
               row={selected}
+              loadCount={loadCount}
+              error={messageAt('panel')}
               form={panelForm(form)}
               onOpenForm={setForm}
               onCloseForm={() => closeForm(form)}
@@ -238,6 +234,6 @@ export function StaffPage({ client, auditYear }: YearPageProps) {
           )}
         </>
       )}
-    </div>
+    </PageFrame>
   );
 }

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState, type CSSProperties } from 'react';
+import './kit.css';
 
 /** How long an armed button waits for its second click. */
 export const CONFIRM_WINDOW_MS = 4000;

@@ -1,4 +1,5 @@
 import type { ButtonHTMLAttributes, ReactNode } from 'react';
+import './kit.css';
 
 type ButtonProps = Omit<ButtonHTMLAttributes<HTMLButtonElement>, 'className'> & { children: ReactNode };
 
@@ -14,6 +15,8 @@ export const SecondaryButton = styled('orv-button orv-button-secondary');
 export const SmallButton = styled('orv-button orv-button-secondary orv-button-small');
 /** An underlined action without a frame. */
 export const TextLinkButton = styled('orv-text-link');
+/** "+ Record", "+ Start assessment": fills in something still missing. */
+export const DashedButton = styled('orv-button-dashed');
 
 export interface FormButtonsProps {
   saving: boolean;

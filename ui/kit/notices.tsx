@@ -1,4 +1,7 @@
-// What a page shows before and instead of its records.
+// What a page shows before and instead of its records, and the error line of
+// a page, a card or a panel.
+import { useEffect, useRef } from 'react';
+import './kit.css';
 
 export function LoadingNotice() {
   return <p className="orv-loading">Loading…</p>;
@@ -27,4 +30,27 @@ export function ReadFailureNotice(props: ReadFailureNoticeProps) {
 export function actionFailedText(action: 'Save' | 'Delete', error: unknown): string {
   const message = error instanceof Error ? error.message : String(error);
   return `${action} failed: ${message}`;
+}
+
+export interface ErrorLineProps {
+  /** Nothing is drawn while null. */
+  message: string | null;
+  className?: string;
+}
+
+/**
+ * A red 12-pixel line in the place the message is about. A new message is
+ * brought into view: it may belong to a panel below the fold.
+ */
+export function ErrorLine({ message, className }: ErrorLineProps) {
+  const line = useRef<HTMLParagraphElement>(null);
+  useEffect(() => {
+    if (message !== null) line.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [message]);
+  if (message === null) return null;
+  return (
+    <p ref={line} className={className ? `orv-error-line ${className}` : 'orv-error-line'} role="alert">
+      {message}
+    </p>
+  );
 }

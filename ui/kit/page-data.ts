@@ -1,0 +1,53 @@
+// A page's records: loaded together, reloaded after every write, and only the
+// newest load may land, so a slow older one never brings back stale rows.
+import { useCallback, useEffect, useRef, useState } from 'react';
+
+export interface PageData<T> {
+  /** Null until the first load ends. */
+  data: T | null;
+  /** The last load failed; `data` then holds what `empty` gives. */
+  readFailed: boolean;
+  /** Never rejects: a failed load sets `readFailed`. */
+  reload: () => Promise<void>;
+}
+
+export interface PageDataOptions<T> {
+  /** What the page shows after a failed load. */
+  empty: () => T;
+  /** Called with each load that lands, before it is shown. */
+  onLanded?: (data: T) => void;
+}
+
+export function usePageData<T>(load: () => Promise<T>, { empty, onLanded }: PageDataOptions<T>): PageData<T> {
+  const [data, setData] = useState<T | null>(null);
+  const [readFailed, setReadFailed] = useState(false);
+  const latest = useRef(0);
+  // The callbacks of the latest render, without making `reload` change with them.
+  const hooks = useRef({ load, empty, onLanded });
+  hooks.current = { load, empty, onLanded };
+
+  const reload = useCallback(async () => {
+    const ticket = ++latest.current;
+    try {
+      const loaded = await hooks.current.load();
+      if (ticket !== latest.current) return;
+      hooks.current.onLanded?.(loaded);
+      setData(loaded);
+      setReadFailed(false);
+    } catch {
+      if (ticket !== latest.current) return;
+      setData(hooks.current.empty());
+      setReadFailed(true);
+    }
+  }, []);
+
+  useEffect(() => {
+    void reload();
+    // Loads still running when the page is left are dropped.
+    return () => {
+      latest.current += 1;
+    };
+  }, [reload]);
+
+  return { data, readFailed, reload };
+}
