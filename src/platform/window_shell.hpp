@@ -35,6 +35,8 @@ struct ShellSettings {
     std::function<void()> setup_hook;            // runs once the window exists, before any command
     std::optional<std::filesystem::path> web_data_directory;  // persistent web storage
     std::optional<std::filesystem::path> downloads_directory;  // default: the user's Downloads folder
+    // For tests: the page's print goes straight into this PDF file, without a dialog.
+    std::optional<std::filesystem::path> print_to_pdf;
 };
 
 // Runs the window until it is closed. Returns the process exit status: 0 after
