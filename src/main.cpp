@@ -1,4 +1,5 @@
 // Brellwick Tessary: one window whose web view shows the embedded interface.
+#include <cstdlib>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,10 @@ int main() {
     settings.opener = &opener;
     settings.setup_hook = [] { host::run_startup_backup(); };
     if (const auto data = host::app_data_directory()) settings.web_data_directory = *data / "webview";
+    // For tests of the real program: print into this file instead of showing the dialog.
+    if (const char* pdf = std::getenv("TESSARY_PRINT_TO_PDF"); pdf != nullptr && *pdf != '\0') {
+        settings.print_to_pdf = pdf;
+    }
 
     const int status = platform::run_window_shell(settings);
 

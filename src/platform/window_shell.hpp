@@ -35,6 +35,11 @@ struct ShellSettings {
     std::function<void()> setup_hook;            // runs once the window exists, before any command
     std::optional<std::filesystem::path> web_data_directory;  // persistent web storage
     std::optional<std::filesystem::path> downloads_directory;  // default: the user's Downloads folder
+    // For tests: the page's print goes straight into this PDF file, without a dialog.
+    std::optional<std::filesystem::path> print_to_pdf;
+    // For tests: JavaScript run in the top frame of every page once it has loaded,
+    // to drive the interface from inside. The program never sets it.
+    std::optional<std::string> test_user_script;
 };
 
 // Runs the window until it is closed. Returns the process exit status: 0 after

@@ -37,6 +37,13 @@ WebKitWebView* create_web_view(const ShellSettings& settings, IpcChannel& channe
     WebKitWebContext* context = create_context(settings);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     channel.attach(content);
+    if (settings.test_user_script) {
+        WebKitUserScript* script = webkit_user_script_new(
+            settings.test_user_script->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
     WebKitSettings* web_settings = webkit_settings_new_with_settings(
         "enable-html5-local-storage", TRUE, "enable-developer-extras", FALSE,
         "javascript-can-open-windows-automatically", FALSE, nullptr);

@@ -12,6 +12,7 @@
 #include "app_scheme.hpp"
 #include "color_scheme.hpp"
 #include "ipc_channel.hpp"
+#include "printing.hpp"
 #include "web_view.hpp"
 #include "window_shell.hpp"
 
@@ -128,6 +129,7 @@ int run_window_shell(const ShellSettings& settings) {
     g_signal_connect(shell.window, "destroy", G_CALLBACK(on_destroy), &shell);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &shell);
+    gtk::handle_print_requests(view, settings.print_to_pdf);
     const guint term_source = g_unix_signal_add(SIGTERM, &on_quit_signal, &shell);
     const guint int_source = g_unix_signal_add(SIGINT, &on_quit_signal, &shell);
 

@@ -1,0 +1,90 @@
+#include "printing.hpp"
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+namespace tessary::platform::gtk {
+namespace {
+
+// Where every print of the view goes when there is to be no dialog.
+struct PdfTarget {
+    std::string path;
+    std::string uri;
+};
+
+// One print in progress; lives until WebKit reports it finished.
+struct PrintJob {
+    WebKitPrintOperation* operation;
+    std::string pdf_path;  // empty when printing through the dialog
+    bool failed = false;
+};
+
+void end(PrintJob* job) {
+    g_object_unref(job->operation);
+    delete job;
+}
+
+void on_failed(WebKitPrintOperation*, GError* error, gpointer data) {
+    static_cast<PrintJob*>(data)->failed = true;
+    g_printerr("printing failed: %s\n", error->message);
+}
+
+void on_finished(WebKitPrintOperation*, gpointer data) {
+    auto* job = static_cast<PrintJob*>(data);
+    if (!job->pdf_path.empty() && !job->failed) g_printerr("printed to %s\n", job->pdf_path.c_str());
+    end(job);
+}
+
+void print_to_file(WebKitPrintOperation* operation, const PdfTarget& pdf) {
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    // GTK names its file printer in the user's language.
+    gtk_print_settings_set_printer(settings, g_dgettext("gtk30", "Print to File"));
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, pdf.uri.c_str());
+    webkit_print_operation_set_print_settings(operation, settings);
+    g_object_unref(settings);
+    webkit_print_operation_print(operation);
+}
+
+gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer data) {
+    const auto* pdf = static_cast<const PdfTarget*>(data);
+    // WebKit drops its reference once the signal returns; printing goes on after that.
+    auto* job = new PrintJob{WEBKIT_PRINT_OPERATION(g_object_ref(operation)), pdf != nullptr ? pdf->path : ""};
+    g_signal_connect(operation, "failed", G_CALLBACK(on_failed), job);
+    g_signal_connect(operation, "finished", G_CALLBACK(on_finished), job);
+    if (pdf != nullptr) {
+        print_to_file(operation, *pdf);
+        return TRUE;
+    }
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    GtkWindow* parent = gtk_widget_is_toplevel(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+    // A cancelled dialog prints nothing, and "finished" never comes.
+    if (webkit_print_operation_run_dialog(operation, parent) == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) end(job);
+    return TRUE;
+}
+
+void free_target(gpointer data, GClosure*) { delete static_cast<PdfTarget*>(data); }
+
+}  // namespace
+
+void handle_print_requests(WebKitWebView* view, const std::optional<std::filesystem::path>& pdf) {
+    PdfTarget* target = nullptr;
+    if (pdf) {
+        gchar* absolute = g_canonicalize_filename(pdf->c_str(), nullptr);
+        const std::string path = absolute;
+        g_free(absolute);
+        GError* error = nullptr;
+        gchar* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
+        if (uri == nullptr) {
+            g_printerr("cannot print to %s: %s\n", path.c_str(), error->message);
+            g_error_free(error);
+        } else {
+            target = new PdfTarget{path, uri};
+            g_free(uri);
+        }
+    }
+    g_signal_connect_data(view, "print", G_CALLBACK(on_print), target, &free_target, GConnectFlags{});
+}
+
+}  // namespace tessary::platform::gtk

@@ -1,0 +1,86 @@
+// The application as main.cpp composes it, with two settings only tests use:
+// the page's print goes into a PDF file, and a driver script given on the
+// command line runs inside the page. Never installed.
+//   print_window --pdf FILE [--script FILE] [--test-page]
+// --test-page shows this folder's assets instead of the real interface.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string_view>
+
+#include "app_paths.hpp"
+#include "asset_table.hpp"
+#include "command_router.hpp"
+#include "database_bridge.hpp"
+#include "identity.hpp"
+#include "migration.hpp"
+#include "opener.hpp"
+#include "window_shell.hpp"
+
+namespace tessary::host {
+std::span<const EmbeddedAsset> print_test_assets();
+}
+
+namespace {
+
+constexpr int kUsage = 2;
+
+int usage() {
+    std::cerr << "usage: print_window --pdf FILE [--script FILE] [--test-page]\n";
+    return kUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tessary;
+
+    std::optional<std::filesystem::path> pdf;
+    std::optional<std::filesystem::path> script_file;
+    bool test_page = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--pdf" && i + 1 < argc) {
+            pdf = argv[++i];
+        } else if (arg == "--script" && i + 1 < argc) {
+            script_file = argv[++i];
+        } else if (arg == "--test-page") {
+            test_page = true;
+        } else {
+            return usage();
+        }
+    }
+    if (!pdf) return usage();
+
+    platform::ShellSettings settings;
+    if (script_file) {
+        std::ifstream in(*script_file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            std::cerr << "cannot read " << script_file->string() << '\n';
+            return kUsage;
+        }
+        settings.test_user_script = text.str();
+    }
+
+    host::DesktopOpener opener;
+    storage::DatabaseBridge bridge(&host::app_data_directory);
+    bridge.register_migrations(std::string(host::kDatabaseConnection), storage::application_migrations());
+    host::CommandRouter router({bridge, &host::app_data_directory, opener});
+    const host::AssetTable assets(test_page ? host::print_test_assets() : host::embedded_interface());
+
+    settings.window.label = "main";
+    settings.window.title = std::string(host::kProductName);
+    settings.window.application_id = std::string(host::kAppIdentifier);
+    settings.assets = &assets;
+    settings.router = &router;
+    settings.opener = &opener;
+    settings.print_to_pdf = pdf;
+    if (const auto data = host::app_data_directory()) settings.web_data_directory = *data / "webview";
+
+    const int status = platform::run_window_shell(settings);
+    router.shut_down();
+    bridge.close_all();
+    return status;
+}

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Prints a page of the window into a PDF and checks its text, run under xvfb-run.
+# Usage: run_print.sh [--expect TEXT]... [--absent TEXT]... -- PRINT-WINDOW [ARGS]...
+#
+# PRINT-WINDOW is the test build of the application (print_window.cpp): the
+# real shell, bridge and router, with the page's print going straight into a
+# PDF file (this script adds --pdf) and with --script FILE run as plain
+# JavaScript in the top frame of every page once it has loaded.
+#
+# To print another page of the real interface, write a driver script like
+# print_home.js that finds that page's navigation button
+# (document.querySelectorAll('nav.orv-nav button'), by its label), clicks it,
+# waits for the page's content to show, and calls window.print(); then add a
+# CTest entry that passes it with --script and lists the texts the PDF must
+# hold (--expect) and must not (--absent).
+set -u
+
+expect=()
+absent=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --expect) expect+=("$2"); shift 2 ;;
+    --absent) absent+=("$2"); shift 2 ;;
+    --) shift; break ;;
+    *) echo "usage: run_print.sh [--expect TEXT]... [--absent TEXT]... -- PRINT-WINDOW [ARGS]..." >&2; exit 2 ;;
+  esac
+done
+[ $# -gt 0 ] || { echo "run_print.sh: no program given" >&2; exit 2; }
+limit=60  # seconds for the print; only a guard against a hang
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tessary-print-XXXXXX")
+pid=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/run.log" ] && { echo "--- program output" >&2; cat "$work/run.log" >&2; }
+  exit 1
+}
+
+# A home of its own: the interface's database and web storage go there.
+export HOME="$work/home"
+mkdir -p "$HOME"
+unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME DBUS_SESSION_BUS_ADDRESS
+export NO_AT_BRIDGE=1  # no accessibility bus to look for
+pdf="$work/page.pdf"
+
+"$@" --pdf "$pdf" >"$work/run.log" 2>&1 &
+pid=$!
+
+# The shell writes this line once the print has finished and the file is complete.
+deadline=$((SECONDS + limit))
+until grep -qxF "printed to $pdf" "$work/run.log"; do
+  kill -0 "$pid" 2>/dev/null || fail "the program ended before printing"
+  grep -q '^printing failed' "$work/run.log" && fail "printing failed"
+  [ "$SECONDS" -lt "$deadline" ] || fail "nothing printed within $limit s"
+  sleep 0.2
+done
+
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+pid=
+[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM, expected 0"
+
+text=$(pdftotext -layout "$pdf" - 2>"$work/pdftotext.log") || fail "pdftotext cannot read the PDF: $(cat "$work/pdftotext.log")"
+for wanted in "${expect[@]}"; do
+  grep -qF -- "$wanted" <<<"$text" || fail "the PDF lacks \"$wanted\"; its text:
+$text"
+done
+for unwanted in "${absent[@]}"; do
+  grep -qF -- "$unwanted" <<<"$text" && fail "the PDF holds \"$unwanted\"; its text:
+$text"
+done
+echo "printed $(pdfinfo "$pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }') page(s); text found: ${expect[*]}"
