@@ -1,9 +1,9 @@
 import { readFile } from 'node:fs/promises';
-import type { Page, Route } from '@playwright/test';
 import type { RunningDevhost } from '../ui/tests/devhost';
 import { expect, test } from './fixtures';
 import { StaffModel, day, hostClient, storedRows } from './models/staff-model';
 import { hostCommands } from '../ui/client/host-commands';
+import { answerCommands, gate } from './host-replies';
 
 // Written out here rather than imported, so a changed colour in the app shows up.
 const GREEN = 'rgb(26, 122, 74)';
@@ -40,32 +40,6 @@ async function seed(devhost: RunningDevhost, people: SeedPerson[]): Promise<void
       });
     }
   }
-}
-
-/** Answers the matching host commands with `reply`, after `hold` settles; the others reach the host. */
-async function answerCommands(
-  page: Page,
-  matches: (command: string, query: string) => boolean,
-  reply: { error: string } | 'pass',
-  hold: Promise<unknown> = Promise.resolve(),
-): Promise<{ seen: Promise<void> }> {
-  let markSeen!: () => void;
-  const seen = new Promise<void>((resolve) => (markSeen = resolve));
-  await page.route('**/ipc', async (route: Route) => {
-    const body = route.request().postDataJSON() as { cmd?: string; args?: { query?: string } } | null;
-    if (!body?.cmd || !matches(body.cmd, body.args?.query ?? '')) return route.continue();
-    markSeen();
-    await hold;
-    if (reply === 'pass') return route.continue();
-    return route.fulfill({ contentType: 'application/json', body: JSON.stringify(reply) });
-  });
-  return { seen };
-}
-
-function gate(): { opened: Promise<void>; open: () => void } {
-  let open!: () => void;
-  const opened = new Promise<void>((resolve) => (open = resolve));
-  return { opened, open };
 }
 
 test.beforeEach(async ({ page }) => {
