@@ -1,7 +1,8 @@
 // The application as main.cpp composes it, with two settings only tests use:
 // the page's print goes into a PDF file, and a driver script given on the
 // command line runs inside the page. Never installed.
-//   print_window --pdf FILE [--script FILE] [--test-page]
+//   print_window [--pdf FILE] [--script FILE] [--test-page]
+// Without --pdf the page's print opens the print dialog, as in the application.
 // --test-page shows this folder's assets instead of the real interface.
 #include <fstream>
 #include <iostream>
@@ -26,7 +27,7 @@ namespace {
 constexpr int kUsage = 2;
 
 int usage() {
-    std::cerr << "usage: print_window --pdf FILE [--script FILE] [--test-page]\n";
+    std::cerr << "usage: print_window [--pdf FILE] [--script FILE] [--test-page]\n";
     return kUsage;
 }
 
@@ -50,7 +51,6 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (!pdf) return usage();
 
     platform::ShellSettings settings;
     if (script_file) {

@@ -38,6 +38,7 @@ struct Shell {
     GtkWidget* window = nullptr;
     bool closed = false;
     bool content_started = false;  // the web process has shown a page since it last started
+    guint close_retry = 0;         // a close waiting for a dialog to go
     int status = 0;
 };
 
@@ -48,10 +49,38 @@ void on_destroy(GtkWidget*, gpointer data) {
     if (gtk_main_level() > 0) gtk_main_quit();
 }
 
+// Cancels the dialogs the window has open; true when there were any.
+bool cancel_dialogs_of(GtkWindow* window) {
+    bool found = false;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item != nullptr; item = item->next) {
+        auto* other = GTK_WINDOW(item->data);
+        if (other == window || !GTK_IS_DIALOG(other) || gtk_window_get_transient_for(other) != window) continue;
+        gtk_dialog_response(GTK_DIALOG(other), GTK_RESPONSE_CANCEL);
+        found = true;
+    }
+    g_list_free(toplevels);
+    return found;
+}
+
+gboolean close_shell_window(gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    shell->close_retry = 0;
+    if (shell->window == nullptr) return G_SOURCE_REMOVE;
+    // A modal dialog (the print dialog) holds a grab under which GTK ignores
+    // the window's close: cancel it, and close once its loop has ended.
+    if (cancel_dialogs_of(GTK_WINDOW(shell->window))) {
+        shell->close_retry = g_timeout_add(50, &close_shell_window, shell);
+        return G_SOURCE_REMOVE;
+    }
+    gtk_window_close(GTK_WINDOW(shell->window));
+    return G_SOURCE_REMOVE;
+}
+
 // SIGTERM and SIGINT close the window as its close button does.
 gboolean on_quit_signal(gpointer data) {
     auto* shell = static_cast<Shell*>(data);
-    if (shell->window != nullptr) gtk_window_close(GTK_WINDOW(shell->window));
+    if (shell->close_retry == 0) close_shell_window(shell);
     return G_SOURCE_CONTINUE;
 }
 
@@ -144,6 +173,7 @@ int run_window_shell(const ShellSettings& settings) {
 
     g_source_remove(term_source);
     g_source_remove(int_source);
+    if (shell.close_retry != 0) g_source_remove(shell.close_retry);
     if (shell.window != nullptr) gtk_widget_destroy(shell.window);
     return shell.status;
 }
