@@ -4,6 +4,7 @@
 // real pages as they land.
 import type { ComponentType } from 'react';
 import { EngagementsPage } from '../pages/engagements/engagements-page';
+import { FindingsPage } from '../pages/findings/findings-page';
 import { StaffPage } from '../pages/staff/staff-page';
 import { pagePropsFor, type PagePropsById, type ShellValues } from '../shell/page-props';
 import { pageTitle, type PageId } from '../shell/pages';
@@ -24,7 +25,7 @@ const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
   home: placeholder('home'),
   engagements: EngagementsPage,
   independence: placeholder('independence'),
-  findings: placeholder('findings'),
+  findings: FindingsPage,
   quality: placeholder('quality'),
   policies: placeholder('policies'),
   plan: placeholder('plan'),
