@@ -3,6 +3,7 @@
 // Entries start as a heading with the page's title and are replaced by the
 // real pages as they land.
 import type { ComponentType } from 'react';
+import { IndependencePage } from '../pages/independence/independence-page';
 import { StaffPage } from '../pages/staff/staff-page';
 import { pagePropsFor, type PagePropsById, type ShellValues } from '../shell/page-props';
 import { pageTitle, type PageId } from '../shell/pages';
@@ -22,7 +23,7 @@ function placeholder<P extends PageId>(id: P): ComponentType<PagePropsById[P]> {
 const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
   home: placeholder('home'),
   engagements: placeholder('engagements'),
-  independence: placeholder('independence'),
+  independence: IndependencePage,
   findings: placeholder('findings'),
   quality: placeholder('quality'),
   policies: placeholder('policies'),
