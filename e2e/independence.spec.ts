@@ -472,3 +472,42 @@ test.describe('blank forms', () => {
     await expect(view.blankAffirmation).toHaveCount(0);
   });
 });
+
+test.describe('appearance', () => {
+  test('a realistic year in both themes fits the column', async ({ devhost, page, shell }) => {
+    const { staff, engagements } = await seed(devhost);
+    const client = hostClient(devhost);
+    await storeSetting(devhost, 'organizationName', 'Harlow County Office of the Auditor');
+    await client.recordIndependenceAffirmation({ staffId: staff['Ann Auditor']!, year: 2026, receivedOn: day('2026-01-12'), note: 'Signed form in personnel file' });
+    const assessment = await client.createIndependenceAssessment(engagements[PAYROLL]!);
+    await client.updateIndependenceThreat(assessment.id, 'Familiarity', { isPresent: true, safeguards: 'Lead auditor rotated; a second reviewer signs off the work papers.' });
+    await client.updateIndependenceThreat(assessment.id, 'SelfReview', { isPresent: true });
+    await client.updateIndependence(assessment.id, { determination: 'IndependentWithSafeguards', notes: 'Discussed with the CAE on 12 May.' });
+    const ann = await client.assignEngagementStaff({ engagementId: engagements[PAYROLL]!, staffId: staff['Ann Auditor']!, role: 'Lead' });
+    await client.updateEngagementStaff(ann.id, { signedOn: day('2026-02-03'), note: 'Statement in the engagement file' });
+    const harbor = await client.createEngagement({ title: 'Harbor Grants', entity: 'Port Authority', category: 'AttestationEngagement', year: 2026 });
+    await client.createIndependenceAssessment(harbor.id);
+
+    const view = new IndependenceModel(shell);
+    await page.setViewportSize({ width: 1100, height: 1900 });
+    await view.open();
+    await view.affirmationRow('Bob Reviewer').getByRole('button', { name: '+ Record' }).click();
+    for (const scheme of ['light', 'dark'] as const) {
+      await page.emulateMedia({ colorScheme: scheme });
+      await expect(shell.root).toHaveAttribute('data-theme', scheme);
+      await page.screenshot({ path: test.info().outputPath(`page-${scheme}.png`), fullPage: true });
+    }
+    await view.engagement('Harbor Grants').getByRole('button', { name: 'Edit assessment' }).click();
+    await view.toggle('Harbor Grants', 'Bias', 'Present').click();
+    await view.determination('Harbor Grants').selectOption({ label: 'Not independent' });
+    await view.team(PAYROLL).getByRole('button', { name: 'Print a blank statement' }).click();
+    for (const scheme of ['light', 'dark'] as const) {
+      await page.emulateMedia({ colorScheme: scheme });
+      await view.editor('Harbor Grants').scrollIntoViewIfNeeded();
+      await page.screenshot({ path: test.info().outputPath(`editor-${scheme}.png`), fullPage: true });
+    }
+    // Nothing pushes the page wider than its column.
+    const overflow = await page.locator('.indep-page').evaluate((column) => column.scrollWidth - column.clientWidth);
+    expect(overflow).toBe(0);
+  });
+});
