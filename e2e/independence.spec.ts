@@ -244,6 +244,12 @@ test.describe('assessments', () => {
         SelfReview: { isPresent: true, safeguards: 'Reviewed by the CAE' },
         Bias: { isPresent: true, safeguards: null },
       });
+
+    // Notes still being typed when "Done" is pressed are saved before the editor closes.
+    await view.editor(PAYROLL).getByLabel('Notes').fill('Reviewed with the CAE');
+    await view.editorLink(PAYROLL, 'Done').click();
+    await expect(view.editor(PAYROLL)).toHaveCount(0);
+    await expect(view.engagement(PAYROLL).locator('.indep-summary-notes')).toHaveText('Notes Reviewed with the CAE');
   });
 
   test('a failed save shows its message in the editor and the next success clears it', async ({ devhost, page, shell }) => {
@@ -266,6 +272,20 @@ test.describe('assessments', () => {
     await expect(view.editor(PAYROLL).getByRole('alert')).toHaveCount(0);
     await expect(view.toggle(PAYROLL, 'Bias', 'Present')).toHaveAttribute('aria-pressed', 'true');
   });
+});
+
+test('records that cannot be read are not shown as missing', async ({ devhost, page, shell }) => {
+  await seed(devhost);
+  await page.route('**/ipc', async (route) => {
+    const query = (route.request().postDataJSON() as { args?: { query?: string } } | null)?.args?.query ?? '';
+    if (!query.includes('FROM engagement ')) return route.continue();
+    return route.fulfill({ contentType: 'application/json', body: JSON.stringify({ error: 'disk I/O error' }) });
+  });
+  const view = new IndependenceModel(shell);
+  await view.open();
+  await expect(view.main.getByRole('alert')).toHaveText(/^Couldn’t read the independence data — your records are intact\./);
+  await expect(view.main.getByText(/^No active staff|^No engagements for/)).toHaveCount(0);
+  await expect(view.affirmations).toHaveCount(0);
 });
 
 test.describe('affirmations', () => {

@@ -64,15 +64,39 @@ export function AssessmentEditor({ client, assessment, reload, onDone }: Assessm
   const id = assessment.id;
   const readOnly = assessment.status === 'Completed';
 
-  const save = (write: () => Promise<unknown>, settle?: () => void) =>
-    queue.enqueue(async () => {
+  // Whether the newest save succeeded, once it has run.
+  const lastSave = useRef<Promise<boolean>>(Promise.resolve(true));
+  const save = (write: () => Promise<unknown>, settle?: () => void) => {
+    let ok = true;
+    const run = queue.enqueue(async () => {
       try {
         await write();
         await reload();
+      } catch (failure) {
+        ok = false;
+        throw failure;
       } finally {
         settle?.();
       }
     });
+    lastSave.current = run.then(() => ok);
+    return run;
+  };
+
+  // A text area still being typed in saves first; the editor closes once that
+  // has worked, and stays open with the message when it has not.
+  const done = () => {
+    const before = lastSave.current;
+    const focused = document.activeElement;
+    if (focused instanceof HTMLElement) focused.blur();
+    if (lastSave.current === before) {
+      onDone();
+      return;
+    }
+    void lastSave.current.then((ok) => {
+      if (ok) onDone();
+    });
+  };
 
   const saveThreat = (key: ThreatKey, entry: ThreatEntryInput, settle?: () => void) =>
     void save(() => client.updateIndependenceThreat(id, key, entry), settle);
@@ -111,7 +135,8 @@ export function AssessmentEditor({ client, assessment, reload, onDone }: Assessm
     <div className="indep-editor" aria-label="Assessment editor" role="group">
       <div className="indep-editor-head">
         <span className="indep-editor-status">Editing {'\u2014'} {assessment.status}</span>
-        <TextLinkButton disabled={queue.busy} onClick={onDone}>
+        {/* Pressing it must not take the focus: the blur's save would disable it before the click lands. */}
+        <TextLinkButton disabled={queue.busy} onMouseDown={(event) => event.preventDefault()} onClick={done}>
           Done
         </TextLinkButton>
       </div>
