@@ -478,7 +478,12 @@ test.describe('blank forms', () => {
     await seed(devhost);
     const view = new IndependenceModel(shell);
     await view.open();
+    // Showing one blank form puts away the other, so paper never gets two.
+    await view.team(PAYROLL).getByRole('button', { name: 'Print a blank statement' }).click();
+    await expect(view.blankStatement).toBeVisible();
     await view.affirmations.getByRole('button', { name: 'Print a blank affirmation form' }).click();
+    await expect(view.blankStatement).toHaveCount(0);
+    await expect(view.team(PAYROLL).getByRole('button', { name: 'Print a blank statement' })).toBeVisible();
     await expect(view.blankAffirmation.getByRole('heading')).toHaveText('Annual Statement of Independence \u2014 2026');
     await expect(view.blankAffirmation).toContainText('Audit organization');
     const flat = pdfText(await page.pdf({ format: 'Letter' }), 'affirmation').replace(/\s+/g, ' ');

@@ -23,6 +23,10 @@ import './independence-page.css';
 
 export const INDEPENDENCE_PAGE_WIDTH = 800;
 
+/** The blank affirmation form, or the engagement whose blank statement is shown. */
+const AFFIRMATION_FORM = 'affirmation-form';
+type BlankShown = typeof AFFIRMATION_FORM | string | null;
+
 const intro = (
   <>
     GAGAS Ch. 3 requires the <strong>seven independence threats</strong> to be assessed on every Yellow Book engagement, with
@@ -33,8 +37,9 @@ const intro = (
 export function IndependencePage({ client, auditYear }: YearPageProps) {
   const { data, readFailed, reload } = usePageData(() => loadIndependenceData(client), { empty: emptyIndependenceData });
   const [editing, setEditing] = useState<string | null>(null);
-  const [blankAffirmation, setBlankAffirmation] = useState(false);
-  const [blankStatementFor, setBlankStatementFor] = useState<string | null>(null);
+  // One blank form at a time: printing prints the one that is shown, alone.
+  const [blank, setBlank] = useState<BlankShown>(null);
+  const toggleBlank = (wanted: Exclude<BlankShown, null>) => setBlank((shown) => (shown === wanted ? null : wanted));
 
   const frame = (content: ReactNode) => (
     <PageFrame
@@ -58,11 +63,11 @@ export function IndependencePage({ client, auditYear }: YearPageProps) {
         client={client}
         year={auditYear}
         rows={affirmationRows(data, auditYear)}
-        blankShown={blankAffirmation}
-        onToggleBlank={() => setBlankAffirmation((shown) => !shown)}
+        blankShown={blank === AFFIRMATION_FORM}
+        onToggleBlank={() => toggleBlank(AFFIRMATION_FORM)}
         reload={reload}
       />
-      {blankAffirmation && <BlankAffirmationForm year={auditYear} organizationName={data.organizationName} />}
+      {blank === AFFIRMATION_FORM && <BlankAffirmationForm year={auditYear} organizationName={data.organizationName} />}
       {engagements.length === 0 ? (
         <p className="orv-empty">
           No engagements for {auditYear} {'\u2014'} add one on the Engagements screen, then assess its independence here.
@@ -83,12 +88,12 @@ export function IndependencePage({ client, auditYear }: YearPageProps) {
                 engagement={engagement}
                 team={teamOf(data, engagement.id)}
                 staff={data.staff}
-                blankShown={blankStatementFor === engagement.id}
-                onToggleBlank={() => setBlankStatementFor((shown) => (shown === engagement.id ? null : engagement.id))}
+                blankShown={blank === engagement.id}
+                onToggleBlank={() => toggleBlank(engagement.id)}
                 reload={reload}
               />
             </EngagementCard>
-            {blankStatementFor === engagement.id && (
+            {blank === engagement.id && (
               <BlankStatementForm
                 title={engagement.title}
                 entity={engagement.entity}
