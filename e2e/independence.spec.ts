@@ -101,10 +101,14 @@ test.describe('assessments', () => {
     await expect(editor.getByText('Editing \u2014 Draft')).toBeVisible();
     await expect(editor.getByRole('listitem')).toHaveCount(7);
     await expect(view.markCompleted(PAYROLL)).toBeDisabled();
+    await expect(view.markCompleted(PAYROLL)).toHaveCSS('opacity', '0.5');
     await expect(editor).toContainText('To complete: select a determination.');
 
     await view.toggle(PAYROLL, 'Bias', 'Present').click();
     await expect(view.toggle(PAYROLL, 'Bias', 'Present')).toHaveAttribute('aria-pressed', 'true');
+    await expect(view.toggle(PAYROLL, 'Bias', 'Present')).toHaveCSS('background-color', 'rgb(154, 106, 0)');
+    await expect(view.toggle(PAYROLL, 'Bias', 'None')).toHaveCSS('background-color', 'rgb(255, 255, 255)');
+    await expect(view.toggle(PAYROLL, 'Structural', 'None')).toHaveCSS('background-color', 'rgb(91, 107, 128)');
     await expect(editor).toContainText(
       'To complete: document safeguards for every present threat and select a determination.',
     );
