@@ -3,10 +3,12 @@ import { expect, storedSetting, storeSetting, test } from './fixtures';
 import { hostCommands } from '../ui/client/host-commands';
 
 // Written out here rather than imported, so a wrong label or title in the app shows up.
+// Each entry: the navigation label, then the page's heading (the quality-management
+// pages put "Quality Management — " before their title).
 const pages = [
   ['Home', 'Home'],
   ['Engagements', 'Engagements'],
-  ['Independence & Objectivity', 'Independence & Objectivity'],
+  ['Independence & Objectivity', 'Quality Management \u2014 Independence & Objectivity'],
   ['Findings', 'Findings'],
   ['Risk Assessment', 'Risk Assessment'],
   ['QM Policies', 'Written Policies'],

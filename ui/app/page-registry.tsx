@@ -5,6 +5,7 @@
 import type { ComponentType } from 'react';
 import { EngagementsPage } from '../pages/engagements/engagements-page';
 import { FindingsPage } from '../pages/findings/findings-page';
+import { IndependencePage } from '../pages/independence/independence-page';
 import { StaffPage } from '../pages/staff/staff-page';
 import { pagePropsFor, type PagePropsById, type ShellValues } from '../shell/page-props';
 import { pageTitle, type PageId } from '../shell/pages';
@@ -24,7 +25,7 @@ function placeholder<P extends PageId>(id: P): ComponentType<PagePropsById[P]> {
 const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
   home: placeholder('home'),
   engagements: EngagementsPage,
-  independence: placeholder('independence'),
+  independence: IndependencePage,
   findings: FindingsPage,
   quality: placeholder('quality'),
   policies: placeholder('policies'),

@@ -1,0 +1,78 @@
+// The page's six lists, read together, and the views of one audit year that
+// the cards are drawn from. A year change only re-filters what is loaded.
+import type { DataClient } from '../../client/data-client';
+import type {
+  Engagement,
+  EngagementStaffing,
+  IndependenceAffirmation,
+  IndependenceAssessment,
+} from '../../client/records/engagements';
+import type { Staff } from '../../client/records/staff';
+
+export interface IndependenceData {
+  /** By title. */
+  engagements: Engagement[];
+  /** Oldest first. */
+  assessments: IndependenceAssessment[];
+  /** By display name, separated people included. */
+  staff: Staff[];
+  /** Every year's. */
+  affirmations: IndependenceAffirmation[];
+  /** Every engagement's, in assignment order. */
+  teams: EngagementStaffing[];
+  organizationName: string;
+}
+
+export function emptyIndependenceData(): IndependenceData {
+  return { engagements: [], assessments: [], staff: [], affirmations: [], teams: [], organizationName: '' };
+}
+
+export async function loadIndependenceData(client: DataClient): Promise<IndependenceData> {
+  const [engagements, assessments, staff, affirmations, teams, settings] = await Promise.all([
+    client.listEngagements(),
+    client.listIndependence(),
+    client.listStaff(),
+    client.listIndependenceAffirmations(),
+    client.listEngagementStaff(),
+    client.getSettings(),
+  ]);
+  return { engagements, assessments, staff, affirmations, teams, organizationName: settings.organizationName };
+}
+
+export const isActive = (person: Staff): boolean => person.separationDate === null;
+
+export function engagementsOfYear(data: IndependenceData, year: number): Engagement[] {
+  return data.engagements.filter((engagement) => engagement.year === year);
+}
+
+/** An engagement's assessment is the first one recorded for it. */
+export function assessmentOf(data: IndependenceData, engagementId: string): IndependenceAssessment | undefined {
+  return data.assessments.find((assessment) => assessment.auditId === engagementId);
+}
+
+export function teamOf(data: IndependenceData, engagementId: string): EngagementStaffing[] {
+  return data.teams.filter((row) => row.engagementId === engagementId);
+}
+
+export interface AffirmationRow {
+  person: Staff;
+  affirmation: IndependenceAffirmation | undefined;
+}
+
+/** One row per active person, in the list's name order, with their affirmation of the year if any. */
+export function affirmationRows(data: IndependenceData, year: number): AffirmationRow[] {
+  return data.staff.filter(isActive).map((person) => ({
+    person,
+    affirmation: data.affirmations.find((entry) => entry.staffId === person.id && entry.year === year),
+  }));
+}
+
+export function outstandingCount(rows: AffirmationRow[]): { outstanding: number; active: number } {
+  return { outstanding: rows.filter((row) => row.affirmation === undefined).length, active: rows.length };
+}
+
+/** Active people not yet on the engagement's team, in name order. */
+export function assignableStaff(staff: Staff[], team: EngagementStaffing[]): Staff[] {
+  const onTeam = new Set(team.map((row) => row.staffId));
+  return staff.filter((person) => isActive(person) && !onTeam.has(person.id));
+}

@@ -1,0 +1,184 @@
+// One GAGAS engagement's team and each member's signed statement.
+import { useState } from 'react';
+import { todayText } from '../../client/conventions/dates';
+import type { DataClient } from '../../client/data-client';
+import type { Engagement, EngagementStaffing } from '../../client/records/engagements';
+import type { Staff } from '../../client/records/staff';
+import { DashedButton, PrimaryButton, TextLinkButton } from '../../kit/buttons';
+import { CardHead, Field } from '../../kit/cards';
+import { ConfirmButton } from '../../kit/confirm-button';
+import { requiredDay } from '../../kit/date-input';
+import { ErrorLine } from '../../kit/notices';
+import { Pill } from '../../kit/pill';
+import { useCardWrites } from './card-writes';
+import { sectionLabels, shownDay } from './display';
+import { assignableStaff } from './independence-data';
+import { RecordForm, type DayDraft } from './record-form';
+
+const ASSIGN_PREFIX = 'Couldn\u2019t assign';
+const RECORD_PREFIX = 'Couldn\u2019t record the statement';
+const REMOVE_PREFIX = 'Couldn\u2019t remove';
+
+export interface TeamCardProps {
+  client: DataClient;
+  engagement: Engagement;
+  team: EngagementStaffing[];
+  /** Everyone, separated people included: they stay listed on the teams they were on. */
+  staff: Staff[];
+  blankShown: boolean;
+  onToggleBlank: () => void;
+  reload: () => Promise<void>;
+}
+
+export function TeamCard({ client, engagement, team, staff, blankShown, onToggleBlank, reload }: TeamCardProps) {
+  const writes = useCardWrites(reload);
+  const [assigning, setAssigning] = useState(false);
+  const [chosen, setChosen] = useState('');
+  const [role, setRole] = useState('');
+  const [openFor, setOpenFor] = useState<string | null>(null);
+  const [date, setDate] = useState<DayDraft>(() => ({ text: todayText(), incomplete: false }));
+  const [note, setNote] = useState('');
+  const busy = writes.running !== null;
+  const candidates = assignableStaff(staff, team);
+  const nameOf = (staffId: string) => staff.find((person) => person.id === staffId)?.displayName ?? 'Former staff member';
+
+  const closeAssign = () => {
+    setAssigning(false);
+    setChosen('');
+    setRole('');
+  };
+
+  const assign = async () => {
+    if (chosen === '') {
+      writes.refuse('Pick a staff member to assign.');
+      return;
+    }
+    const trimmed = role.trim();
+    const done = await writes.run('assign', ASSIGN_PREFIX, () =>
+      client.assignEngagementStaff({ engagementId: engagement.id, staffId: chosen, role: trimmed === '' ? null : trimmed }),
+    );
+    if (done) closeAssign();
+  };
+
+  const record = async (row: EngagementStaffing) => {
+    const day = requiredDay(date.text, date.incomplete);
+    if (!day.ok) {
+      writes.refuse(`${RECORD_PREFIX}: ${day.reason}`);
+      return;
+    }
+    const trimmed = note.trim();
+    const done = await writes.run('record', RECORD_PREFIX, () =>
+      client.updateEngagementStaff(row.id, { signedOn: day.date, note: trimmed === '' ? null : trimmed }),
+    );
+    if (done) {
+      setOpenFor(null);
+      setNote('');
+    }
+  };
+
+  return (
+    <section className="indep-team" aria-label={`${sectionLabels.teamCard} \u2014 ${engagement.title}`}>
+      <CardHead
+        tools={
+          <span className="indep-team-links orv-screen-only">
+            {!assigning && candidates.length > 0 && (
+              <TextLinkButton onClick={() => setAssigning(true)}>+ Assign staff</TextLinkButton>
+            )}
+            <TextLinkButton onClick={onToggleBlank}>{blankShown ? 'Hide blank statement' : 'Print a blank statement'}</TextLinkButton>
+          </span>
+        }
+      >
+        <h3 className="indep-team-caption">{sectionLabels.teamCard}</h3>
+      </CardHead>
+      <ErrorLine className="indep-card-error" message={writes.error} />
+      {team.length === 0 && !assigning ? (
+        <p className="orv-empty indep-card-empty">
+          No one assigned yet {'\u2014'} add the team as staffing firms up, and record each signed statement as it comes in.
+        </p>
+      ) : (
+        <ul className="indep-rows" aria-label="Team">
+          {team.map((row) => (
+            <li key={row.id} className="indep-row">
+              <div className="indep-row-main">
+                <span className="indep-row-who">
+                  <span className="indep-row-name">{nameOf(row.staffId)}</span>
+                  {row.role ? <span className="indep-row-role">{row.role}</span> : null}
+                </span>
+                <span className="indep-row-tools">
+                  {row.signedOn ? (
+                    <Pill tone="green">Statement signed {shownDay(row.signedOn)}</Pill>
+                  ) : (
+                    <>
+                      <Pill tone="amber">Outstanding</Pill>
+                      {openFor !== row.id && (
+                        <DashedButton disabled={busy} onClick={() => setOpenFor(row.id)}>
+                          + Record statement
+                        </DashedButton>
+                      )}
+                    </>
+                  )}
+                  <ConfirmButton
+                    label="Remove"
+                    confirmLabel="Remove from team?"
+                    disabled={busy}
+                    style={{ padding: '2px 8px', fontSize: 11 }}
+                    onConfirm={() => void writes.run('remove', REMOVE_PREFIX, () => client.removeEngagementStaff(row.id))}
+                  />
+                </span>
+              </div>
+              {row.note ? <p className="indep-row-note">{row.note}</p> : null}
+              {!row.signedOn && openFor === row.id && (
+                <RecordForm
+                  label={`Record the statement of ${nameOf(row.staffId)}`}
+                  dateLabel="Date signed"
+                  notePlaceholder="e.g., signed statement in engagement file"
+                  date={date}
+                  note={note}
+                  busy={busy}
+                  saving={writes.running === 'record'}
+                  onDate={setDate}
+                  onNote={setNote}
+                  onSave={() => void record(row)}
+                  onCancel={() => setOpenFor(null)}
+                />
+              )}
+            </li>
+          ))}
+        </ul>
+      )}
+      {assigning && (
+        <form
+          className="indep-assign-form"
+          aria-label="Assign staff"
+          noValidate
+          onSubmit={(event) => {
+            event.preventDefault();
+            void assign();
+          }}
+        >
+          <Field label="Staff member" className="indep-assign-person">
+            <select value={chosen} onChange={(event) => setChosen(event.target.value)}>
+              <option value="">{'\u2014'} select {'\u2014'}</option>
+              {candidates.map((person) => (
+                <option key={person.id} value={person.id}>
+                  {person.displayName}
+                </option>
+              ))}
+            </select>
+          </Field>
+          <Field label="Role (optional)" className="indep-assign-role">
+            <input type="text" value={role} placeholder="e.g., Lead" onChange={(event) => setRole(event.target.value)} />
+          </Field>
+          <div className="indep-record-buttons">
+            <TextLinkButton disabled={busy} onClick={closeAssign}>
+              Cancel
+            </TextLinkButton>
+            <PrimaryButton type="submit" disabled={busy}>
+              {writes.running === 'assign' ? 'Adding\u2026' : 'Add'}
+            </PrimaryButton>
+          </div>
+        </form>
+      )}
+    </section>
+  );
+}
