@@ -60,6 +60,8 @@ test.describe('frame and navigation', () => {
   test('footer links go to the desktop opener and leave the window on its page', async ({ page, shell, devhost }) => {
     await shell.open();
     await shell.footer.getByRole('link', { name: 'brellwick.com', exact: true }).click();
+    // One at a time: two requests in flight may reach the host in either order.
+    await expect.poll(async () => (await devhost.opened()).opened).toEqual(['https://brellwick.com/']);
     await shell.footer.getByRole('link', { name: 'support@brellwick.com' }).click();
     await expect
       .poll(async () => (await devhost.opened()).opened)

@@ -24,6 +24,13 @@ export function DateInput({ value, onChange, onCommit, disabled, className, ...r
     setIncomplete(input.validity.badInput);
     onChange(input.value, input.validity.badInput);
   };
+  // Typing part of a date fires no change (the value stays empty): the
+  // half-typed state is read again after each key and when leaving the field.
+  const recheck = (input: HTMLInputElement) => {
+    if (input.validity.badInput === incomplete) return;
+    setIncomplete(input.validity.badInput);
+    onChange(input.value, input.validity.badInput);
+  };
   const classes = className ? `orv-date-input ${className}` : 'orv-date-input';
   return (
     <input
@@ -36,7 +43,11 @@ export function DateInput({ value, onChange, onCommit, disabled, className, ...r
       disabled={disabled}
       aria-label={rest['aria-label']}
       onChange={changed}
-      onBlur={(event: FocusEvent<HTMLInputElement>) => onCommit?.(event.currentTarget.value, event.currentTarget.validity.badInput)}
+      onKeyUp={(event) => recheck(event.currentTarget)}
+      onBlur={(event: FocusEvent<HTMLInputElement>) => {
+        recheck(event.currentTarget);
+        onCommit?.(event.currentTarget.value, event.currentTarget.validity.badInput);
+      }}
     />
   );
 }
