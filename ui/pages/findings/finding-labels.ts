@@ -56,7 +56,17 @@ export function elementLabel(framework: FindingFramework, field: ElementField): 
 
 export const MANAGEMENT_RESPONSE = 'Management response';
 
+// One formatter per locale: building one per date cost about a millisecond
+// each, seconds for a register of thousands.
+const dateFormats = new Map<string, Intl.DateTimeFormat>();
+
 /** The system locale's date with a short month, read in UTC so a stored day never shifts: "Mar 5, 2026". */
 export function findingDateText(date: Date, locale?: string): string {
-  return date.toLocaleDateString(locale, { timeZone: 'UTC', year: 'numeric', month: 'short', day: 'numeric' });
+  const key = locale ?? '';
+  let format = dateFormats.get(key);
+  if (!format) {
+    format = new Intl.DateTimeFormat(locale, { timeZone: 'UTC', year: 'numeric', month: 'short', day: 'numeric' });
+    dateFormats.set(key, format);
+  }
+  return format.format(date);
 }

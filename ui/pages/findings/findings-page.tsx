@@ -8,6 +8,7 @@ import { PrimaryButton } from '../../kit/buttons';
 import { ErrorLine, LoadingNotice, ReadFailureNotice, actionFailedText } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
+import { useProgressiveCount } from '../../kit/progressive-count';
 import type { YearPageProps } from '../../shell/page-props';
 import { pageTitle } from '../../shell/pages';
 import { FindingCard } from './finding-card';
@@ -53,6 +54,8 @@ export function FindingsPage({ client, auditYear }: YearPageProps) {
     const ids = new Set(yearEngagements.map((engagement) => engagement.id));
     return data?.findings.filter((finding) => finding.auditId !== null && ids.has(finding.auditId)) ?? [];
   }, [data, yearEngagements]);
+
+  const drawn = useProgressiveCount(listed.length, auditYear);
 
   const create = async (values: FindingFormValues) => {
     const { title, severity, category, identifiedAt, dueDate, ...texts } = findingFields(values);
@@ -113,7 +116,7 @@ export function FindingsPage({ client, auditYear }: YearPageProps) {
           )}
           {listed.length === 0
             ? !readFailed && <p className="orv-empty">{emptyFindingsText(auditYear, !noEngagements)}</p>
-            : listed.map((finding) =>
+            : listed.slice(0, drawn).map((finding) =>
                 finding.id === editingId ? (
                   <FindingForm
                     key={finding.id}

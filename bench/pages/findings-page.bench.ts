@@ -1,0 +1,106 @@
+// The Findings page with a register of 2,000 findings: from the navigation
+// click to the last card drawn, and the header-year switch that re-filters
+// the list, against the raw SQLite C API reading the same rows from the same
+// file (raw_query). Prints medians and their ratios; asserts no time.
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import type { Page } from '@playwright/test';
+import { DATABASE, test } from '../../e2e/fixtures';
+import { hostClient } from '../../e2e/models/staff-model';
+import { hostCommands } from '../../ui/client/host-commands';
+import type { RunningDevhost } from '../../ui/tests/devhost';
+
+const RUNS = 7;
+const LISTED = 2000; // on the audit year's 40 engagements
+const PRIOR = 200; // on ten engagements of the year before
+const rawQuery = fileURLToPath(new URL('../../build/bench/pages/raw_query', import.meta.url));
+
+async function seed(devhost: RunningDevhost): Promise<void> {
+  const client = hostClient(devhost);
+  for (let index = 1; index <= 40; index += 1) {
+    const number = String(index).padStart(2, '0');
+    await client.createEngagement({ title: `Audit ${number}`, category: index % 4 === 0 ? 'NonGagasEngagement' : 'FinancialAudit', year: 2026 });
+  }
+  for (let index = 1; index <= 10; index += 1) {
+    await client.createEngagement({ title: `Prior ${String(index).padStart(2, '0')}`, category: 'PerformanceAudit', year: 2025 });
+  }
+  // One statement through the bridge: the audit year's engagements sort first by title.
+  await devhost.invoke(hostCommands.execute, {
+    db: DATABASE,
+    query: `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $1),
+      e(id, k) AS (SELECT id, ROW_NUMBER() OVER (ORDER BY title) - 1 FROM engagement)
+      INSERT INTO finding (id, tenant_id, audit_id, short_id, title, severity, status, category, owner, assignee,
+        identified_at, due_date, resolved_at, framework, condition, criteria, cause, consequence, corrective,
+        action_plan, work_paper_ref, created_at, updated_at)
+      SELECT 'fnd_bench_' || i, 'tnt_local', e.id, printf('F-%03d', i), 'Bank reconciliations not reviewed ' || i,
+        CASE i % 4 WHEN 0 THEN 'Low' WHEN 1 THEN 'Medium' WHEN 2 THEN 'High' ELSE 'Critical' END,
+        CASE i % 3 WHEN 0 THEN 'Open' WHEN 1 THEN 'InRemediation' ELSE 'Closed' END,
+        'Control Deficiency', NULL, NULL, '2026-03-01T00:00:00.000Z',
+        CASE WHEN i % 5 = 0 THEN '2026-04-30T00:00:00.000Z' END, NULL, 'GAGAS',
+        'Reconciliations for three months were prepared but not reviewed.', 'Policy FIN-7 requires monthly review.',
+        'The reviewer position was vacant.', 'Errors could go undetected.', 'Assign a backup reviewer.',
+        'Backup reviewer named in April.', NULL, '2026-03-01T00:00:00.000Z', '2026-03-01T00:00:00.000Z'
+      FROM n JOIN e ON e.k = CASE WHEN i <= $2 THEN (i - 1) % 40 ELSE 40 + (i - 1) % 10 END`,
+    values: [LISTED + PRIOR, LISTED],
+  });
+}
+
+/** Milliseconds from `start` until the page shows its first card, and until it shows `count` cards. */
+async function timeUntilCards(page: Page, start: () => Promise<void>, count: number): Promise<[number, number]> {
+  const began = performance.now();
+  await start();
+  await page.waitForFunction(() => document.querySelector('section.finding-card') !== null, undefined, { polling: 'raf' });
+  const first = performance.now() - began;
+  await page.waitForFunction((wanted) => document.querySelectorAll('section.finding-card').length === wanted, count, {
+    polling: 'raf',
+    timeout: 120_000,
+  });
+  return [first, performance.now() - began];
+}
+
+const median = (values: number[]): number => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
+
+test('findings page: 2,000 findings opened and re-filtered, against the raw query', async ({ page, devhost, shell }) => {
+  await seed(devhost);
+  await page.clock.setFixedTime(new Date('2026-05-20T12:00:00'));
+  await shell.open();
+
+  const opens: Array<[number, number]> = [];
+  const filters: Array<[number, number]> = [];
+  for (let run = 0; run < RUNS; run += 1) {
+    await shell.goTo('Home');
+    opens.push(await timeUntilCards(page, () => shell.goTo('Findings'), LISTED));
+    await timeUntilCards(page, async () => void (await shell.auditYear.selectOption('2025')), PRIOR);
+    filters.push(await timeUntilCards(page, async () => void (await shell.auditYear.selectOption('2026')), LISTED));
+  }
+
+  const file = join(devhost.dataDir, 'tarnwick.db');
+  const [rawMs, rawRows] = execFileSync(rawQuery, [
+    file,
+    String(RUNS * 3),
+    'SELECT * FROM finding ORDER BY short_id',
+    'SELECT * FROM engagement ORDER BY title',
+  ])
+    .toString()
+    .trim()
+    .split(' ')
+    .map(Number) as [number, number];
+
+  const firstOpen = median(opens.map(([first]) => first));
+  const open = median(opens.map(([, last]) => last));
+  const firstFilter = median(filters.map(([first]) => first));
+  const filter = median(filters.map(([, last]) => last));
+  const line = (name: string, ms: number) =>
+    `${name.padEnd(44)} ${ms.toFixed(1).padStart(8)} ms   ${(ms / rawMs).toFixed(0).padStart(6)}x the raw query`;
+  console.log(
+    [
+      `findings page, ${LISTED} of ${LISTED + PRIOR} findings listed (medians of ${RUNS})`,
+      `${'raw SQLite query of the same rows'.padEnd(44)} ${rawMs.toFixed(1).padStart(8)} ms   (${rawRows} rows)`,
+      line('navigation click to the first card drawn', firstOpen),
+      line('navigation click to the last card drawn', open),
+      line('header year switch to the first card drawn', firstFilter),
+      line('header year switch to the last card drawn', filter),
+    ].join('\n'),
+  );
+});
