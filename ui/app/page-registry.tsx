@@ -6,6 +6,7 @@ import type { ComponentType } from 'react';
 import { EngagementsPage } from '../pages/engagements/engagements-page';
 import { FindingsPage } from '../pages/findings/findings-page';
 import { IndependencePage } from '../pages/independence/independence-page';
+import { SettingsPage } from '../pages/settings/settings-page';
 import { StaffPage } from '../pages/staff/staff-page';
 import { pagePropsFor, type PagePropsById, type ShellValues } from '../shell/page-props';
 import { pageTitle, type PageId } from '../shell/pages';
@@ -36,7 +37,7 @@ const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
   evaluation: placeholder('evaluation'),
   packet: placeholder('packet'),
   guide: placeholder('guide'),
-  settings: placeholder('settings'),
+  settings: SettingsPage,
 };
 
 /** The page's component with exactly its share of the shell's values. */
