@@ -5,6 +5,7 @@
 import type { ComponentType } from 'react';
 import { EngagementsPage } from '../pages/engagements/engagements-page';
 import { FindingsPage } from '../pages/findings/findings-page';
+import { GuidePage } from '../pages/guide/guide-page';
 import { IndependencePage } from '../pages/independence/independence-page';
 import { SettingsPage } from '../pages/settings/settings-page';
 import { StaffPage } from '../pages/staff/staff-page';
@@ -36,7 +37,7 @@ const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
   monitoring: placeholder('monitoring'),
   evaluation: placeholder('evaluation'),
   packet: placeholder('packet'),
-  guide: placeholder('guide'),
+  guide: GuidePage,
   settings: SettingsPage,
 };
 

@@ -28,6 +28,13 @@ export function pageTitle(id: PageId): string {
   return entry.title;
 }
 
+/** The label a page has in the navigation, which cross-references such as the guide print. */
+export function pageLabel(id: PageId): string {
+  const entry = pageTable.find((page) => page.id === id);
+  if (!entry) throw new Error(`unknown page ${String(id)}`);
+  return entry.label;
+}
+
 /** Prefix of the headings of the quality-management pages. */
 export const QUALITY_MANAGEMENT = 'Quality Management';
 

@@ -1,0 +1,34 @@
+import { describe, expect, it } from 'vitest';
+import { pageLabel, pageTable } from '../../shell/pages';
+import { guideCycle, guideSections } from './guide-content';
+
+describe('user guide', () => {
+  it('walks the cycle in navigation order, Settings and the guide excepted', () => {
+    const cycle = guideCycle(pageLabel);
+    const expected = pageTable.filter((page) => page.id !== 'settings' && page.id !== 'guide').map((page) => page.label);
+    expect(cycle.map((line) => line.split(' \u2014 ')[0])).toEqual(expected);
+  });
+
+  it('has a section for every page but the guide, in navigation order', () => {
+    expect(guideSections(pageLabel).map((section) => section.title)).toEqual(
+      pageTable.filter((page) => page.id !== 'guide').map((page) => page.label),
+    );
+  });
+
+  it('takes four labels from the shared table and nothing else', () => {
+    const renamed = (id: Parameters<typeof pageLabel>[0]) => `${pageLabel(id)} (renamed)`;
+    const changedLines = guideCycle(renamed).filter((line, index) => line !== guideCycle(pageLabel)[index]);
+    const changedTitles = guideSections(renamed)
+      .filter((section, index) => section.title !== guideSections(pageLabel)[index]!.title)
+      .map((section) => section.title);
+    expect(changedLines.map((line) => line.split(' \u2014 ')[0])).toEqual([
+      'Independence & Objectivity (renamed)',
+      'Quality Plan (renamed)',
+      'Audit Committee (renamed)',
+      'Annual Evaluation (renamed)',
+    ]);
+    expect(changedTitles).toEqual(changedLines.map((line) => line.split(' \u2014 ')[0]));
+    // The bodies never name a page by its label.
+    expect(guideSections(renamed).map((section) => section.body)).toEqual(guideSections(pageLabel).map((section) => section.body));
+  });
+});
