@@ -15,7 +15,7 @@ const pages = [
   ['Quality Plan', 'Annual Quality Plan'],
   ['Audit Committee', 'Audit Committee'],
   ['Staff & CPE', 'Staff & CPE'],
-  ['Monitoring', 'Monitoring'],
+  ['Monitoring', 'Quality Management \u2014 Monitoring'],
   ['Annual Evaluation', 'Annual Evaluation'],
   ['Peer Review Packet', 'Peer Review Packet'],
   ['User Guide', 'User Guide'],

@@ -7,6 +7,7 @@ import { EngagementsPage } from '../pages/engagements/engagements-page';
 import { FindingsPage } from '../pages/findings/findings-page';
 import { GuidePage } from '../pages/guide/guide-page';
 import { IndependencePage } from '../pages/independence/independence-page';
+import { MonitoringPage } from '../pages/monitoring/monitoring-page';
 import { SettingsPage } from '../pages/settings/settings-page';
 import { StaffPage } from '../pages/staff/staff-page';
 import { pagePropsFor, type PagePropsById, type ShellValues } from '../shell/page-props';
@@ -34,7 +35,7 @@ const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
   plan: placeholder('plan'),
   committee: placeholder('committee'),
   staff: StaffPage,
-  monitoring: placeholder('monitoring'),
+  monitoring: MonitoringPage,
   evaluation: placeholder('evaluation'),
   packet: placeholder('packet'),
   guide: GuidePage,
