@@ -6,6 +6,7 @@ import type { ComponentType } from 'react';
 import { EngagementsPage } from '../pages/engagements/engagements-page';
 import { FindingsPage } from '../pages/findings/findings-page';
 import { IndependencePage } from '../pages/independence/independence-page';
+import { QualityPage } from '../pages/quality/quality-page';
 import { StaffPage } from '../pages/staff/staff-page';
 import { pagePropsFor, type PagePropsById, type ShellValues } from '../shell/page-props';
 import { pageTitle, type PageId } from '../shell/pages';
@@ -27,7 +28,7 @@ const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
   engagements: EngagementsPage,
   independence: IndependencePage,
   findings: FindingsPage,
-  quality: placeholder('quality'),
+  quality: QualityPage,
   policies: placeholder('policies'),
   plan: placeholder('plan'),
   committee: placeholder('committee'),
