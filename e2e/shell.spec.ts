@@ -10,7 +10,7 @@ const pages = [
   ['Engagements', 'Engagements'],
   ['Independence & Objectivity', 'Quality Management \u2014 Independence & Objectivity'],
   ['Findings', 'Findings'],
-  ['Risk Assessment', 'Risk Assessment'],
+  ['Risk Assessment', 'Quality Management \u2014 Risk Assessment'],
   ['QM Policies', 'Written Policies'],
   ['Quality Plan', 'Annual Quality Plan'],
   ['Audit Committee', 'Audit Committee'],
