@@ -11,7 +11,7 @@ const pages = [
   ['Independence & Objectivity', 'Quality Management \u2014 Independence & Objectivity'],
   ['Findings', 'Findings'],
   ['Risk Assessment', 'Quality Management \u2014 Risk Assessment'],
-  ['QM Policies', 'Written Policies'],
+  ['QM Policies', 'Quality Management \u2014 Written Policies'],
   ['Quality Plan', 'Annual Quality Plan'],
   ['Audit Committee', 'Audit Committee'],
   ['Staff & CPE', 'Staff & CPE'],

@@ -6,6 +6,7 @@ import type { ComponentType } from 'react';
 import { EngagementsPage } from '../pages/engagements/engagements-page';
 import { FindingsPage } from '../pages/findings/findings-page';
 import { IndependencePage } from '../pages/independence/independence-page';
+import { PoliciesPage } from '../pages/policies/policies-page';
 import { QualityPage } from '../pages/quality/quality-page';
 import { StaffPage } from '../pages/staff/staff-page';
 import { pagePropsFor, type PagePropsById, type ShellValues } from '../shell/page-props';
@@ -29,7 +30,7 @@ const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
   independence: IndependencePage,
   findings: FindingsPage,
   quality: QualityPage,
-  policies: placeholder('policies'),
+  policies: PoliciesPage,
   plan: placeholder('plan'),
   committee: placeholder('committee'),
   staff: StaffPage,
