@@ -1,6 +1,6 @@
 // The Written Policies page: the organisation's quality-management policies
 // under their SQM components, each with the date of its last annual review.
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import type { QmPolicy } from '../../client/records/quality';
 import { DashedButton, PrimaryButton, TextLinkButton } from '../../kit/buttons';
 import { Card } from '../../kit/cards';
@@ -41,11 +41,14 @@ export function PoliciesPage({ client }: ClientPageProps) {
   const [adding, setAdding] = useState(false);
   const [busy, setBusy] = useState(false);
   const [actionError, setActionError] = useState<string | null>(null);
+  // Two clicks in one frame both see the old state; the ref sees the first.
+  const running = useRef(false);
 
   // Pack loading, review stamps and deletes take turns: a second click while
   // one runs does nothing.
   const runBusy = async (prefix: string, action: () => Promise<unknown>) => {
-    if (busy) return;
+    if (running.current) return;
+    running.current = true;
     setBusy(true);
     setActionError(null);
     try {
@@ -54,6 +57,7 @@ export function PoliciesPage({ client }: ClientPageProps) {
     } catch (failure) {
       setActionError(`${prefix}: ${messageOf(failure)}`);
     } finally {
+      running.current = false;
       setBusy(false);
     }
   };

@@ -1,7 +1,7 @@
 // The Risk Assessment page: the organisation-wide register of quality
 // objectives, the risks to each and the responses to each risk. It spans all
 // years, so the audit year is not among its props.
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import type { DataClient } from '../../client/data-client';
 import type { QualityObjective, QualityResponse, QualityRisk } from '../../client/records/quality';
 import { defaultSqmComponent } from '../../content';
@@ -58,6 +58,8 @@ export function QualityPage({ client }: ClientPageProps) {
     empty: () => ({ objectives: [], risks: [], responses: [] }),
   });
   const [seeding, setSeeding] = useState(false);
+  // Two clicks in one frame both see the old state; the ref sees the first.
+  const seedRunning = useRef(false);
   const [seedError, setSeedError] = useState<string | null>(null);
   const [seedSuccess, setSeedSuccess] = useState<string | null>(null);
   const [deleteError, setDeleteError] = useState<string | null>(null);
@@ -67,7 +69,8 @@ export function QualityPage({ client }: ClientPageProps) {
   const setOpen = (change: Partial<OpenForms>) => setOpenForms((current) => ({ ...current, ...change }));
 
   const seed = async () => {
-    if (seeding) return;
+    if (seedRunning.current) return;
+    seedRunning.current = true;
     setSeedError(null);
     setSeedSuccess(null);
     setSeeding(true);
@@ -78,6 +81,7 @@ export function QualityPage({ client }: ClientPageProps) {
     } catch (failure) {
       setSeedError(`Couldn\u2019t load the starter pack: ${messageOf(failure)}`);
     } finally {
+      seedRunning.current = false;
       setSeeding(false);
     }
   };
