@@ -15,7 +15,7 @@ const GREEN_BG = 'rgb(212, 237, 218)';
 const HEADING = 'Quality Management \u2014 Written Policies';
 const TODAY = new Date('2026-05-20T12:00:00');
 
-const OWN_BODY = 'Purpose. Keep audit files for seven years.\n\nPolicy. Files are archived at report issue.\nEach file lists its owner.\n\nScope. Every engagement.';
+const OWN_BODY = 'Purpose. Keep audit files for seven years.\n\nPolicy. Files are archived once the report is out.\nEach file lists its owner.\n\nScope. Every engagement.';
 
 function pdfText(pdf: Buffer, name: string): string {
   const file = test.info().outputPath(`${name}.pdf`);
@@ -226,7 +226,7 @@ test.describe('own policies', () => {
     expect(lines.slice(start, start + 6)).toEqual([
       'Purpose. Keep audit files for seven years.',
       '',
-      'Policy. Files are archived at report issue.',
+      'Policy. Files are archived once the report is out.',
       'Each file lists its owner.',
       '',
       'Scope. Every engagement.',
