@@ -8,6 +8,8 @@ import { FindingsPage } from '../pages/findings/findings-page';
 import { GuidePage } from '../pages/guide/guide-page';
 import { IndependencePage } from '../pages/independence/independence-page';
 import { MonitoringPage } from '../pages/monitoring/monitoring-page';
+import { PoliciesPage } from '../pages/policies/policies-page';
+import { QualityPage } from '../pages/quality/quality-page';
 import { SettingsPage } from '../pages/settings/settings-page';
 import { StaffPage } from '../pages/staff/staff-page';
 import { pagePropsFor, type PagePropsById, type ShellValues } from '../shell/page-props';
@@ -30,8 +32,8 @@ const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
   engagements: EngagementsPage,
   independence: IndependencePage,
   findings: FindingsPage,
-  quality: placeholder('quality'),
-  policies: placeholder('policies'),
+  quality: QualityPage,
+  policies: PoliciesPage,
   plan: placeholder('plan'),
   committee: placeholder('committee'),
   staff: StaffPage,
