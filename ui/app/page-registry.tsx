@@ -6,6 +6,7 @@ import type { ComponentType } from 'react';
 import { EngagementsPage } from '../pages/engagements/engagements-page';
 import { FindingsPage } from '../pages/findings/findings-page';
 import { GuidePage } from '../pages/guide/guide-page';
+import { HomePage } from '../pages/home/home-page';
 import { IndependencePage } from '../pages/independence/independence-page';
 import { MonitoringPage } from '../pages/monitoring/monitoring-page';
 import { PoliciesPage } from '../pages/policies/policies-page';
@@ -28,7 +29,7 @@ function placeholder<P extends PageId>(id: P): ComponentType<PagePropsById[P]> {
 }
 
 const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
-  home: placeholder('home'),
+  home: HomePage,
   engagements: EngagementsPage,
   independence: IndependencePage,
   findings: FindingsPage,
