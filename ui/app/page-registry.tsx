@@ -6,6 +6,7 @@ import type { ComponentType } from 'react';
 import { EngagementsPage } from '../pages/engagements/engagements-page';
 import { FindingsPage } from '../pages/findings/findings-page';
 import { IndependencePage } from '../pages/independence/independence-page';
+import { PlanPage } from '../pages/plan/plan-page';
 import { StaffPage } from '../pages/staff/staff-page';
 import { pagePropsFor, type PagePropsById, type ShellValues } from '../shell/page-props';
 import { pageTitle, type PageId } from '../shell/pages';
@@ -29,7 +30,7 @@ const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
   findings: FindingsPage,
   quality: placeholder('quality'),
   policies: placeholder('policies'),
-  plan: placeholder('plan'),
+  plan: PlanPage,
   committee: placeholder('committee'),
   staff: StaffPage,
   monitoring: placeholder('monitoring'),
