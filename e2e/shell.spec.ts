@@ -12,7 +12,8 @@ const pages = [
   ['Findings', 'Findings'],
   ['Risk Assessment', 'Risk Assessment'],
   ['QM Policies', 'Written Policies'],
-  ['Quality Plan', 'Annual Quality Plan'],
+  // The plan's heading names the header year, which starts on this one.
+  ['Quality Plan', `Quality Management \u2014 Annual Quality Plan \u00b7 ${new Date().getFullYear()}`],
   ['Audit Committee', 'Audit Committee'],
   ['Staff & CPE', 'Staff & CPE'],
   ['Monitoring', 'Monitoring'],
