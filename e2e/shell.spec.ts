@@ -14,7 +14,7 @@ const pages = [
   ['QM Policies', 'Written Policies'],
   // The plan's heading names the header year, which starts on this one.
   ['Quality Plan', `Quality Management \u2014 Annual Quality Plan \u00b7 ${new Date().getFullYear()}`],
-  ['Audit Committee', 'Audit Committee'],
+  ['Audit Committee', 'Quality Management \u2014 Audit Committee'],
   ['Staff & CPE', 'Staff & CPE'],
   ['Monitoring', 'Monitoring'],
   ['Annual Evaluation', 'Annual Evaluation'],

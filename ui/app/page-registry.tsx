@@ -3,6 +3,7 @@
 // Entries start as a heading with the page's title and are replaced by the
 // real pages as they land.
 import type { ComponentType } from 'react';
+import { CommitteePage } from '../pages/committee/committee-page';
 import { EngagementsPage } from '../pages/engagements/engagements-page';
 import { FindingsPage } from '../pages/findings/findings-page';
 import { IndependencePage } from '../pages/independence/independence-page';
@@ -31,7 +32,7 @@ const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
   quality: placeholder('quality'),
   policies: placeholder('policies'),
   plan: PlanPage,
-  committee: placeholder('committee'),
+  committee: CommitteePage,
   staff: StaffPage,
   monitoring: placeholder('monitoring'),
   evaluation: placeholder('evaluation'),
