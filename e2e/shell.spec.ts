@@ -12,8 +12,9 @@ const pages = [
   ['Findings', 'Findings'],
   ['Risk Assessment', 'Quality Management \u2014 Risk Assessment'],
   ['QM Policies', 'Quality Management \u2014 Written Policies'],
-  ['Quality Plan', 'Annual Quality Plan'],
-  ['Audit Committee', 'Audit Committee'],
+  // The plan's heading names the header year, which starts on this one.
+  ['Quality Plan', `Quality Management \u2014 Annual Quality Plan \u00b7 ${new Date().getFullYear()}`],
+  ['Audit Committee', 'Quality Management \u2014 Audit Committee'],
   ['Staff & CPE', 'Staff & CPE'],
   ['Monitoring', 'Quality Management \u2014 Monitoring'],
   ['Annual Evaluation', 'Annual Evaluation'],

@@ -3,12 +3,14 @@
 // Entries start as a heading with the page's title and are replaced by the
 // real pages as they land.
 import type { ComponentType } from 'react';
+import { CommitteePage } from '../pages/committee/committee-page';
 import { EngagementsPage } from '../pages/engagements/engagements-page';
 import { FindingsPage } from '../pages/findings/findings-page';
 import { GuidePage } from '../pages/guide/guide-page';
 import { HomePage } from '../pages/home/home-page';
 import { IndependencePage } from '../pages/independence/independence-page';
 import { MonitoringPage } from '../pages/monitoring/monitoring-page';
+import { PlanPage } from '../pages/plan/plan-page';
 import { PoliciesPage } from '../pages/policies/policies-page';
 import { QualityPage } from '../pages/quality/quality-page';
 import { SettingsPage } from '../pages/settings/settings-page';
@@ -35,8 +37,8 @@ const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
   findings: FindingsPage,
   quality: QualityPage,
   policies: PoliciesPage,
-  plan: placeholder('plan'),
-  committee: placeholder('committee'),
+  plan: PlanPage,
+  committee: CommitteePage,
   staff: StaffPage,
   monitoring: MonitoringPage,
   evaluation: placeholder('evaluation'),
