@@ -3,7 +3,7 @@ import { useState, type ReactNode } from 'react';
 import { communicationTypes, type CommunicationType } from '../../client/conventions/value-sets';
 import { Field } from '../../kit/cards';
 import { DateInput } from '../../kit/date-input';
-import { messageOf } from '../../kit/record-texts';
+import { messageOf } from '../../kit/notices';
 import { SaveLinkButtons } from '../../kit/save-link-buttons';
 import {
   checkCommForm,

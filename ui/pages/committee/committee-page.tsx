@@ -6,10 +6,10 @@ import type { CommitteeCommunication, CommitteeMember } from '../../client/recor
 import { DashedButton, TextLinkButton } from '../../kit/buttons';
 import { Card } from '../../kit/cards';
 import { ConfirmButton } from '../../kit/confirm-button';
-import { ErrorLine, LoadingNotice, ReadFailureNotice } from '../../kit/notices';
+import { ErrorLine, LoadingNotice, ReadFailureNotice, messageOf } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
-import { messageOf, shownDay } from '../../kit/record-texts';
+import { shortDateText as shownDay } from '../../kit/shown-date';
 import type { YearPageProps } from '../../shell/page-props';
 import { pageTitle, qualityManagementHeading } from '../../shell/pages';
 import { CommForm, MemberForm } from './committee-forms';

@@ -2,7 +2,7 @@
 import { isValidDateText, parseDayText, todayText } from '../../client/conventions/dates';
 import type { CommunicationType } from '../../client/conventions/value-sets';
 import type { CommitteeCommunication, CommitteeMember } from '../../client/records/quality';
-import { shownDay } from '../../kit/record-texts';
+import { shortDateText as shownDay } from '../../kit/shown-date';
 
 export const COMMITTEE_INTRO =
   'Who your governance body is, and what you reported to it \u2014 the evidence reviewers sample that results, the QM ' +

@@ -8,7 +8,7 @@ import type { Engagement } from '../../client/records/engagements';
 import type { PeerReview, QcInspection } from '../../client/records/monitoring';
 import { peerReviewDueStatus } from '../../client/rules/peer-review-due';
 import { PrimaryButton } from '../../kit/buttons';
-import { ErrorLine, LoadingNotice, ReadFailureNotice } from '../../kit/notices';
+import { ErrorLine, LoadingNotice, messageOf, ReadFailureNotice } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
 import { Pill } from '../../kit/pill';
@@ -50,7 +50,6 @@ async function loadMonitoring(client: DataClient): Promise<MonitoringData> {
 
 type Filter = 'All' | InspectionStatus;
 const filters: readonly Filter[] = ['All', 'Open', 'Closed'];
-const messageOf = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
 
 const intro = (
   <>

@@ -3,7 +3,7 @@ import { planCategories, type PlanCategory } from '../../client/conventions/valu
 import { SaveLinkButtons } from '../../kit/save-link-buttons';
 import { Field, FormCard } from '../../kit/cards';
 import { DateInput } from '../../kit/date-input';
-import { messageOf } from '../../kit/record-texts';
+import { messageOf } from '../../kit/notices';
 import { checkActivityForm, type ActivityFields, type ActivityFormValues } from './plan-rules';
 
 export interface ActivityFormProps {

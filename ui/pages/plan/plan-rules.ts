@@ -6,7 +6,7 @@ import type { QualityPlanItem } from '../../client/records/quality';
 import { planStarterPackName, planStarterPackProvenance } from '../../content';
 import { requiredDay } from '../../kit/date-input';
 import type { PillTone } from '../../kit/pill';
-import { shownDay } from '../../kit/record-texts';
+import { shortDateText as shownDay } from '../../kit/shown-date';
 
 export const PLAN_INTRO =
   'The year\u2019s quality activities, scheduled ahead of time \u2014 the \u201cwe planned it\u201d half that Monitoring and ' +

@@ -4,7 +4,7 @@ import { useRef, useState } from 'react';
 import type { QmPolicy } from '../../client/records/quality';
 import { DashedButton, PrimaryButton, TextLinkButton } from '../../kit/buttons';
 import { Card } from '../../kit/cards';
-import { ErrorLine, LoadingNotice, ReadFailureNotice } from '../../kit/notices';
+import { ErrorLine, LoadingNotice, messageOf, ReadFailureNotice } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
 import { ComponentGroup, groupByComponent } from '../../kit/sqm-groups';
@@ -21,7 +21,6 @@ export const POLICIES_READ_FAILURE =
   'Couldn\u2019t read the policies \u2014 your records are intact. Close and reopen the app; ' +
   'if this persists, check that no backup or antivirus tool is holding the database file.';
 
-const messageOf = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
 
 function Intro() {
   return (

@@ -7,7 +7,7 @@ import type { QualityObjective, QualityResponse, QualityRisk } from '../../clien
 import { defaultSqmComponent } from '../../content';
 import { PrimaryButton, SecondaryButton } from '../../kit/buttons';
 import { Card } from '../../kit/cards';
-import { ErrorLine, LoadingNotice, ReadFailureNotice, actionFailedText } from '../../kit/notices';
+import { actionFailedText, ErrorLine, LoadingNotice, messageOf, ReadFailureNotice } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
 import { ComponentGroup, groupByComponent } from '../../kit/sqm-groups';
@@ -39,7 +39,6 @@ async function loadRegister(client: DataClient): Promise<Register> {
   return { objectives, risks, responses };
 }
 
-const messageOf = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
 
 const closedForms: OpenForms = { riskFor: null, responseFor: null, editRisk: null, editResponse: null };
 
