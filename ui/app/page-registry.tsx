@@ -4,6 +4,7 @@
 // real pages as they land.
 import type { ComponentType } from 'react';
 import { EngagementsPage } from '../pages/engagements/engagements-page';
+import { EvaluationPage } from '../pages/evaluation/evaluation-page';
 import { FindingsPage } from '../pages/findings/findings-page';
 import { GuidePage } from '../pages/guide/guide-page';
 import { IndependencePage } from '../pages/independence/independence-page';
@@ -35,7 +36,7 @@ const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
   committee: placeholder('committee'),
   staff: StaffPage,
   monitoring: placeholder('monitoring'),
-  evaluation: placeholder('evaluation'),
+  evaluation: EvaluationPage,
   packet: placeholder('packet'),
   guide: GuidePage,
   settings: SettingsPage,
