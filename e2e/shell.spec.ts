@@ -16,7 +16,7 @@ const pages = [
   ['Audit Committee', 'Audit Committee'],
   ['Staff & CPE', 'Staff & CPE'],
   ['Monitoring', 'Monitoring'],
-  ['Annual Evaluation', 'Annual Evaluation'],
+  ['Annual Evaluation', 'Quality Management \u2014 Annual Evaluation'],
   ['Peer Review Packet', 'Peer Review Packet'],
   ['User Guide', 'User Guide'],
   ['Settings', 'Settings'],
