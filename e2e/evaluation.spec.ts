@@ -148,7 +148,12 @@ test.describe('an evaluation from start to signing', () => {
 
     // Remediation: stamps today, reopens, and a second marking stamps its own day.
     const tracked = view.trackingRow('Two auditors');
-    await expect(view.tracking.locator('.eval-tracking-row')).toHaveText([/^Governance & leadership: Engagement letter unsigned\./, /^Resources: Two auditors/]);
+    // Recorded order here, unlike the report's grouping by component.
+    await expect(view.tracking.locator('.eval-tracking-text')).toHaveText([
+      'Resources: Two auditors fell short of 80 CPE hours.',
+      'Governance & leadership: Engagement letter unsigned.',
+    ]);
+    await expect(view.report.locator('.eval-group-label').first()).toHaveText('Governance & leadership');
     await expect(tracked.locator('.orv-badge')).toHaveText('Open');
     await tracked.getByRole('button', { name: 'Mark remediated' }).click();
     await expect(tracked.locator('.orv-badge')).toHaveText('Remediated March 10, 2026');
@@ -230,7 +235,13 @@ test.describe('the frozen register', () => {
 
 test.describe('list and failures', () => {
   test('a second evaluation for the same year is refused until the header year moves', async ({ devhost, shell }) => {
-    await seedSigned(devhost);
+    const signed = await seedSigned(devhost);
+    // Seeded at the machine's time; older than the page's pinned day, so the list order is known.
+    await devhost.invoke(hostCommands.execute, {
+      db: 'sqlite:tarnwick.db',
+      query: "UPDATE quality_evaluation SET created_at = '2026-01-05T09:00:00.000Z' WHERE id = $1",
+      values: [signed.id],
+    });
     const view = new EvaluationModel(shell);
     await view.open();
     await expect(view.row('FY2026')).toHaveAttribute('aria-pressed', 'false');

@@ -39,12 +39,12 @@ export class EvaluationModel {
     this.rows = this.main.getByRole('list', { name: 'Evaluations' }).getByRole('button');
     this.newButton = this.main.getByRole('button', { name: /^\+ New evaluation for FY\d{4}$/ });
     this.deleteDraft = this.main.getByRole('button', { name: 'Delete draft', exact: true });
-    this.deficiencies = this.main.getByRole('region', { name: 'Deficiencies' });
+    this.deficiencies = this.main.getByRole('region', { name: 'Deficiencies', exact: true });
     this.deficiencyForm = this.main.getByRole('form', { name: 'Record a deficiency' });
-    this.signing = this.main.getByRole('region', { name: 'Conclude & sign' });
+    this.signing = this.main.getByRole('region', { name: 'Conclude & sign', exact: true });
     this.signButton = this.signing.getByRole('button', { name: /^(Sign & lock evaluation|Signing…)$/ });
     this.understood = this.signing.getByRole('checkbox');
-    this.tracking = this.main.getByRole('region', { name: 'Remediation tracking' });
+    this.tracking = this.main.getByRole('region', { name: 'Remediation tracking', exact: true });
     this.report = this.main.locator('#qcreport');
     this.printButton = this.main.getByRole('button', { name: 'Print / Save as PDF', exact: true });
   }
