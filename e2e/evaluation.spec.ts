@@ -179,7 +179,9 @@ test.describe('an evaluation from start to signing', () => {
     await view.emptyCard.getByRole('button', { name: 'Start evaluation for FY2026' }).click();
     await view.fillSigning({ basis: 'Clean inspections.', name: 'Sam Ortiz' });
     await view.understood.check();
-    await view.signButton.click();
+    // A double click signs once and reports no refusal of the second.
+    await view.signButton.dblclick();
+    await expect(view.main.getByText(/^Signing failed/)).toHaveCount(0);
     await expect(view.report.locator('.eval-report-conclusion')).toHaveText(
       'Provides reasonable assurance. The system of quality management provides reasonable assurance that the objectives of the system are being achieved.',
     );

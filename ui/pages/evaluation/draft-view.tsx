@@ -1,6 +1,6 @@
 // A draft evaluation: its deficiencies, the form that records one, and the
 // card that concludes and signs.
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import type { DataClient } from '../../client/data-client';
 import type { EvaluationConclusion } from '../../client/conventions/value-sets';
 import type { QualityDeficiency, QualityEvaluation } from '../../client/records/monitoring';
@@ -91,27 +91,31 @@ interface DeficiencyFormProps {
 function DeficiencyForm({ client, evaluationId, onCancel, onSaved }: DeficiencyFormProps) {
   const [values, setValues] = useState<DeficiencyFormValues>(newDeficiencyValues);
   const [saving, setSaving] = useState(false);
+  // A second click before the re-render must not record the deficiency twice.
+  const inFlight = useRef(false);
   const [error, setError] = useState<string | null>(null);
   const set = <K extends keyof DeficiencyFormValues>(key: K, value: DeficiencyFormValues[K]) =>
     setValues((current) => ({ ...current, [key]: value }));
 
   const save = async () => {
-    if (saving) return;
+    if (inFlight.current) return;
     const checked = checkDeficiency(evaluationId, values);
     if ('message' in checked) {
       setError(checked.message);
       return;
     }
+    inFlight.current = true;
     setSaving(true);
     setError(null);
     try {
       await client.createQualityDeficiency(checked.input);
     } catch (failure) {
       setError(`Save failed: ${failureMessage(failure)}`);
-      setSaving(false);
       return;
+    } finally {
+      inFlight.current = false;
+      setSaving(false);
     }
-    setSaving(false);
     await onSaved();
   };
 
@@ -185,25 +189,29 @@ function SigningCard({ client, evaluation, organizationHead, reload }: SigningCa
   const [title, setTitle] = useState(DEFAULT_SIGNER_TITLE);
   const [understood, setUnderstood] = useState(false);
   const [signing, setSigning] = useState(false);
+  // A double click would sign, then report the second attempt's refusal as a failure.
+  const inFlight = useRef(false);
   const [error, setError] = useState<string | null>(null);
 
   const sign = async () => {
-    if (!understood || signing) return;
+    if (!understood || inFlight.current) return;
     const checked = checkSigning({ conclusion, basis, name, title });
     if ('message' in checked) {
       setError(checked.message);
       return;
     }
+    inFlight.current = true;
     setSigning(true);
     setError(null);
     try {
       await client.signQualityEvaluation(evaluation.id, checked.signature);
     } catch (failure) {
       setError(`Signing failed: ${failureMessage(failure)}`);
+      inFlight.current = false;
       setSigning(false);
       return;
     }
-    setSigning(false);
+    // Stays in flight: the reload replaces this card with the signed view.
     await reload();
   };
 
