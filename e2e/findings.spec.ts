@@ -193,7 +193,7 @@ test.describe('the audit year', () => {
     await expect(findings.emptyText).toHaveText('Add an engagement for 2024 first \u2014 findings are raised on an engagement.');
     await expect(findings.addButton).toBeDisabled();
     await expect(findings.addButton).toHaveAttribute('title', 'Add a 2024 engagement first');
-    await expect(findings.addButton).toHaveCSS('opacity', '0.6');
+    await expect(findings.addButton).toHaveCSS('opacity', '0.5');
   });
 
   test('a finding on an engagement deleted meanwhile is refused as the data client says', async ({ devhost, shell }) => {

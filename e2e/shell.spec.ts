@@ -6,16 +6,17 @@ import { hostCommands } from '../ui/client/host-commands';
 // Each entry: the navigation label, then the page's heading (the quality-management
 // pages put "Quality Management — " before their title).
 const pages = [
-  ['Home', 'Home'],
+  ['Home', 'Your audit organization'],
   ['Engagements', 'Engagements'],
   ['Independence & Objectivity', 'Quality Management \u2014 Independence & Objectivity'],
   ['Findings', 'Findings'],
-  ['Risk Assessment', 'Risk Assessment'],
-  ['QM Policies', 'Written Policies'],
-  ['Quality Plan', 'Annual Quality Plan'],
-  ['Audit Committee', 'Audit Committee'],
+  ['Risk Assessment', 'Quality Management \u2014 Risk Assessment'],
+  ['QM Policies', 'Quality Management \u2014 Written Policies'],
+  // The plan's heading names the header year, which starts on this one.
+  ['Quality Plan', `Quality Management \u2014 Annual Quality Plan \u00b7 ${new Date().getFullYear()}`],
+  ['Audit Committee', 'Quality Management \u2014 Audit Committee'],
   ['Staff & CPE', 'Staff & CPE'],
-  ['Monitoring', 'Monitoring'],
+  ['Monitoring', 'Quality Management \u2014 Monitoring'],
   ['Annual Evaluation', 'Quality Management \u2014 Annual Evaluation'],
   ['Peer Review Packet', 'Peer Review Packet'],
   ['User Guide', 'User Guide'],
@@ -66,14 +67,14 @@ test.describe('frame and navigation', () => {
     await expect
       .poll(async () => (await devhost.opened()).opened)
       .toEqual(['https://brellwick.com/', 'mailto:support@brellwick.com']);
-    await expect(shell.pageHeading).toHaveText('Home');
+    await expect(shell.pageHeading).toHaveText('Your audit organization');
     expect(page.context().pages()).toHaveLength(1);
   });
 
   test('opens on Home with the window title, the header texts and the footer', async ({ page, shell }) => {
     await shell.open();
     await expect(page).toHaveTitle('Brellwick');
-    await expect(shell.pageHeading).toHaveText('Home');
+    await expect(shell.pageHeading).toHaveText('Your audit organization');
     await expect(shell.currentEntry).toHaveText('Home');
     const header = page.getByRole('banner');
     await expect(header.getByRole('img', { name: 'Brellwick' })).toBeVisible();
@@ -138,7 +139,7 @@ test.describe('audit year', () => {
     await expect(shell.auditYear).toHaveValue('2027');
     await page.reload();
     await expect(shell.auditYear).toHaveValue('2031');
-    await expect(shell.pageHeading).toHaveText('Home');
+    await expect(shell.pageHeading).toHaveText('Your audit organization');
   });
 });
 
@@ -231,7 +232,7 @@ test.describe('network-share banner', () => {
       // The shell marks the check done in the same render that would show the banner.
       await expect(shell.networkCheck).toHaveAttribute('data-network-check', 'done');
       expect(await shell.networkBanner.count()).toBe(0);
-      await expect(shell.pageHeading).toHaveText('Home');
+      await expect(shell.pageHeading).toHaveText('Your audit organization');
     });
   }
 });

@@ -1,9 +1,9 @@
 'use strict';
-// Waits for the real interface to show its home page, then prints it.
+// Waits for the real interface to show its loaded home page, then prints it.
 (function waitForHome() {
-  const heading = document.querySelector('h1.orv-page-heading');
+  const home = document.querySelector('.home-page .home-tiles');
   const navigation = document.querySelector('nav.orv-nav');
-  if (heading && heading.textContent === 'Home' && navigation) {
+  if (home && navigation) {
     window.print();
   } else {
     setTimeout(waitForHome, 100);

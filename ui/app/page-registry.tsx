@@ -3,11 +3,17 @@
 // Entries start as a heading with the page's title and are replaced by the
 // real pages as they land.
 import type { ComponentType } from 'react';
+import { CommitteePage } from '../pages/committee/committee-page';
 import { EngagementsPage } from '../pages/engagements/engagements-page';
 import { EvaluationPage } from '../pages/evaluation/evaluation-page';
 import { FindingsPage } from '../pages/findings/findings-page';
 import { GuidePage } from '../pages/guide/guide-page';
+import { HomePage } from '../pages/home/home-page';
 import { IndependencePage } from '../pages/independence/independence-page';
+import { MonitoringPage } from '../pages/monitoring/monitoring-page';
+import { PlanPage } from '../pages/plan/plan-page';
+import { PoliciesPage } from '../pages/policies/policies-page';
+import { QualityPage } from '../pages/quality/quality-page';
 import { SettingsPage } from '../pages/settings/settings-page';
 import { StaffPage } from '../pages/staff/staff-page';
 import { pagePropsFor, type PagePropsById, type ShellValues } from '../shell/page-props';
@@ -26,16 +32,16 @@ function placeholder<P extends PageId>(id: P): ComponentType<PagePropsById[P]> {
 }
 
 const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
-  home: placeholder('home'),
+  home: HomePage,
   engagements: EngagementsPage,
   independence: IndependencePage,
   findings: FindingsPage,
-  quality: placeholder('quality'),
-  policies: placeholder('policies'),
-  plan: placeholder('plan'),
-  committee: placeholder('committee'),
+  quality: QualityPage,
+  policies: PoliciesPage,
+  plan: PlanPage,
+  committee: CommitteePage,
   staff: StaffPage,
-  monitoring: placeholder('monitoring'),
+  monitoring: MonitoringPage,
   evaluation: EvaluationPage,
   packet: placeholder('packet'),
   guide: GuidePage,

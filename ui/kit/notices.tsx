@@ -26,10 +26,14 @@ export function ReadFailureNotice(props: ReadFailureNoticeProps) {
   );
 }
 
+/** The one human-readable line a failed operation carries. */
+export function messageOf(failure: unknown): string {
+  return failure instanceof Error ? failure.message : String(failure);
+}
+
 /** "Save failed: …" / "Delete failed: …" with the error's own message. */
 export function actionFailedText(action: 'Save' | 'Delete', error: unknown): string {
-  const message = error instanceof Error ? error.message : String(error);
-  return `${action} failed: ${message}`;
+  return `${action} failed: ${messageOf(error)}`;
 }
 
 export interface ErrorLineProps {

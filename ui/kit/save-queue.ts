@@ -1,6 +1,7 @@
 // Saves that must reach the database in the order the user made them: a text
 // area that saves when it loses focus, and the click that took the focus.
 import { useCallback, useRef, useState } from 'react';
+import { messageOf } from './notices';
 
 export interface SaveQueue {
   /** Runs the save after every earlier one has finished; never rejects. */
@@ -11,7 +12,6 @@ export interface SaveQueue {
   error: string | null;
 }
 
-const messageOf = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
 
 export function useSaveQueue(): SaveQueue {
   const tail = useRef<Promise<void>>(Promise.resolve());

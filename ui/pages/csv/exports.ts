@@ -2,7 +2,7 @@
 // client and returns the count the settings page reports.
 import { componentLabel } from '../../content';
 import type { DataClient } from '../../client/data-client';
-import { hoursTwoDecimals } from '../staff/cpe-standing';
+import { hoursTwoDecimals } from '../../client/rules/cpe-standing';
 import { csvDate, csvFileName, downloadCsv, writeCsv, type CsvCell, type CsvFile } from './csv-writer';
 
 export interface BuiltExport extends CsvFile {

@@ -7,7 +7,7 @@ import type { QualityDeficiency, QualityEvaluation } from '../../client/records/
 import { sqmComponents } from '../../content/sqm-components';
 import { DashedButton, FormButtons, PrimaryButton } from '../../kit/buttons';
 import { Card, CardHead, Field, FormCard } from '../../kit/cards';
-import { ErrorLine } from '../../kit/notices';
+import { ErrorLine, messageOf } from '../../kit/notices';
 import { Pill } from '../../kit/pill';
 import { DeficiencyListing } from './deficiency-listing';
 import {
@@ -15,7 +15,6 @@ import {
   checkDeficiency,
   checkSigning,
   conclusions,
-  failureMessage,
   newDeficiencyValues,
   severities,
   type DeficiencyFormValues,
@@ -110,7 +109,7 @@ function DeficiencyForm({ client, evaluationId, onCancel, onSaved }: DeficiencyF
     try {
       await client.createQualityDeficiency(checked.input);
     } catch (failure) {
-      setError(`Save failed: ${failureMessage(failure)}`);
+      setError(`Save failed: ${messageOf(failure)}`);
       return;
     } finally {
       inFlight.current = false;
@@ -206,7 +205,7 @@ function SigningCard({ client, evaluation, organizationHead, reload }: SigningCa
     try {
       await client.signQualityEvaluation(evaluation.id, checked.signature);
     } catch (failure) {
-      setError(`Signing failed: ${failureMessage(failure)}`);
+      setError(`Signing failed: ${messageOf(failure)}`);
       inFlight.current = false;
       setSigning(false);
       return;

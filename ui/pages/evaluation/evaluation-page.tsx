@@ -6,14 +6,14 @@ import type { QualityDeficiency, QualityEvaluation, RegisterSnapshot } from '../
 import type { AppSettings } from '../../client/records/settings';
 import { DashedButton, PrimaryButton } from '../../kit/buttons';
 import { Card } from '../../kit/cards';
-import { ErrorLine, LoadingNotice, ReadFailureNotice } from '../../kit/notices';
+import { ErrorLine, LoadingNotice, ReadFailureNotice, messageOf } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
 import { Pill } from '../../kit/pill';
 import type { YearPageProps } from '../../shell/page-props';
 import { pageTitle, qualityManagementHeading } from '../../shell/pages';
 import { DraftView } from './draft-view';
-import { conclusionOf, deficienciesOf, duplicateLabelText, failureMessage, isSigned, periodLabelFor } from './evaluation-rules';
+import { conclusionOf, deficienciesOf, duplicateLabelText, isSigned, periodLabelFor } from './evaluation-rules';
 import { SignedView } from './signed-view';
 import './evaluation-page.css';
 
@@ -76,7 +76,7 @@ export function EvaluationPage({ client, auditYear }: YearPageProps) {
     try {
       await action();
     } catch (failure) {
-      setActionError(`${prefix}${failureMessage(failure)}`);
+      setActionError(`${prefix}${messageOf(failure)}`);
     } finally {
       await reload();
       running.current = false;

@@ -64,8 +64,6 @@ export function duplicateLabelText(label: string): string {
   return `An evaluation for ${label} already exists \u2014 select it in the list above.`;
 }
 
-export const failureMessage = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
-
 export const NO_DEFICIENCIES_TEXT = 'No deficiencies recorded \u2014 the SQM is concluded to operate without exception.';
 export const DEFAULT_SIGNER_TITLE = 'Audit organization head';
 

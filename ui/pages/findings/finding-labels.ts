@@ -1,6 +1,7 @@
 // How a finding's severity, status, category and elements read.
 import type { FindingFramework, FindingSeverity, FindingStatus } from '../../client/records/findings';
 import type { PillTone } from '../../kit/pill';
+import { shortDateText } from '../../kit/shown-date';
 
 export const severityTones: Record<FindingSeverity, PillTone> = {
   Low: 'green',
@@ -56,17 +57,5 @@ export function elementLabel(framework: FindingFramework, field: ElementField): 
 
 export const MANAGEMENT_RESPONSE = 'Management response';
 
-// One formatter per locale: building one per date cost about a millisecond
-// each, seconds for a register of thousands.
-const dateFormats = new Map<string, Intl.DateTimeFormat>();
-
-/** The system locale's date with a short month, read in UTC so a stored day never shifts: "Mar 5, 2026". */
-export function findingDateText(date: Date, locale?: string): string {
-  const key = locale ?? '';
-  let format = dateFormats.get(key);
-  if (!format) {
-    format = new Intl.DateTimeFormat(locale, { timeZone: 'UTC', year: 'numeric', month: 'short', day: 'numeric' });
-    dateFormats.set(key, format);
-  }
-  return format.format(date);
-}
+/** The system locale's date with a short month, read in UTC: "Mar 5, 2026". */
+export const findingDateText = shortDateText;

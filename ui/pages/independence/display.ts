@@ -34,4 +34,4 @@ export function organizationLine(name: string): string {
   return name.trim() === '' ? 'Audit organization' : name;
 }
 
-export const messageOf = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
+export { messageOf } from '../../kit/notices';

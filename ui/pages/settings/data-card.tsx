@@ -4,8 +4,8 @@ import { Card } from '../../kit/cards';
 import { buildCpeLogExport, buildFindingsExport, buildSqmRegisterExport, runExport, type BuiltExport } from '../csv/exports';
 import { appConfig } from '../../app-config';
 import { exportedText, type ExportKind } from './settings-rules';
+import { messageOf } from '../../kit/notices';
 
-const messageOf = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
 
 const exportsOffered: ReadonlyArray<{ label: string; kind: ExportKind; build: (client: DataClient) => Promise<BuiltExport> }> = [
   { label: 'Findings', kind: 'finding', build: buildFindingsExport },

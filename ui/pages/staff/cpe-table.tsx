@@ -2,7 +2,7 @@ import type { CpeCategory } from '../../client/conventions/value-sets';
 import type { CpeEvent } from '../../client/records/staff';
 import { SmallButton } from '../../kit/buttons';
 import { ConfirmButton } from '../../kit/confirm-button';
-import { hoursOneDecimal } from '../../kit/figures';
+import { hoursOneDecimal } from '../../client/conventions/figures';
 import { entryDateText } from './display';
 
 export interface CpeTableProps {

@@ -1,6 +1,6 @@
 // Dates and hours as the staff page prints them.
-import { hoursOneDecimal, wholePercent } from '../../kit/figures';
-import { YEARLY_RING_TARGET_HOURS } from './cpe-standing';
+import { hoursOneDecimal, wholePercent } from '../../client/conventions/figures';
+import { YEARLY_RING_TARGET_HOURS } from '../../client/rules/cpe-standing';
 
 /** The system locale's short numeric date, read in UTC so a stored day never shifts. */
 export function entryDateText(date: Date, locale?: string): string {

@@ -1,5 +1,5 @@
-import { hoursOneDecimal } from '../../kit/figures';
-import { progress } from './cpe-standing';
+import { hoursOneDecimal } from '../../client/conventions/figures';
+import { progress } from '../../client/rules/cpe-standing';
 import { barValueText } from './display';
 
 export interface ProgressBarProps {

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { progress } from './cpe-standing';
+import { progress } from '../../client/rules/cpe-standing';
 
 const BOX = 52;
 const STROKE = 3;

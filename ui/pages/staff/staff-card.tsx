@@ -6,7 +6,7 @@ import {
   cpeStanding,
   perYearLine,
   type YearLinePart,
-} from './cpe-standing';
+} from '../../client/rules/cpe-standing';
 import { ringTitle } from './display';
 import { avatarTone, initials, shownRole } from './people';
 import { ProgressBar } from './progress-bar';

@@ -4,7 +4,7 @@ import { useRef, useState } from 'react';
 import { parseDayText } from '../../client/conventions/dates';
 import type { CpeEvent, Staff } from '../../client/records/staff';
 import { PrimaryButton } from '../../kit/buttons';
-import { ErrorLine, LoadingNotice, ReadFailureNotice, actionFailedText } from '../../kit/notices';
+import { actionFailedText, ErrorLine, LoadingNotice, messageOf, ReadFailureNotice } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
 import type { YearPageProps } from '../../shell/page-props';
@@ -31,7 +31,6 @@ function introText(year: number): string {
   );
 }
 
-const messageOf = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
 
 /** Where a message shows: at the top for the page's own actions, in the panel for the selected person's. */
 interface PageMessage {

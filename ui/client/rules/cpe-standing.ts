@@ -1,8 +1,8 @@
 // GAGAS CPE: 80 hours in each two-year window, 24 of them government-related,
 // and at least 20 in each year of the window. Pure: a person's entries, a
 // reference year and today's date in, figures and states out.
-import type { CpeCategory } from '../../client/conventions/value-sets';
-import { hoursOneDecimal } from '../../kit/figures';
+import type { CpeCategory } from '../conventions/value-sets';
+import { hoursOneDecimal } from '../conventions/figures';
 
 export const TWO_YEAR_TARGET_MINUTES = 80 * 60;
 export const GOVERNMENT_TARGET_MINUTES = 24 * 60;

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import type { CpeCategory } from '../../client/conventions/value-sets';
+import type { CpeCategory } from '../conventions/value-sets';
 import {
   countUnderYearlyMinimum,
   cpeStanding,
@@ -9,7 +9,7 @@ import {
   progress,
   type CpeEntryFigures,
 } from './cpe-standing';
-import { hoursOneDecimal } from '../../kit/figures';
+import { hoursOneDecimal } from '../conventions/figures';
 
 const entry = (day: string, hours: number, category: CpeCategory = 'Government'): CpeEntryFigures => ({
   eventDate: new Date(`${day}T00:00:00.000Z`),

@@ -1,0 +1,33 @@
+import { PrimaryButton, TextLinkButton } from './buttons';
+import './kit.css';
+import './save-link-buttons.css';
+
+export interface SaveLinkButtonsProps {
+  saving: boolean;
+  /** Shown above the buttons; the form keeps its input. */
+  error?: string | null;
+  onCancel: () => void;
+  /** Without it the save button submits the surrounding form. */
+  onSave?: () => void;
+}
+
+/** A short inline form's footer: the primary "Save" and a link-style "Cancel". */
+export function SaveLinkButtons({ saving, error, onCancel, onSave }: SaveLinkButtonsProps) {
+  return (
+    <div className="orv-form-footer">
+      {error ? (
+        <p className="orv-form-error" role="alert">
+          {error}
+        </p>
+      ) : null}
+      <div className="orv-form-buttons orv-save-link-buttons">
+        <PrimaryButton type={onSave ? 'button' : 'submit'} disabled={saving} onClick={onSave}>
+          {saving ? 'Saving\u2026' : 'Save'}
+        </PrimaryButton>
+        <TextLinkButton disabled={saving} onClick={onCancel}>
+          Cancel
+        </TextLinkButton>
+      </div>
+    </div>
+  );
+}
