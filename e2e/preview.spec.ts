@@ -45,7 +45,7 @@ test('says it is a preview, reads the sample organisation instead of a host, and
   await expect(page.getByText(/Couldn\u2019t read the/)).toHaveCount(0);
 
   await shell.goTo('Annual Evaluation');
-  await expect(shell.pageHeading).toHaveText('Annual Evaluation');
+  await expect(shell.pageHeading).toHaveText('Quality Management \u2014 Annual Evaluation');
   await shell.themeToggle.click();
   await expect(shell.root).toHaveAttribute('data-theme', 'dark');
   // The banner stays on top of every page.

@@ -17,7 +17,7 @@ const pages = [
   ['Audit Committee', 'Quality Management \u2014 Audit Committee'],
   ['Staff & CPE', 'Staff & CPE'],
   ['Monitoring', 'Quality Management \u2014 Monitoring'],
-  ['Annual Evaluation', 'Annual Evaluation'],
+  ['Annual Evaluation', 'Quality Management \u2014 Annual Evaluation'],
   ['Peer Review Packet', 'Peer Review Packet'],
   ['User Guide', 'User Guide'],
   ['Settings', 'Settings'],

@@ -5,6 +5,7 @@
 import type { ComponentType } from 'react';
 import { CommitteePage } from '../pages/committee/committee-page';
 import { EngagementsPage } from '../pages/engagements/engagements-page';
+import { EvaluationPage } from '../pages/evaluation/evaluation-page';
 import { FindingsPage } from '../pages/findings/findings-page';
 import { GuidePage } from '../pages/guide/guide-page';
 import { HomePage } from '../pages/home/home-page';
@@ -41,7 +42,7 @@ const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
   committee: CommitteePage,
   staff: StaffPage,
   monitoring: MonitoringPage,
-  evaluation: placeholder('evaluation'),
+  evaluation: EvaluationPage,
   packet: placeholder('packet'),
   guide: GuidePage,
   settings: SettingsPage,

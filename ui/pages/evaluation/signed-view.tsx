@@ -1,0 +1,75 @@
+// A signed evaluation: locked, printable, with remediation still tracked.
+import type { QualityDeficiency, QualityEvaluation, RegisterSnapshot } from '../../client/records/monitoring';
+import { PrimaryButton, SmallButton } from '../../kit/buttons';
+import { Card } from '../../kit/cards';
+import { Pill } from '../../kit/pill';
+import { componentLabel } from '../../content/sqm-components';
+import { longDate } from './evaluation-rules';
+import { QcReport } from './qc-report';
+
+export interface SignedViewProps {
+  evaluation: QualityEvaluation;
+  deficiencies: readonly QualityDeficiency[];
+  liveRegister: RegisterSnapshot;
+  organizationName: string;
+  busy: boolean;
+  onMarkRemediated: (deficiency: QualityDeficiency) => void;
+  onReopen: (deficiency: QualityDeficiency) => void;
+}
+
+export function SignedView(props: SignedViewProps) {
+  const { evaluation, deficiencies, busy } = props;
+  return (
+    <>
+      <div className="eval-signed-row orv-screen-only">
+        <span>
+          Signed {evaluation.signedAt ? longDate(evaluation.signedAt) : ''} — locked. Use Print to save the QC report as a
+          PDF.
+        </span>
+        <PrimaryButton onClick={() => window.print()}>Print / Save as PDF</PrimaryButton>
+      </div>
+      {deficiencies.length > 0 ? (
+        <Card className="orv-screen-only" label="Remediation tracking">
+          <h2 className="eval-card-title">Remediation tracking</h2>
+          <p className="eval-note">
+            The signed report is frozen, but remediation keeps living — GAGAS tracks deficiencies to completion. Marking
+            one remediated stamps today's date; the report shows the current status.
+          </p>
+          <ul className="eval-tracking">
+            {deficiencies.map((deficiency) => (
+              <li key={deficiency.id} className="eval-tracking-row">
+                <p className="eval-tracking-text">
+                  <strong className="eval-tracking-component">{componentLabel(deficiency.component)}:</strong>{' '}
+                  {deficiency.description}
+                </p>
+                <div className="eval-tracking-tools">
+                  {deficiency.remediatedAt ? (
+                    <>
+                      <Pill tone="green">Remediated {longDate(deficiency.remediatedAt)}</Pill>
+                      <SmallButton disabled={busy} onClick={() => props.onReopen(deficiency)}>
+                        Reopen
+                      </SmallButton>
+                    </>
+                  ) : (
+                    <>
+                      <Pill tone="amber">Open</Pill>
+                      <SmallButton disabled={busy} onClick={() => props.onMarkRemediated(deficiency)}>
+                        Mark remediated
+                      </SmallButton>
+                    </>
+                  )}
+                </div>
+              </li>
+            ))}
+          </ul>
+        </Card>
+      ) : null}
+      <QcReport
+        evaluation={evaluation}
+        deficiencies={deficiencies}
+        liveRegister={props.liveRegister}
+        organizationName={props.organizationName}
+      />
+    </>
+  );
+}
