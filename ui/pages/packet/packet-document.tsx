@@ -20,9 +20,9 @@ export interface PacketDocumentProps {
 function Section({ number, title, children }: { number: number; title: string; children?: ReactNode }) {
   return (
     <section className="packet-section" aria-label={title}>
-      <h2 className="packet-heading">
+      <h3 className="packet-heading">
         {number} · {title}
-      </h2>
+      </h3>
       {children}
     </section>
   );
@@ -43,7 +43,7 @@ function Table({ heads, children }: { heads: string[]; children: ReactNode }) {
   );
 }
 
-const Sub = ({ children }: { children: ReactNode }) => <h3 className="packet-subheading">{children}</h3>;
+const Sub = ({ children }: { children: ReactNode }) => <h4 className="packet-subheading">{children}</h4>;
 const None = ({ children }: { children: ReactNode }) => <p className="packet-none">{children}</p>;
 
 export function PacketDocument({ packet, settings, periodText, preparedOn }: PacketDocumentProps) {
@@ -52,7 +52,7 @@ export function PacketDocument({ packet, settings, periodText, preparedOn }: Pac
     <article id="packet" className="orv-card packet orv-print-target" aria-label="Peer Review Packet">
       <div className="packet-column">
         <header className="packet-header">
-          <h1 className="packet-title">Peer Review Packet</h1>
+          <h2 className="packet-title">Peer Review Packet</h2>
           <p>
             {organizationOrDefault(settings.organizationName)} · Prepared {preparedOn}
           </p>
