@@ -47,7 +47,7 @@ class PacketModel {
   }
 
   section(number: number): Locator {
-    return this.packet.getByRole('region', { name: HEADINGS[number - 1]!.replace(/^\d · /, '') });
+    return this.packet.locator('.packet-section').nth(number - 1);
   }
 
   /** Each body row of the section's tables as its cells' texts. */
