@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Prints a page of the window into a PDF and checks its text, run under xvfb-run.
-# Usage: run_print.sh [--expect TEXT]... [--absent TEXT]... -- PRINT-WINDOW [ARGS]...
+# Usage: run_print.sh [--expect TEXT]... [--absent TEXT]... [--min-pages N] -- PRINT-WINDOW [ARGS]...
 #
 # PRINT-WINDOW is the test build of the application (print_window.cpp): the
 # real shell, bridge and router, with the page's print going straight into a
@@ -17,12 +17,14 @@ set -u
 
 expect=()
 absent=()
+min_pages=1
 while [ $# -gt 0 ]; do
   case $1 in
     --expect) expect+=("$2"); shift 2 ;;
     --absent) absent+=("$2"); shift 2 ;;
+    --min-pages) min_pages=$2; shift 2 ;;
     --) shift; break ;;
-    *) echo "usage: run_print.sh [--expect TEXT]... [--absent TEXT]... -- PRINT-WINDOW [ARGS]..." >&2; exit 2 ;;
+    *) echo "usage: run_print.sh [--expect TEXT]... [--absent TEXT]... [--min-pages N] -- PRINT-WINDOW [ARGS]..." >&2; exit 2 ;;
   esac
 done
 [ $# -gt 0 ] || { echo "run_print.sh: no program given" >&2; exit 2; }
@@ -76,4 +78,6 @@ for unwanted in "${absent[@]}"; do
   grep -qF -- "$unwanted" <<<"$text" && fail "the PDF holds \"$unwanted\"; its text:
 $text"
 done
-echo "printed $(pdfinfo "$pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }') page(s); text found: ${expect[*]}"
+pages=$(pdfinfo "$pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }')
+[ "${pages:-0}" -ge "$min_pages" ] || fail "the PDF has ${pages:-no} page(s), expected at least $min_pages"
+echo "printed $pages page(s); text found: ${expect[*]}"

@@ -1,7 +1,5 @@
 // Which component shows each page. It lives at the composition root so the
 // shell never imports the pages: pages use the shell, not the other way round.
-// Entries start as a heading with the page's title and are replaced by the
-// real pages as they land.
 import type { ComponentType } from 'react';
 import { CommitteePage } from '../pages/committee/committee-page';
 import { EngagementsPage } from '../pages/engagements/engagements-page';
@@ -11,25 +9,14 @@ import { GuidePage } from '../pages/guide/guide-page';
 import { HomePage } from '../pages/home/home-page';
 import { IndependencePage } from '../pages/independence/independence-page';
 import { MonitoringPage } from '../pages/monitoring/monitoring-page';
+import { PacketPage } from '../pages/packet/packet-page';
 import { PlanPage } from '../pages/plan/plan-page';
 import { PoliciesPage } from '../pages/policies/policies-page';
 import { QualityPage } from '../pages/quality/quality-page';
 import { SettingsPage } from '../pages/settings/settings-page';
 import { StaffPage } from '../pages/staff/staff-page';
 import { pagePropsFor, type PagePropsById, type ShellValues } from '../shell/page-props';
-import { pageTitle, type PageId } from '../shell/pages';
-
-function placeholder<P extends PageId>(id: P): ComponentType<PagePropsById[P]> {
-  function PlaceholderPage() {
-    return (
-      <div className="orv-page">
-        <h1 className="orv-page-heading">{pageTitle(id)}</h1>
-      </div>
-    );
-  }
-  PlaceholderPage.displayName = `PlaceholderPage(${id})`;
-  return PlaceholderPage;
-}
+import type { PageId } from '../shell/pages';
 
 const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
   home: HomePage,
@@ -43,7 +30,7 @@ const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
   staff: StaffPage,
   monitoring: MonitoringPage,
   evaluation: EvaluationPage,
-  packet: placeholder('packet'),
+  packet: PacketPage,
   guide: GuidePage,
   settings: SettingsPage,
 };

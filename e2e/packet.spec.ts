@@ -1,0 +1,249 @@
+import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import type { Locator, Page } from '@playwright/test';
+import { hostCommands } from '../ui/client/host-commands';
+import type { RunningDevhost } from '../ui/tests/devhost';
+import { expect, storeSetting, test } from './fixtures';
+import { answerCommands } from './host-replies';
+import type { ShellModel } from './models/shell-model';
+import { day, hostClient } from './models/staff-model';
+
+// Local noon on a fixed day in 2026: the packet defaults to 2024–2026.
+const TODAY = new Date('2026-03-10T12:00:00');
+
+const HEADINGS = [
+  '1 · System of Quality Management',
+  '2 · Written quality-management policies',
+  '3 · Personnel & CPE (GAGAS 80/24 · ≥20 h each year · two-year window 2025–2026)',
+  '4 · Independence & Objectivity (GAGAS Ch. 3)',
+  '5 · Annual quality plan — planned vs. performed',
+  '6 · Communications with those charged with governance',
+  '7 · Engagements & Findings',
+  '8 · External peer review (GAGAS 5.59–5.91)',
+  '9 · Internal QC inspections (GAGAS 5.50–5.58)',
+];
+
+/** The packet page as a user meets it. */
+class PacketModel {
+  readonly page: Page;
+  readonly main: Locator;
+  readonly packet: Locator;
+  readonly period: Locator;
+  readonly printButton: Locator;
+  readonly readFailure: Locator;
+
+  constructor(readonly shell: ShellModel) {
+    this.page = shell.page;
+    this.main = this.page.getByRole('main');
+    this.packet = this.main.locator('#packet');
+    this.period = this.main.getByLabel('Period covered');
+    this.printButton = this.main.getByRole('button', { name: 'Print / Save as PDF' });
+    this.readFailure = this.main.getByText(/^Couldn’t read the packet data/);
+  }
+
+  async open(): Promise<void> {
+    await this.shell.open();
+    await this.shell.navEntry('Peer Review Packet').click();
+  }
+
+  section(number: number): Locator {
+    return this.packet.locator('.packet-section').nth(number - 1);
+  }
+
+  /** Each body row of the section's tables as its cells' texts. */
+  async rows(number: number): Promise<string[][]> {
+    return this.section(number)
+      .locator('tbody tr')
+      .evaluateAll((rows) => rows.map((row) => [...row.querySelectorAll('td')].map((cell) => cell.textContent ?? '')));
+  }
+}
+
+/** A small audit shop across three years, with a separated auditor. */
+async function seedShop(devhost: RunningDevhost) {
+  const client = hostClient(devhost);
+  await storeSetting(devhost, 'organizationName', 'Harlow County Office of the Auditor');
+  await storeSetting(devhost, 'organizationHead', 'Dana Reyes');
+
+  const dana = await client.createStaff({ email: 'dana@harlow.gov', displayName: 'Dana Reyes', roles: ['CAE', 'Manager'] });
+  const omar = await client.createStaff({ email: 'omar@harlow.gov', displayName: 'Omar Ito', roles: ['Staff'] });
+  await client.updateStaff(omar.id, { separationDate: day('2025-09-30') });
+  await client.createCpeEvent(dana.id, { eventDate: day('2025-03-01'), topic: 'GAGAS update', minutes: 1440, category: 'Government' });
+  await client.createCpeEvent(dana.id, { eventDate: day('2025-06-01'), topic: 'Data analytics', minutes: 1860, category: 'General' });
+  await client.createCpeEvent(dana.id, { eventDate: day('2026-02-01'), topic: 'Fraud', minutes: 1500, category: 'General' });
+  await client.createCpeEvent(omar.id, { eventDate: day('2025-04-01'), topic: 'Ethics', minutes: 90, category: 'Government' });
+
+  const objective = await client.createQualityObjective({ component: 'Resources', code: 'RES-1', text: 'Staff have the competence the work needs.' });
+  await client.createQualityRisk({ objectiveId: objective.id, description: 'CPE lapses.', likelihood: 'Medium', impact: 'High' });
+  await client.createQmPolicy({ component: 'Resources', code: 'P-1', title: 'CPE policy', body: 'Every auditor keeps 80 hours.\nReviewed yearly.' });
+
+  const payroll = await client.createEngagement({ title: 'Payroll Controls', category: 'FinancialAudit', year: 2025 });
+  const outreach = await client.createEngagement({ title: 'Community Outreach Review', category: 'NonGagasEngagement', year: 2026 });
+  const fleet = await client.createEngagement({ title: 'Fleet Fuel Cards', category: 'PerformanceAudit', year: 2023 });
+  const assessment = await client.createIndependenceAssessment(payroll.id);
+  await client.updateIndependence(assessment.id, { determination: 'Independent', status: 'Completed' });
+  const lead = await client.assignEngagementStaff({ engagementId: payroll.id, staffId: dana.id, role: 'Lead' });
+  await client.updateEngagementStaff(lead.id, { signedOn: day('2025-01-15') });
+  await client.assignEngagementStaff({ engagementId: payroll.id, staffId: omar.id });
+  await client.assignEngagementStaff({ engagementId: outreach.id, staffId: omar.id, role: 'Outreach helper' });
+  await client.recordIndependenceAffirmation({ staffId: dana.id, year: 2025, receivedOn: day('2025-01-05') });
+  await client.recordIndependenceAffirmation({ staffId: omar.id, year: 2023, receivedOn: day('2023-01-05') });
+
+  await client.createQualityPlanItem({ year: 2023, activity: 'Fleet file review', category: 'Monitoring', targetDate: day('2023-05-01') });
+  await client.createQualityPlanItem({ year: 2025, activity: 'Inspect two engagements', category: 'Monitoring', targetDate: day('2025-10-01') });
+  await client.createCommitteeMember({ name: 'Lena Park', role: 'Chair', termStart: day('2024-01-01') });
+  await client.createCommitteeComm({ commDate: day('2025-02-11'), type: 'Audit plan', subject: '2025 audit plan', method: 'Meeting' });
+  await client.createCommitteeComm({ commDate: day('2022-02-11'), type: 'Audit plan', subject: '2022 audit plan' });
+
+  await client.createFinding({ engagementId: payroll.id, title: 'Overtime approved after payment', severity: 'High', identifiedAt: day('2025-04-01'), dueDate: day('2025-08-01') });
+  await client.createFinding({ engagementId: fleet.id, title: 'Cards shared between drivers', severity: 'Low', identifiedAt: day('2023-04-01') });
+  await client.createPeerReview({ reviewingOrg: 'State Auditors Peer Program', reviewDate: day('2023-05-10'), rating: 'Pass' });
+  await client.createInspection({ auditId: payroll.id, inspectionDate: day('2025-11-20'), inspectorName: 'Quinn Abbott' });
+  await client.createInspection({ auditId: fleet.id, inspectionDate: day('2023-11-20'), inspectorName: 'Quinn Abbott' });
+}
+
+function pdfText(pdf: Buffer, name: string): string {
+  const file = test.info().outputPath(`${name}.pdf`);
+  writeFileSync(file, pdf);
+  execFileSync('pdftoppm', ['-png', '-r', '60', '-l', '2', file, test.info().outputPath(name)]);
+  return execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' });
+}
+
+const pdfPages = (text: string): number => text.split('\f').filter((sheet) => sheet.trim() !== '').length;
+
+test.beforeEach(async ({ page }) => {
+  await page.clock.setFixedTime(TODAY);
+  await page.emulateMedia({ colorScheme: 'light' });
+});
+
+test.describe('the packet of a shop', () => {
+  test('every section in order, filtered by the period as it is typed', async ({ devhost, shell }) => {
+    await seedShop(devhost);
+    const view = new PacketModel(shell);
+    await view.open();
+    await expect(shell.pageHeading).toHaveText('Peer Review Packet');
+    await expect(view.period).toHaveValue('2024–2026');
+    await expect(view.packet.locator('.packet-heading')).toHaveText(HEADINGS);
+    await expect(view.packet.locator('header')).toContainText(
+      'Harlow County Office of the Auditor · Prepared March 10, 2026' +
+        'Audit organization head: Dana Reyes' +
+        'Period covered: 2024–2026' +
+        'Framework: GAGAS 2024 (Yellow Book) — risk-based System of Quality Management',
+    );
+
+    // The separated auditor stays in the CPE table.
+    expect(await view.rows(3)).toEqual([
+      ['Dana Reyes', 'CAE, Manager', '80 / 80 h', '24 / 24 h', '2025: 55 h · 2026: 25 h', 'On track'],
+      ['Omar Ito', 'Staff', '1.5 / 80 h', '1.5 / 24 h', '2025: 1.5 h · 2026: 0 h', 'Below target'],
+    ]);
+    expect(await view.rows(4)).toEqual([
+      ['Community Outreach Review', 'Not required (non-GAGAS)', '—'],
+      ['Payroll Controls', 'Independent', 'Completed'],
+      ['Payroll Controls', 'Dana Reyes', 'Lead', 'Jan 15, 2025'],
+      ['Payroll Controls', 'Omar Ito', '—', 'Outstanding'],
+      ['Dana Reyes', '2025', 'Jan 5, 2025'],
+    ]);
+    expect(await view.rows(5)).toEqual([['2025', 'Inspect two engagements', '—', 'Oct 1, 2025', 'Not yet performed']]);
+    expect(await view.rows(6)).toEqual([
+      ['Lena Park', 'Chair', 'Jan 1, 2024 – open'],
+      ['Feb 11, 2025', 'Audit plan', '2025 audit plan', 'Meeting'],
+    ]);
+    await expect(view.section(7)).toContainText('F-001 Overtime approved after payment — High · Open · overdue');
+    await expect(view.section(7)).not.toContainText('Fleet Fuel Cards');
+    await expect(view.section(8)).toContainText('Most recent review May 10, 2023 · next external peer review due May 10, 2026 (triennial).');
+    expect(await view.rows(9)).toEqual([['Payroll Controls', 'Nov 20, 2025', 'Quinn Abbott', '—', 'Open']]);
+
+    await view.period.fill('FY2023');
+    await expect(view.section(3).locator('.packet-heading')).toContainText('two-year window 2022–2023');
+    await expect(view.section(7)).toContainText('Fleet Fuel Cards');
+    await expect(view.section(7)).not.toContainText('Payroll Controls');
+    expect(await view.rows(5)).toEqual([['2023', 'Fleet file review', '—', 'May 1, 2023', 'Not yet performed']]);
+    await expect(view.section(4)).not.toContainText('Engagement team independence statements');
+
+    // No year in the text: nothing is filtered and the header loses its period line.
+    await view.period.fill('');
+    await expect(view.packet.locator('header')).not.toContainText('Period covered');
+    await expect(view.section(6)).toContainText('2022 audit plan');
+    expect((await view.rows(9)).map((row) => row[1])).toEqual(['Nov 20, 2025', 'Nov 20, 2023']);
+    await expect(view.section(3).locator('.packet-heading')).toContainText('two-year window 2025–2026');
+  });
+
+  test('an empty shop says so in every section that can be empty', async ({ shell }) => {
+    const view = new PacketModel(shell);
+    await view.open();
+    await expect(view.packet.locator('header')).toContainText('Your organization · Prepared March 10, 2026');
+    for (const text of [
+      'No written policies recorded.',
+      'No quality plan recorded for the period.',
+      'No committee roster recorded.',
+      'No communications recorded for the period.',
+      'No external peer review on file.',
+      'No internal inspections recorded in the period.',
+    ]) {
+      await expect(view.packet).toContainText(text);
+    }
+  });
+
+  test('a failed read warns against printing and withholds the print button', async ({ devhost, page, shell }) => {
+    await seedShop(devhost);
+    // One person's CPE entries failing is enough.
+    await answerCommands(page, (command, query) => command === hostCommands.select && /\bFROM cpe_event\b/.test(query), {
+      error: 'database is locked',
+    });
+    const view = new PacketModel(shell);
+    await view.open();
+    await expect(view.readFailure).toHaveText(
+      'Couldn’t read the packet data — your records are intact, and this must not be printed as evidence. Close and reopen the app; if this persists, check that no backup or antivirus tool is holding the database file.',
+    );
+    await expect(view.printButton).toBeDisabled();
+    await expect(view.packet).toContainText('No written policies recorded.');
+    await expect(view.packet.locator('header')).toContainText('Your organization');
+  });
+});
+
+test.describe('on paper', () => {
+  test('the packet prints alone over several sheets, sections in order', async ({ devhost, page, shell }) => {
+    await seedShop(devhost);
+    const client = hostClient(devhost);
+    const payroll = (await client.listEngagements()).find((engagement) => engagement.title === 'Payroll Controls')!;
+    for (let index = 1; index <= 40; index += 1) {
+      await client.createFinding({
+        engagementId: payroll.id,
+        title: `Exception ${index}: supporting documents missing for a sampled disbursement`,
+        severity: index % 4 === 0 ? 'Critical' : 'Medium',
+        identifiedAt: day('2025-05-01'),
+      });
+    }
+    const view = new PacketModel(shell);
+    await view.open();
+    await expect(view.packet.locator('.packet-heading')).toHaveCount(9);
+
+    await page.evaluate(() => {
+      (window as unknown as { printed: number }).printed = 0;
+      window.print = () => ((window as unknown as { printed: number }).printed += 1);
+    });
+    await view.printButton.click();
+    expect(await page.evaluate(() => (window as unknown as { printed: number }).printed)).toBe(1);
+
+    await page.emulateMedia({ colorScheme: 'light' });
+    await page.screenshot({ path: test.info().outputPath('packet-light.png') });
+    await page.emulateMedia({ colorScheme: 'dark' });
+    await page.screenshot({ path: test.info().outputPath('packet-dark.png') });
+
+    const text = pdfText(await page.pdf({ format: 'Letter' }), 'packet');
+    expect(pdfPages(text)).toBeGreaterThan(1);
+    expect(pdfPages(text)).toBeLessThan(12);
+    const flat = text.replace(/\s+/g, ' ');
+    let from = 0;
+    for (const heading of HEADINGS.map((heading) => heading.replace(/\s+/g, ' '))) {
+      const at = flat.indexOf(heading, from);
+      expect(at, heading).toBeGreaterThanOrEqual(from);
+      from = at + heading.length;
+    }
+    for (const wanted of ['Harlow County Office of the Auditor · Prepared March 10, 2026', 'Exception 40:', 'Generated by Brellwick · March 10, 2026']) {
+      expect(flat).toContain(wanted);
+    }
+    for (const unwanted of ['Staff & CPE', 'brellwick.com', 'Print / Save as PDF', 'A single evidence pack', 'e.g., FY2024']) {
+      expect(flat).not.toContain(unwanted);
+    }
+  });
+});

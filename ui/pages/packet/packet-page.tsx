@@ -1,0 +1,74 @@
+// The peer-review packet: one printable evidence pack, scoped by its own
+// period field. Reads only; the data is loaded once and re-filtered as the
+// period is typed.
+import { useMemo, useState } from 'react';
+import { todayDate } from '../../client/conventions/dates';
+import { PrimaryButton } from '../../kit/buttons';
+import { LoadingNotice, ReadFailureNotice } from '../../kit/notices';
+import { usePageData } from '../../kit/page-data';
+import { PageFrame } from '../../kit/page-frame';
+import type { ClientPageProps } from '../../shell/page-props';
+import { PacketDocument } from './packet-document';
+import { loadPacket } from './packet-data';
+import { buildPacket, defaultPeriodText, emptyPacketData, preparationDate } from './packet-rules';
+import './packet-page.css';
+
+export const PACKET_READ_FAILURE =
+  'Couldn\u2019t read the packet data \u2014 your records are intact, and this must not be printed as evidence. ' +
+  'Close and reopen the app; if this persists, check that no backup or antivirus tool is holding the database file.';
+
+export function PacketPage({ client }: ClientPageProps) {
+  const { data, readFailed } = usePageData(() => loadPacket(client), { empty: emptyPacketData });
+  const [periodText, setPeriodText] = useState(() => defaultPeriodText());
+  const packet = useMemo(
+    () => (data ? buildPacket(data, periodText, new Date(), todayDate()) : null),
+    [data, periodText],
+  );
+
+  return (
+    <PageFrame
+      maxWidth={900}
+      className="packet-page"
+      heading="Peer Review Packet"
+      intro={
+        <>
+          A single evidence pack for a Yellow Book peer review. Use Print to save it as a PDF.{' '}
+          <em>Scoped by the “Period covered” field — not by the header audit year.</em>
+        </>
+      }
+      actions={
+        <div className="packet-controls orv-screen-only">
+          <label className="packet-period-field">
+            <span>Period covered</span>
+            <input
+              type="text"
+              value={periodText}
+              placeholder="e.g., FY2024–FY2026"
+              onChange={(event) => setPeriodText(event.target.value)}
+            />
+          </label>
+          {/* An empty packet from a failed read must not go out as evidence. */}
+          <PrimaryButton disabled={!data || readFailed} onClick={() => window.print()}>
+            Print / Save as PDF
+          </PrimaryButton>
+        </div>
+      }
+    >
+      {readFailed && (
+        <div className="orv-screen-only packet-warning">
+          <ReadFailureNotice text={PACKET_READ_FAILURE} />
+        </div>
+      )}
+      {!data || !packet ? (
+        <LoadingNotice />
+      ) : (
+        <PacketDocument
+          packet={packet}
+          settings={data.settings}
+          periodText={periodText}
+          preparedOn={preparationDate()}
+        />
+      )}
+    </PageFrame>
+  );
+}

@@ -1,0 +1,235 @@
+// The packet's period, CPE window and sections, from records kept in a real database.
+import { describe, expect, it } from 'vitest';
+import { createDatabaseClient } from '../../client/database/database-client';
+import type { Finding } from '../../client/records/findings';
+import type { CpeEvent, Staff } from '../../client/records/staff';
+import { useDevhost } from '../../tests/use-devhost';
+import { loadPacket } from './packet-data';
+import {
+  buildPacket,
+  cpeRows,
+  cpeWindowEnd,
+  defaultPeriodText,
+  emptyPacketData,
+  engagementFindings,
+  parsePeriod,
+  statementRows,
+  termText,
+} from './packet-rules';
+
+useDevhost({ load: true });
+const client = createDatabaseClient();
+const day = (text: string) => new Date(`${text}T00:00:00.000Z`);
+// Mid-2026, local clock: 2026 has not ended.
+const today = new Date(2026, 5, 15, 10, 0);
+const todayUtc = day('2026-06-15');
+const LOCALE = 'en-US';
+
+describe('period', () => {
+  it.each([
+    ['2024\u20132026', { first: 2024, last: 2026 }],
+    ['FY2024\u2013FY2026', { first: 2024, last: 2026 }],
+    ['FY2025', { first: 2025, last: 2025 }],
+    ['2026-2024', { first: 2024, last: 2026 }],
+    ['2025, 2022 and 2023', { first: 2022, last: 2025 }],
+    ['no years', null],
+    ['', null],
+    ['FY25\u2013FY26', null],
+    // A five-digit run gives its first four digits only.
+    ['20245', { first: 2024, last: 2024 }],
+    // Groups do not overlap: 120245 is 1202 and a left-over 45, never 2024.
+    ['120245', { first: 1202, last: 1202 }],
+    ['20242026', { first: 2024, last: 2026 }],
+  ])('%j covers %j', (text, period) => {
+    expect(parsePeriod(text)).toEqual(period);
+  });
+
+  it('defaults to two years back to this year; the CPE window ends with the last year or, without one, this year', () => {
+    expect(defaultPeriodText(today)).toBe('2024\u20132026');
+    expect(cpeWindowEnd(parsePeriod('FY2025'), today)).toBe(2025);
+    expect(cpeWindowEnd(parsePeriod('2026-2024'), today)).toBe(2026);
+    expect(cpeWindowEnd(parsePeriod('none'), today)).toBe(2026);
+  });
+});
+
+const person = (id: string, name = id): Staff => ({
+  id,
+  tenantId: 't',
+  email: `${id}@example.org`,
+  displayName: name,
+  roles: ['Senior', 'Staff'],
+  createdAt: day('2020-01-01'),
+  updatedAt: day('2020-01-01'),
+  separationDate: null,
+});
+
+const entry = (date: string, minutes: number, category: CpeEvent['category'] = 'General'): CpeEvent => ({
+  id: `${date}-${minutes}-${category}`,
+  tenantId: 't',
+  userId: 'x',
+  eventDate: day(date),
+  topic: 'Course',
+  minutes,
+  category,
+  provider: null,
+  notes: null,
+  createdAt: day(date),
+  updatedAt: day(date),
+});
+
+function rowFor(entries: CpeEvent[], windowEnd = 2026) {
+  const data = { ...emptyPacketData(), staff: [person('p')], cpe: new Map([['p', entries]]) };
+  return cpeRows(data, windowEnd, today)[0]!;
+}
+
+describe('CPE rows', () => {
+  it.each([
+    // Whole hours without a decimal; otherwise one decimal, cut rather than rounded up.
+    [90, '1.5'],
+    [120, '2'],
+    [100, '1.6'],
+    [4770, '79.5'],
+    [4799, '79.9'],
+    [4800, '80'],
+  ])('%i minutes read as %s hours', (minutes, hours) => {
+    expect(rowFor([entry('2025-03-01', minutes)]).total).toBe(`${hours} / 80 h`);
+  });
+
+  it.each([
+    // 2026 is not over: its 1,100 minutes do not make the year short.
+    ['a short current year', [entry('2025-02-01', 3700 - 1440), entry('2025-03-01', 1440, 'Government'), entry('2026-02-01', 1100)], 'On track'],
+    ['a short past year', [entry('2025-02-01', 1100), entry('2026-02-01', 3700 - 1440), entry('2026-03-01', 1440, 'Government')], 'Below 20 h/yr'],
+    ['79.5 hours', [entry('2025-02-01', 2385 - 1440), entry('2025-03-01', 1440, 'Government'), entry('2026-02-01', 2385)], 'Below target'],
+  ])('%s: %s', (_case, entries, standing) => {
+    expect(rowFor(entries).standing).toBe(standing);
+  });
+
+  it('prints each cell of a row, with the roles and both window years', () => {
+    const row = rowFor([entry('2024-12-31', 600), entry('2025-02-01', 1290, 'Government'), entry('2026-01-05', 90), entry('2026-01-06', 60, 'Other')]);
+    expect(row).toMatchObject({
+      roles: 'Senior, Staff',
+      total: '23 / 80 h',
+      government: '21.5 / 24 h',
+      years: '2025: 21.5 h \u00b7 2026: 1.5 h',
+    });
+    // FY2025: the window moves to 2024–2025.
+    expect(rowFor([entry('2024-12-31', 600), entry('2025-02-01', 1290)], 2025).years).toBe('2024: 10 h \u00b7 2025: 21.5 h');
+  });
+});
+
+describe('names and orders the store cannot produce', () => {
+  it('shows a staffing row of someone with no staff record as a former staff member', () => {
+    const engagement = { id: 'e', tenantId: 't', title: 'Payroll', category: 'FinancialAudit' as const, status: 'Active' as const, year: 2025 };
+    const rows = statementRows(
+      [engagement],
+      [{ id: 's', tenantId: 't', engagementId: 'e', staffId: 'gone', role: null, signedOn: day('2025-04-02'), note: 'late' }],
+      new Map(),
+      LOCALE,
+    );
+    expect(rows).toEqual([{ id: 's', engagement: 'Payroll', member: 'Former staff member', role: '\u2014', statement: 'Apr 2, 2025 \u00b7 late' }]);
+  });
+
+  it('lists findings by number, F-009 before F-010 before F-1000', () => {
+    const finding = (shortId: string) => ({ id: shortId, auditId: 'e', shortId, title: 't', severity: 'Low', status: 'Open', isOverdue: false }) as Finding;
+    const [only] = engagementFindings(
+      [{ id: 'e', tenantId: 't', title: 'E', category: 'FinancialAudit', status: 'Active', year: 2025 }],
+      [finding('F-1000'), finding('F-010'), finding('F-009')],
+    );
+    expect(only!.findings.map((line) => line.shortId)).toEqual(['F-009', 'F-010', 'F-1000']);
+  });
+
+  it.each([
+    [null, null, '\u2014'],
+    ['2024-01-01', null, 'Jan 1, 2024 \u2013 open'],
+    [null, '2027-12-31', '\u2026 \u2013 Dec 31, 2027'],
+  ])('a term from %s to %s reads %s', (start, end, text) => {
+    expect(termText(start ? day(start) : null, end ? day(end) : null, LOCALE)).toBe(text);
+  });
+});
+
+describe('packet from a stored shop', () => {
+  it('filters the year-scoped sections by the period and keeps the register and peer reviews whole', async () => {
+    const pat = await client.createStaff({ email: 'pat@example.org', displayName: 'Pat Lee', roles: ['Manager'] });
+    const ana = await client.createStaff({ email: 'ana@example.org', displayName: 'Ana Diaz', roles: ['Staff'] });
+    await client.createCpeEvent(pat.id, { eventDate: day('2025-05-01'), topic: 'GAGAS update', minutes: 90, category: 'Government' });
+
+    const objective = await client.createQualityObjective({ component: 'GovernanceLeadership', text: 'Leadership sets the tone', code: 'GOV-1' });
+    await client.createQualityRisk({ objectiveId: objective.id, description: 'Tone slips', likelihood: 'Low', impact: 'High' });
+
+    const payroll = await client.createEngagement({ title: 'Payroll', category: 'FinancialAudit', year: 2025 });
+    const grants = await client.createEngagement({ title: 'Grants', category: 'NonGagasEngagement', year: 2026 });
+    await client.createEngagement({ title: 'Archive', category: 'PerformanceAudit', year: 2021 });
+    const first = await client.createIndependenceAssessment(payroll.id);
+    await client.updateIndependence(first.id, { determination: 'IndependentWithSafeguards', status: 'Completed' });
+    const second = await client.createIndependenceAssessment(payroll.id);
+    await client.updateIndependence(second.id, { determination: 'NotIndependent' });
+
+    const onPayroll = await client.assignEngagementStaff({ engagementId: payroll.id, staffId: pat.id, role: 'Lead' });
+    await client.updateEngagementStaff(onPayroll.id, { signedOn: day('2025-02-03') });
+    await client.assignEngagementStaff({ engagementId: payroll.id, staffId: ana.id });
+    await client.assignEngagementStaff({ engagementId: grants.id, staffId: ana.id });
+
+    await client.recordIndependenceAffirmation({ staffId: ana.id, year: 2025, receivedOn: day('2025-01-10'), note: 'paper copy' });
+    await client.recordIndependenceAffirmation({ staffId: pat.id, year: 2022, receivedOn: day('2022-01-10') });
+
+    await client.createQualityPlanItem({ year: 2023, activity: 'Old review', category: 'Monitoring', targetDate: day('2023-03-01') });
+    await client.createQualityPlanItem({ year: 2025, activity: 'Inspect files', category: 'Monitoring', targetDate: day('2025-09-01'), owner: 'Pat' });
+
+    await client.createCommitteeComm({ commDate: day('2022-06-01'), type: 'Other', subject: 'Old report' });
+    await client.createCommitteeComm({ commDate: day('2026-01-20'), type: 'Audit plan', subject: 'Plan', note: 'approved' });
+
+    const critical = await client.createFinding({ engagementId: payroll.id, title: 'Ghost employees', severity: 'Critical', identifiedAt: day('2025-03-01'), dueDate: day('2025-06-01') });
+    await client.createPeerReview({ reviewingOrg: 'State Auditors', reviewDate: day('2021-04-01'), rating: 'Pass' });
+    await client.createPeerReview({ reviewingOrg: 'County Peers', reviewDate: day('2024-05-02'), rating: 'PassWithDeficiencies' });
+    await client.createInspection({ auditId: payroll.id, inspectionDate: day('2025-11-01'), inspectorName: 'Quinn' });
+
+    const data = await loadPacket(client);
+    const packet = buildPacket(data, '2024\u20132026', today, todayUtc, LOCALE);
+
+    expect(packet.sqm.summary).toBe('1 quality objectives \u00b7 1 quality risks \u00b7 0 documented responses.');
+    expect(packet.sqm.objectives).toMatchObject([{ code: 'GOV-1', riskCount: 1 }]);
+    expect([packet.windowStart, packet.windowEnd]).toEqual([2025, 2026]);
+    expect(packet.cpe.map((row) => [row.name, row.total, row.government])).toEqual([
+      ['Ana Diaz', '0 / 80 h', '0 / 24 h'],
+      ['Pat Lee', '1.5 / 80 h', '1.5 / 24 h'],
+    ]);
+    // The first assessment recorded wins; the non-GAGAS engagement needs none and brings no team rows.
+    expect(packet.assessments.map((row) => [row.engagement, row.determination, row.status])).toEqual([
+      ['Grants', 'Not required (non-GAGAS)', '\u2014'],
+      ['Payroll', 'Independent with safeguards', 'Completed'],
+    ]);
+    expect(packet.statements.map((row) => [row.engagement, row.member, row.role, row.statement])).toEqual([
+      ['Payroll', 'Ana Diaz', '\u2014', 'Outstanding'],
+      ['Payroll', 'Pat Lee', 'Lead', 'Feb 3, 2025'],
+    ]);
+    expect(packet.affirmations.map((row) => [row.member, row.year, row.received])).toEqual([['Ana Diaz', 2025, 'Jan 10, 2025 \u00b7 paper copy']]);
+    expect(packet.plan.map((row) => [row.activity, row.owner, row.performed])).toEqual([['Inspect files', 'Pat', 'Not yet performed']]);
+    expect(packet.communications.map((row) => [row.date, row.subject, row.how])).toEqual([['Jan 20, 2026', 'Plan \u00b7 approved', '\u2014']]);
+    expect(packet.engagements.map((engagement) => engagement.title)).toEqual(['Grants', 'Payroll']);
+    expect(packet.engagements[1]!.findings).toMatchObject([
+      { shortId: critical.shortId, severity: 'Critical', severe: true, status: ' \u00b7 Open \u00b7 overdue' },
+    ]);
+    expect(packet.peerReview).toEqual({
+      line: 'Most recent review May 2, 2024 \u00b7 next external peer review due May 2, 2027 (triennial).',
+      rows: [
+        expect.objectContaining({ organization: 'County Peers', rating: 'Pass with deficiencies' }),
+        expect.objectContaining({ organization: 'State Auditors', rating: 'Pass' }),
+      ],
+    });
+    expect(packet.inspections).toMatchObject([{ engagement: 'Payroll', inspector: 'Quinn', review: '\u2014', status: 'Open', closed: false }]);
+
+    // No four-digit year: nothing is filtered and the window ends this year.
+    const whole = buildPacket(data, 'all years', today, todayUtc, LOCALE);
+    expect(whole.engagements.map((engagement) => engagement.title)).toEqual(['Archive', 'Grants', 'Payroll']);
+    expect(whole.plan.map((row) => row.year)).toEqual([2023, 2025]);
+    expect(whole.affirmations.map((row) => row.year)).toEqual([2022, 2025]);
+    expect(whole.communications.map((row) => row.subject)).toEqual(['Old report', 'Plan \u00b7 approved']);
+    expect(whole.windowEnd).toBe(2026);
+
+    // One year: FY2025 keeps only that year and moves the window to 2024–2025.
+    const one = buildPacket(data, 'FY2025', today, todayUtc, LOCALE);
+    expect(one.engagements.map((engagement) => engagement.title)).toEqual(['Payroll']);
+    expect(one.communications).toEqual([]);
+    expect([one.windowStart, one.windowEnd]).toEqual([2024, 2025]);
+  });
+});
