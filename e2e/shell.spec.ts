@@ -102,6 +102,9 @@ test.describe('frame and navigation', () => {
     await page.setViewportSize({ width: 1100, height: 360 });
     await shell.open();
     const main = page.getByRole('main');
+    // The home page draws its cards after its reads; content arriving above
+    // the scroll position would move it (scroll anchoring).
+    await main.getByRole('region', { name: 'Needs attention' }).waitFor();
     await main.evaluate((element) => {
       const filler = document.createElement('div');
       filler.style.height = '2000px';
