@@ -6,7 +6,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { clientKinds, contractTargets, type ClientKind } from '../../tests/contract';
 import { ValidationError } from '../conventions/validation';
 import type { DataClient } from '../data-client';
-import type { CpeEvent, CpeEventInput, CpeEventPatch, Staff, StaffInput, StaffPatch } from '../records/staff';
+import { cpeEventsByStaff, type CpeEvent, type CpeEventInput, type CpeEventPatch, type Staff, type StaffInput, type StaffPatch } from '../records/staff';
 import { hostCommands } from '../host-commands';
 
 const targets = contractTargets();
@@ -321,6 +321,11 @@ describe.each(clientKinds)('CPE entries on the %s client', (kind: ClientKind) =>
     const dates = (await client.listCpeEvents(person.id)).map((event) => event.eventDate.toISOString().slice(0, 10));
     expect(dates).toEqual(['2026-03-10', '2026-01-15', '2025-11-02']);
     expect(await client.listCpeEvents('stf_missing')).toEqual([]);
+
+    // Everyone's in one read: each person's entries exactly as their own list gives them.
+    const everyone = cpeEventsByStaff(await client.listCpeEvents());
+    expect(everyone.get(person.id)).toEqual(await client.listCpeEvents(person.id));
+    expect(everyone.get(other.id)).toEqual(await client.listCpeEvents(other.id));
   });
 
   describe('updateCpeEvent', () => {

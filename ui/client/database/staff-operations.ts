@@ -86,11 +86,14 @@ export function staffOperations(db: Database): StaffOperations {
       await db.execute('DELETE FROM staff WHERE id = $1', [id]);
     },
 
-    async listCpeEvents(staffId: string): Promise<CpeEvent[]> {
-      const rows = await db.select<CpeEventRow>(
-        `SELECT ${CPE_EVENT_COLUMNS} FROM cpe_event WHERE user_id = $1 ORDER BY event_date DESC`,
-        [staffId],
-      );
+    async listCpeEvents(staffId?: string): Promise<CpeEvent[]> {
+      const rows =
+        staffId === undefined
+          ? await db.select<CpeEventRow>(`SELECT ${CPE_EVENT_COLUMNS} FROM cpe_event ORDER BY user_id, event_date DESC`)
+          : await db.select<CpeEventRow>(
+              `SELECT ${CPE_EVENT_COLUMNS} FROM cpe_event WHERE user_id = $1 ORDER BY event_date DESC`,
+              [staffId],
+            );
       return rows.map(cpeEventFromRow);
     },
 

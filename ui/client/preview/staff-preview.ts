@@ -68,11 +68,11 @@ export function staffPreview(store: PreviewStore): StaffOperations {
       removeWhere(store.engagementStaff, (row) => row.staffId === id);
     },
 
-    async listCpeEvents(staffId: string): Promise<CpeEvent[]> {
+    async listCpeEvents(staffId?: string): Promise<CpeEvent[]> {
       return store.cpeEvents
-        .filter((event) => event.userId === staffId)
+        .filter((event) => staffId === undefined || event.userId === staffId)
         .map(copy)
-        .sort((a, b) => b.eventDate.getTime() - a.eventDate.getTime());
+        .sort((a, b) => (a.userId === b.userId ? b.eventDate.getTime() - a.eventDate.getTime() : a.userId < b.userId ? -1 : 1));
     },
 
     async createCpeEvent(staffId: string, input: CpeEventInput): Promise<CpeEvent> {

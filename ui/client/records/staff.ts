@@ -78,8 +78,8 @@ export interface StaffOperations {
   updateStaff(id: string, patch: StaffPatch): Promise<Staff>;
   /** Takes the person's CPE entries, affirmations and engagement assignments with them. */
   deleteStaff(id: string): Promise<void>;
-  /** The person's entries, newest first. */
-  listCpeEvents(staffId: string): Promise<CpeEvent[]>;
+  /** The person's entries, newest first; without a person, everyone's (one read instead of one per person). */
+  listCpeEvents(staffId?: string): Promise<CpeEvent[]>;
   createCpeEvent(staffId: string, input: CpeEventInput): Promise<CpeEvent>;
   updateCpeEvent(id: string, patch: CpeEventPatch): Promise<CpeEvent>;
   deleteCpeEvent(id: string): Promise<void>;
@@ -130,3 +130,14 @@ export const cpeEventSchema = z.object({
   createdAt: dateValue,
   updatedAt: dateValue,
 });
+
+/** Everyone's entries by person, each person's in the order read (newest first). */
+export function cpeEventsByStaff(events: readonly CpeEvent[]): Map<string, CpeEvent[]> {
+  const byStaff = new Map<string, CpeEvent[]>();
+  for (const event of events) {
+    const list = byStaff.get(event.userId);
+    if (list) list.push(event);
+    else byStaff.set(event.userId, [event]);
+  }
+  return byStaff;
+}

@@ -4,6 +4,7 @@ import { componentLabel } from '../../content';
 import type { DataClient } from '../../client/data-client';
 import { hoursTwoDecimals } from '../../client/rules/cpe-standing';
 import { csvDate, csvFileName, downloadCsv, writeCsv, type CsvCell, type CsvFile } from './csv-writer';
+import { cpeEventsByStaff } from '../../client/records/staff';
 
 export interface BuiltExport extends CsvFile {
   count: number;
@@ -48,7 +49,8 @@ export async function buildFindingsExport(client: DataClient): Promise<BuiltExpo
 
 export async function buildCpeLogExport(client: DataClient): Promise<BuiltExport> {
   const staff = await client.listStaff();
-  const entriesPerPerson = await Promise.all(staff.map((person) => client.listCpeEvents(person.id)));
+  const byStaff = cpeEventsByStaff(await client.listCpeEvents());
+  const entriesPerPerson = staff.map((person) => byStaff.get(person.id) ?? []);
   const records: CsvCell[][] = [['Auditor', 'Email', 'Roles', 'Separated', 'Date', 'Topic', 'Hours', 'Category', 'Provider', 'Notes']];
   let count = 0;
   staff.forEach((person, index) => {

@@ -13,7 +13,7 @@ import type {
   QualityResponse,
   QualityRisk,
 } from '../../client/records/quality';
-import type { CpeEvent, Staff } from '../../client/records/staff';
+import { cpeEventsByStaff, type CpeEvent, type Staff } from '../../client/records/staff';
 
 export interface DashboardData {
   settings: AppSettings;
@@ -78,8 +78,9 @@ export async function loadDashboard(client: DataClient): Promise<DashboardData> 
     client.listCommitteeMembers(),
     client.listCommitteeComms(),
   ]);
-  const entries = await Promise.all(staff.map((person) => client.listCpeEvents(person.id)));
-  const cpe = new Map(staff.map((person, index) => [person.id, entries[index]!]));
+  // Everyone's entries in one read: one per person is hundreds of round trips in a large shop.
+  const byStaff = cpeEventsByStaff(await client.listCpeEvents());
+  const cpe = new Map(staff.map((person) => [person.id, byStaff.get(person.id) ?? []]));
   return {
     settings,
     engagements,

@@ -2,6 +2,7 @@
 // CPE entries included, fails the whole so a partial packet is never shown as whole.
 import type { DataClient } from '../../client/data-client';
 import type { PacketData } from './packet-rules';
+import { cpeEventsByStaff } from '../../client/records/staff';
 
 export async function loadPacket(client: DataClient): Promise<PacketData> {
   const [
@@ -39,8 +40,9 @@ export async function loadPacket(client: DataClient): Promise<PacketData> {
     client.listInspections(),
     client.getSettings(),
   ]);
-  const entries = await Promise.all(staff.map((person) => client.listCpeEvents(person.id)));
-  const cpe = new Map(staff.map((person, index) => [person.id, entries[index]!]));
+  // Everyone's entries in one read: one per person is hundreds of round trips in a large shop.
+  const byStaff = cpeEventsByStaff(await client.listCpeEvents());
+  const cpe = new Map(staff.map((person) => [person.id, byStaff.get(person.id) ?? []]));
   return {
     settings,
     staff,

@@ -1,7 +1,7 @@
 // What the page loads: every person with their CPE entries, and which person
 // stays selected afterwards.
 import type { DataClient } from '../../client/data-client';
-import type { CpeEvent, Staff } from '../../client/records/staff';
+import { cpeEventsByStaff, type CpeEvent, type Staff } from '../../client/records/staff';
 
 export interface StaffRow {
   staff: Staff;
@@ -9,11 +9,11 @@ export interface StaffRow {
   entries: CpeEvent[];
 }
 
-/** The list, then every person's entries at once. */
+/** The list and everyone's entries, in two reads. */
 export async function loadStaffRows(client: DataClient): Promise<StaffRow[]> {
-  const staff = await client.listStaff();
-  const entries = await Promise.all(staff.map((person) => client.listCpeEvents(person.id)));
-  return staff.map((person, index) => ({ staff: person, entries: entries[index]! }));
+  const [staff, events] = await Promise.all([client.listStaff(), client.listCpeEvents()]);
+  const byStaff = cpeEventsByStaff(events);
+  return staff.map((person) => ({ staff: person, entries: byStaff.get(person.id) ?? [] }));
 }
 
 /** The chosen person while they exist, otherwise the first in the list (none when it is empty). */
