@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <cctype>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -25,10 +26,26 @@ bool same_secret(const std::string& a, const std::string& b) {
     return difference == 0;
 }
 
+// The library compresses a body for a client that accepts Brotli, at a
+// quality that costs about a second per half megabyte; between a browser and
+// a host on the same machine compression only costs. A body handed over by a
+// provider of known length goes out as it is.
+void send_plain(httplib::Response& response, std::string body, const std::string& type) {
+    if (body.empty()) {
+        response.set_content(body, type);
+        return;
+    }
+    auto shared = std::make_shared<const std::string>(std::move(body));
+    response.set_content_provider(shared->size(), type,
+                                  [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                      return sink.write(shared->data() + offset, length);
+                                  });
+}
+
 void reply(httplib::Response& response, int status, const std::string& envelope) {
     response.status = status;
     response.set_header("Cache-Control", "no-store");
-    response.set_content(envelope, "application/json");
+    send_plain(response, envelope, "application/json");
 }
 
 std::string lowercase(std::string text) {
@@ -101,7 +118,7 @@ DevHostServer::DevHostServer(host::CommandRouter& router, const host::AssetTable
         std::string body = std::move(asset->body);
         if (asset->path == "/index.html") body = with_host_script(body, script);
         response.set_header("Cache-Control", "no-store");
-        response.set_content(body, std::string(asset->mime_type));
+        send_plain(response, std::move(body), std::string(asset->mime_type));
     });
 
     server_->Post("/ipc", [this](const httplib::Request& request, httplib::Response& response) {
