@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The page → host → page round trip in the real desktop window (a 1-row
+# select, median over 50 batches of 100 calls, timed by page script) beside
+# the same select through the bridge in-process (bridge_bench's Select1).
+# Usage: roundtrip.sh BUILD-DIR
+set -euo pipefail
+
+build=$(cd "${1:?usage: roundtrip.sh BUILD-DIR}" && pwd)
+window="$build/tests/print/print_window"
+bench="$build/bench/bridge_bench"
+here=$(cd "$(dirname "$0")" && pwd)
+for program in "$window" "$bench"; do
+  [ -x "$program" ] || { echo "not built: $program" >&2; exit 1; }
+done
+
+if [ "${2:-}" != "--inside" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" --inside
+fi
+
+home=$(mktemp -d "${TMPDIR:-/tmp}/tessary-roundtrip-XXXXXX")
+pid=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -TERM "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; fi
+  rm -rf "$home"
+}
+trap cleanup EXIT
+unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME DBUS_SESSION_BUS_ADDRESS
+export NO_AT_BRIDGE=1
+
+HOME="$home" "$window" --script "$here/roundtrip.js" >"$home/run.log" 2>&1 &
+pid=$!
+result="$home/Downloads/roundtrip.txt"
+for _ in $(seq 1 600); do
+  [ -s "$result" ] && break
+  kill -0 "$pid" 2>/dev/null || { cat "$home/run.log" >&2; echo "the window ended early" >&2; exit 1; }
+  sleep 0.2
+done
+[ -s "$result" ] || { echo "no result within 120 s" >&2; exit 1; }
+window_ms=$(cat "$result")
+
+"$bench" --benchmark_filter='^BM_Select1_Bridge$' --benchmark_out="$home/bridge.json" --benchmark_out_format=json >/dev/null 2>&1
+bridge_ns=$(python3 -c 'import json,sys; b=json.load(open(sys.argv[1]))["benchmarks"][0]; print(b["real_time"] * {"ns":1,"us":1e3,"ms":1e6}[b["time_unit"]])' "$home/bridge.json")
+python3 - "$window_ms" "$bridge_ns" <<'PY'
+import sys
+window_ms, bridge_ns = float(sys.argv[1]), float(sys.argv[2])
+bridge_ms = bridge_ns / 1e6
+print("round trip of a 1-row select")
+print(f"  {'desktop window, page -> host -> page (median of 50 x 100)':58} {window_ms:8.4f} ms")
+print(f"  {'bridge in-process':58} {bridge_ms:8.4f} ms")
+print(f"  {'ratio':58} {window_ms / bridge_ms:8.1f}x")
+PY
