@@ -3,8 +3,8 @@ import { engagementCategories, engagementStatuses } from '../../client/conventio
 import { FormButtons } from '../../kit/buttons';
 import { Field, FormCard } from '../../kit/cards';
 import { categoryLabel } from '../../kit/engagement-labels';
-import { actionFailedText } from '../../kit/notices';
 import { categoryHint, checkEngagementForm, yearChoices, type EngagementFormValues } from './engagement-form-values';
+import { useFormSave } from '../../kit/form-save';
 
 export interface EngagementFormProps {
   editing: boolean;
@@ -18,27 +18,12 @@ export interface EngagementFormProps {
 
 export function EngagementForm({ editing, initial, currentYear, onCancel, onSave }: EngagementFormProps) {
   const [values, setValues] = useState<EngagementFormValues>(initial);
-  const [error, setError] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
+  const form = useFormSave();
+  const { saving, error } = form;
   const set = <K extends keyof EngagementFormValues>(field: K, value: EngagementFormValues[K]) =>
     setValues((current) => ({ ...current, [field]: value }));
 
-  const submit = async () => {
-    const problem = checkEngagementForm(values);
-    if (problem) {
-      setError(problem);
-      return;
-    }
-    setError(null);
-    setSaving(true);
-    try {
-      await onSave(values);
-    } catch (failure) {
-      setError(actionFailedText('Save', failure));
-    } finally {
-      setSaving(false);
-    }
-  };
+  const submit = () => form.submit(() => checkEngagementForm(values), () => onSave(values));
 
   return (
     <FormCard caption={editing ? 'Edit engagement' : 'New engagement'} onSubmit={() => void submit()}>

@@ -5,9 +5,9 @@ import type { FindingFramework } from '../../client/records/findings';
 import { FormButtons } from '../../kit/buttons';
 import { Field, FormCard } from '../../kit/cards';
 import { DateInput } from '../../kit/date-input';
-import { actionFailedText } from '../../kit/notices';
 import { checkFindingForm, type FindingFormValues } from './finding-form-values';
 import { MANAGEMENT_RESPONSE, NO_CATEGORY, elementFields, elementLabel, findingCategories, statusLabels } from './finding-labels';
+import { useFormSave } from '../../kit/form-save';
 
 export type FindingFormMode =
   | { kind: 'new'; engagements: readonly Engagement[] }
@@ -23,8 +23,8 @@ export interface FindingFormProps {
 
 export function FindingForm({ mode, initial, onCancel, onSave }: FindingFormProps) {
   const [values, setValues] = useState<FindingFormValues>(initial);
-  const [error, setError] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
+  const form = useFormSave();
+  const { saving, error } = form;
   const set = <K extends keyof FindingFormValues>(field: K, value: FindingFormValues[K]) =>
     setValues((current) => ({ ...current, [field]: value }));
 
@@ -44,22 +44,7 @@ export function FindingForm({ mode, initial, onCancel, onSave }: FindingFormProp
       ? mode.framework
       : frameworkForCategory(mode.engagements.find((engagement) => engagement.id === values.engagementId)?.category ?? '');
 
-  const submit = async () => {
-    const problem = checkFindingForm(values, mode.kind === 'new');
-    if (problem) {
-      setError(problem);
-      return;
-    }
-    setError(null);
-    setSaving(true);
-    try {
-      await onSave(values);
-    } catch (failure) {
-      setError(actionFailedText('Save', failure));
-    } finally {
-      setSaving(false);
-    }
-  };
+  const submit = () => form.submit(() => checkFindingForm(values, mode.kind === 'new'), () => onSave(values));
 
   const caption = mode.kind === 'new' ? 'New finding' : `Edit finding ${mode.shortId}`;
   return (

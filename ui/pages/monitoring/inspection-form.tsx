@@ -6,8 +6,8 @@ import { qcReviewAreas, type QcInspection, type QcReviewAreaKey } from '../../cl
 import { FormButtons } from '../../kit/buttons';
 import { Field, FormCard } from '../../kit/cards';
 import { DateInput } from '../../kit/date-input';
-import { actionFailedText } from '../../kit/notices';
 import { checkInspection, inspectionValues, resultLabels, type AreaEntry, type InspectionFormValues } from './monitoring-rules';
+import { useFormSave } from '../../kit/form-save';
 
 export interface InspectionFormProps {
   inspection: QcInspection | null;
@@ -20,29 +20,14 @@ export interface InspectionFormProps {
 export function InspectionForm({ inspection, engagements, onCancel, onSave }: InspectionFormProps) {
   const [values, setValues] = useState(() => inspectionValues(inspection, engagements[0]?.id ?? '', todayText()));
   const [dateIncomplete, setDateIncomplete] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
+  const form = useFormSave();
+  const { saving, error } = form;
   const set = <K extends keyof InspectionFormValues>(field: K, value: InspectionFormValues[K]) =>
     setValues((current) => ({ ...current, [field]: value }));
   const setArea = (key: QcReviewAreaKey, change: Partial<AreaEntry>) =>
     setValues((current) => ({ ...current, areas: { ...current.areas, [key]: { ...current.areas[key], ...change } } }));
 
-  const submit = async () => {
-    const problem = checkInspection(values, dateIncomplete);
-    if (problem) {
-      setError(problem);
-      return;
-    }
-    setError(null);
-    setSaving(true);
-    try {
-      await onSave(values);
-    } catch (failure) {
-      setError(actionFailedText('Save', failure));
-    } finally {
-      setSaving(false);
-    }
-  };
+  const submit = () => form.submit(() => checkInspection(values, dateIncomplete), () => onSave(values));
 
   return (
     <FormCard caption={inspection ? 'Edit inspection' : 'Record an inspection'} onSubmit={() => void submit()}>

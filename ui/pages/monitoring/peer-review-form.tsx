@@ -5,8 +5,8 @@ import type { PeerReview } from '../../client/records/monitoring';
 import { FormButtons } from '../../kit/buttons';
 import { Field, FormCard } from '../../kit/cards';
 import { DateInput } from '../../kit/date-input';
-import { actionFailedText } from '../../kit/notices';
 import { checkPeerReview, peerReviewValues, ratingLabels, type PeerReviewFormValues } from './monitoring-rules';
+import { useFormSave } from '../../kit/form-save';
 
 export interface PeerReviewFormProps {
   review: PeerReview | null;
@@ -17,27 +17,12 @@ export interface PeerReviewFormProps {
 export function PeerReviewForm({ review, onCancel, onSave }: PeerReviewFormProps) {
   const [values, setValues] = useState(() => peerReviewValues(review, todayText()));
   const [dateIncomplete, setDateIncomplete] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
+  const form = useFormSave();
+  const { saving, error } = form;
   const set = <K extends keyof PeerReviewFormValues>(field: K, value: PeerReviewFormValues[K]) =>
     setValues((current) => ({ ...current, [field]: value }));
 
-  const submit = async () => {
-    const problem = checkPeerReview(values, dateIncomplete);
-    if (problem) {
-      setError(problem);
-      return;
-    }
-    setError(null);
-    setSaving(true);
-    try {
-      await onSave(values);
-    } catch (failure) {
-      setError(actionFailedText('Save', failure));
-    } finally {
-      setSaving(false);
-    }
-  };
+  const submit = () => form.submit(() => checkPeerReview(values, dateIncomplete), () => onSave(values));
 
   return (
     <FormCard caption={review ? 'Edit peer review' : 'Record a peer review'} onSubmit={() => void submit()}>

@@ -5,8 +5,8 @@ import type { CpeEvent } from '../../client/records/staff';
 import { FormButtons } from '../../kit/buttons';
 import { Field } from '../../kit/cards';
 import { DateInput } from '../../kit/date-input';
-import { actionFailedText } from '../../kit/notices';
 import { checkCpeForm, type CpeFormValues } from './form-checks';
+import { useFormSave } from '../../kit/form-save';
 
 export interface CpeFormProps {
   personName: string;
@@ -37,27 +37,12 @@ function initialValues(entry: CpeEvent | undefined): CpeFormValues {
 export function CpeForm({ personName, entry, onCancel, onSave }: CpeFormProps) {
   const editing = entry !== undefined;
   const [values, setValues] = useState<CpeFormValues>(() => initialValues(entry));
-  const [error, setError] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
+  const form = useFormSave();
+  const { saving, error } = form;
   const set = (field: keyof CpeFormValues) => (event: { target: { value: string } }) =>
     setValues((current) => ({ ...current, [field]: event.target.value }));
 
-  const submit = async () => {
-    const problem = checkCpeForm(values);
-    if (problem) {
-      setError(problem);
-      return;
-    }
-    setError(null);
-    setSaving(true);
-    try {
-      await onSave(values);
-    } catch (failure) {
-      setError(actionFailedText('Save', failure));
-    } finally {
-      setSaving(false);
-    }
-  };
+  const submit = () => form.submit(() => checkCpeForm(values), () => onSave(values));
 
   const lead = editing ? 'Editing CPE for ' : 'Logging CPE for ';
   return (

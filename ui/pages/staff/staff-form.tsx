@@ -1,9 +1,9 @@
 import { useState } from 'react';
 import { FormButtons } from '../../kit/buttons';
 import { Field, FormCard } from '../../kit/cards';
-import { actionFailedText } from '../../kit/notices';
 import { checkStaffForm, type StaffFormValues } from './form-checks';
 import { DEFAULT_ROLE, roleChoices } from './people';
+import { useFormSave } from '../../kit/form-save';
 
 export interface StaffFormProps {
   /** Absent when adding a person. */
@@ -18,27 +18,12 @@ const EMPTY: StaffFormValues = { name: '', role: DEFAULT_ROLE, email: '' };
 export function StaffForm({ initial, onCancel, onSave }: StaffFormProps) {
   const editing = initial !== undefined;
   const [values, setValues] = useState<StaffFormValues>(initial ?? EMPTY);
-  const [error, setError] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
+  const form = useFormSave();
+  const { saving, error } = form;
   const set = (field: keyof StaffFormValues) => (event: { target: { value: string } }) =>
     setValues((current) => ({ ...current, [field]: event.target.value }));
 
-  const submit = async () => {
-    const problem = checkStaffForm(values);
-    if (problem) {
-      setError(problem);
-      return;
-    }
-    setError(null);
-    setSaving(true);
-    try {
-      await onSave({ name: values.name.trim(), role: values.role, email: values.email.trim() });
-    } catch (failure) {
-      setError(actionFailedText('Save', failure));
-    } finally {
-      setSaving(false);
-    }
-  };
+  const submit = () => form.submit(() => checkStaffForm(values), () => onSave({ name: values.name.trim(), role: values.role, email: values.email.trim() }));
 
   return (
     <FormCard caption={editing ? 'Edit staff member' : 'New staff member'} onSubmit={() => void submit()}>
