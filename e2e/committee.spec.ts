@@ -1,6 +1,6 @@
 import { expect, test } from './fixtures';
 import { CommitteeModel } from './models/committee-model';
-import { day, hostClient, storedRows } from './models/staff-model';
+import { day, hostClient, storedRows } from './host-records';
 import { hostCommands } from '../ui/client/host-commands';
 import { answerCommands } from './host-replies';
 

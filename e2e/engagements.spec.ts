@@ -1,6 +1,6 @@
 import { expect, test } from './fixtures';
 import { EngagementsModel } from './models/engagements-model';
-import { day, hostClient, storedRows } from './models/staff-model';
+import { day, hostClient, storedRows } from './host-records';
 import { hostCommands } from '../ui/client/host-commands';
 import { answerCommands, gate } from './host-replies';
 

@@ -5,7 +5,7 @@ import { hostCommands } from '../ui/client/host-commands';
 import { expect, storeSetting, test } from './fixtures';
 import { answerCommands } from './host-replies';
 import { EvaluationModel } from './models/evaluation-model';
-import { hostClient, storedRows } from './models/staff-model';
+import { hostClient, storedRows } from './host-records';
 
 // Local noon on a fixed day: audit year 2026.
 const TODAY = new Date('2026-03-10T12:00:00');

@@ -1,6 +1,6 @@
 import { expect, test } from './fixtures';
 import { FindingsModel } from './models/findings-model';
-import { day, hostClient, storedRows } from './models/staff-model';
+import { day, hostClient, storedRows } from './host-records';
 import type { RunningDevhost } from '../ui/tests/devhost';
 import { hostCommands } from '../ui/client/host-commands';
 import { answerCommands } from './host-replies';

@@ -1,6 +1,6 @@
 import type { Page } from '@playwright/test';
 import { expect, storeSetting, test } from './fixtures';
-import { day, hostClient } from './models/staff-model';
+import { day, hostClient } from './host-records';
 
 const RED = 'rgb(192, 57, 43)';
 const AMBER_DEEP = 'rgb(154, 106, 0)';

@@ -4,7 +4,7 @@ import type { Page, Route } from '@playwright/test';
 import type { RunningDevhost } from '../ui/tests/devhost';
 import { expect, storeSetting, test } from './fixtures';
 import { IndependenceModel } from './models/independence-model';
-import { day, hostClient, storedRows } from './models/staff-model';
+import { day, hostClient, storedRows } from './host-records';
 
 // Local noon on a fixed day: audit year 2026.
 const TODAY = new Date('2026-05-20T12:00:00');

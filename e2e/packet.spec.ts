@@ -6,7 +6,7 @@ import type { RunningDevhost } from '../ui/tests/devhost';
 import { expect, storeSetting, test } from './fixtures';
 import { answerCommands } from './host-replies';
 import type { ShellModel } from './models/shell-model';
-import { day, hostClient } from './models/staff-model';
+import { day, hostClient } from './host-records';
 
 // Local noon on a fixed day in 2026: the packet defaults to 2024–2026.
 const TODAY = new Date('2026-03-10T12:00:00');

@@ -2,7 +2,7 @@ import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { expect, test } from './fixtures';
 import { PlanModel } from './models/plan-model';
-import { day, hostClient, storedRows } from './models/staff-model';
+import { day, hostClient, storedRows } from './host-records';
 import { hostCommands } from '../ui/client/host-commands';
 import { answerCommands, gate } from './host-replies';
 

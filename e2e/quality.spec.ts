@@ -1,6 +1,6 @@
 import { expect, test } from './fixtures';
 import { QualityModel } from './models/quality-model';
-import { hostClient, storedRows } from './models/staff-model';
+import { hostClient, storedRows } from './host-records';
 import { hostCommands } from '../ui/client/host-commands';
 import { answerCommands, gate } from './host-replies';
 

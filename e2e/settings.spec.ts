@@ -2,7 +2,7 @@ import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { expect, storedSetting, storeSetting, test } from './fixtures';
 import { SettingsModel } from './models/settings-model';
-import { day, hostClient } from './models/staff-model';
+import { day, hostClient } from './host-records';
 import { hostCommands } from '../ui/client/host-commands';
 import { answerCommands } from './host-replies';
 

@@ -1,7 +1,8 @@
 import { readFile } from 'node:fs/promises';
 import type { RunningDevhost } from '../ui/tests/devhost';
 import { expect, test } from './fixtures';
-import { StaffModel, day, hostClient, storedRows } from './models/staff-model';
+import { StaffModel } from './models/staff-model';
+import { day, hostClient, storedRows } from './host-records';
 import { hostCommands } from '../ui/client/host-commands';
 import { answerCommands, gate } from './host-replies';
 

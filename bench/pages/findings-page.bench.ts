@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Page } from '@playwright/test';
 import { DATABASE, test } from '../../e2e/fixtures';
-import { hostClient } from '../../e2e/models/staff-model';
+import { hostClient } from '../../e2e/host-records';
 import { hostCommands } from '../../ui/client/host-commands';
 import type { RunningDevhost } from '../../ui/tests/devhost';
 

@@ -1,0 +1,31 @@
+// Records set up and read back in the tests, through the test host's real
+// bridge: the app's own data client, and plain queries of the stored rows.
+import { Database } from '../ui/client/database/database';
+import { createDatabaseClient } from '../ui/client/database/database-client';
+import type { DataClient } from '../ui/client/data-client';
+import { hostCommands } from '../ui/client/host-commands';
+import type { RunningDevhost } from '../ui/tests/devhost';
+import { DATABASE } from './fixtures';
+
+/** The app's own data client, run in the test over the test host's bridge: to set records up and read them back. */
+export function hostClient(devhost: RunningDevhost): DataClient {
+  return createDatabaseClient(
+    new Database({
+      load: (db) => devhost.invoke(hostCommands.loadDatabase, { db }) as Promise<string>,
+      async execute(db, query, values) {
+        const [rowsAffected, lastInsertId] = (await devhost.invoke(hostCommands.execute, { db, query, values })) as [number, number];
+        return { rowsAffected, lastInsertId };
+      },
+      select: <Row>(db: string, query: string, values: readonly unknown[]) =>
+        devhost.invoke(hostCommands.select, { db, query, values }) as Promise<Row[]>,
+    }),
+  );
+}
+
+/** One query straight against the database file, as the host stores it. */
+export async function storedRows<Row>(devhost: RunningDevhost, query: string, values: unknown[] = []): Promise<Row[]> {
+  await devhost.invoke(hostCommands.loadDatabase, { db: DATABASE });
+  return (await devhost.invoke(hostCommands.select, { db: DATABASE, query, values })) as Row[];
+}
+
+export const day = (text: string): Date => new Date(`${text}T00:00:00.000Z`);
