@@ -9,6 +9,11 @@ export const hostCommands = {
   joinPaths: 'plugin:path|join',
   appVersion: 'plugin:app|version',
   openUrl: 'plugin:opener|open_url',
+  evidenceDigest: 'plugin:evidence|digest',
+  listSnapshots: 'plugin:snapshots|list',
+  restoreSnapshot: 'plugin:snapshots|restore',
+  databaseHealth: 'plugin:recovery|health',
+  recoverFromSnapshot: 'plugin:recovery|restore_newest',
 } as const;
 
 export type HostCommand = (typeof hostCommands)[keyof typeof hostCommands];

@@ -76,3 +76,64 @@ export const opener = {
     await invoke<null>(hostCommands.openUrl, { url });
   },
 };
+
+export const evidence = {
+  /** SHA-256, as 64 lowercase hex digits, of the value's canonical JSON text (RFC 8785). */
+  digest(value: unknown): Promise<string> {
+    return invoke<string>(hostCommands.evidenceDigest, { value });
+  },
+};
+
+/** One start-up snapshot of the database, read without changing it. */
+export interface SnapshotSummary {
+  /** The file's name in the backups folder; the only way to name it to the host. */
+  name: string;
+  /** When it was taken, in whole seconds since 1970 (UTC). */
+  takenAt: number;
+  sizeBytes: number;
+  /** Whether it passes the same integrity check the host runs at start. */
+  intact: boolean;
+  /** Record counts; null when the snapshot could not be read or has no such table. */
+  engagements: number | null;
+  findings: number | null;
+  staff: number | null;
+}
+
+export interface RestoreOutcome {
+  /** The snapshot now in place. */
+  restored: string;
+  /** Where the database as it was before is kept (a snapshot name, or the damaged file's path). */
+  keptAs: string;
+}
+
+export const snapshots = {
+  /** Newest first. */
+  list(): Promise<SnapshotSummary[]> {
+    return invoke<SnapshotSummary[]>(hostCommands.listSnapshots);
+  },
+  /** Keeps the current database as a snapshot of its own, then puts the named one in place. */
+  restore(name: string): Promise<RestoreOutcome> {
+    return invoke<RestoreOutcome>(hostCommands.restoreSnapshot, { name });
+  },
+};
+
+/** What the host's integrity check at start found. */
+export interface DatabaseHealth {
+  damaged: boolean;
+  /** The database file's full path. */
+  databasePath: string;
+  /** What the check reported, one line each; empty when intact. */
+  problems: string[];
+  /** The newest snapshot that passes the check, when the database is damaged. */
+  newestIntactSnapshot: SnapshotSummary | null;
+}
+
+export const recovery = {
+  health(): Promise<DatabaseHealth> {
+    return invoke<DatabaseHealth>(hostCommands.databaseHealth);
+  },
+  /** Keeps the damaged file beside it, renamed, and puts the newest intact snapshot in place. */
+  restoreNewest(): Promise<RestoreOutcome> {
+    return invoke<RestoreOutcome>(hostCommands.recoverFromSnapshot);
+  },
+};
