@@ -1,4 +1,5 @@
 // Brellwick Tessary: one window whose web view shows the embedded interface.
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -7,23 +8,24 @@
 #include "asset_table.hpp"
 #include "command_router.hpp"
 #include "database_bridge.hpp"
+#include "database_recovery.hpp"
 #include "identity.hpp"
 #include "migration.hpp"
 #include "opener.hpp"
-#include "startup_backup.hpp"
 #include "window_shell.hpp"
 
 int main() {
     using namespace tessary;
 
     // The schema migrations travel with the one connection text the interface uses;
-    // they run at that database's first load, after the start-up backup.
+    // they run at that database's first load, after the integrity check and the start-up backup.
     std::vector<storage::Migration> migrations = storage::application_migrations();
 
     host::DesktopOpener opener;
     storage::DatabaseBridge bridge(&host::app_data_directory);
     bridge.register_migrations(std::string(host::kDatabaseConnection), std::move(migrations));
-    host::CommandRouter router({bridge, &host::app_data_directory, opener});
+    host::DatabaseRecovery recovery(bridge, &host::app_data_directory);
+    host::CommandRouter router({bridge, &host::app_data_directory, opener, &recovery});
     const host::AssetTable assets(host::embedded_interface());
 
     platform::ShellSettings settings;
@@ -33,7 +35,9 @@ int main() {
     settings.assets = &assets;
     settings.router = &router;
     settings.opener = &opener;
-    settings.setup_hook = [] { host::run_startup_backup(); };
+    settings.setup_hook = [&recovery] {
+        host::check_then_back_up(recovery, host::app_data_directory(), std::chrono::system_clock::now(), std::cerr);
+    };
     if (const auto data = host::app_data_directory()) settings.web_data_directory = *data / "webview";
     // For tests of the real program: print into this file instead of showing the dialog.
     if (const char* pdf = std::getenv("TESSARY_PRINT_TO_PDF"); pdf != nullptr && *pdf != '\0') {

@@ -8,14 +8,38 @@
 
 namespace tessary::storage {
 
+std::string sqlite_file_uri(const std::filesystem::path& file, std::string_view parameters) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    // Characters that mean something in a URI are escaped; the rest is the path as it is.
+    for (const char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            uri.push_back('%');
+            uri.push_back(kHex[(static_cast<unsigned char>(c) >> 4) & 0x0f]);
+            uri.push_back(kHex[static_cast<unsigned char>(c) & 0x0f]);
+        } else {
+            uri.push_back(c);
+        }
+    }
+    uri.push_back('?');
+    uri += parameters;
+    return uri;
+}
+
 Connection::Connection(const std::filesystem::path& file, const ConnectionOptions& options)
     : opened_at_(std::chrono::steady_clock::now()), cache_capacity_(options.statement_cache_capacity) {
     // Each connection is used by one thread at a time, so SQLite's own mutex is not needed.
     int flags = SQLITE_OPEN_NOMUTEX;
-    flags |= options.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    if (options.create_if_missing && !options.read_only) flags |= SQLITE_OPEN_CREATE;
+    const bool read_only = options.read_only || options.immutable;
+    flags |= read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (options.create_if_missing && !read_only) flags |= SQLITE_OPEN_CREATE;
+    std::string name = file.string();
+    if (options.immutable) {
+        name = sqlite_file_uri(file, "mode=ro&immutable=1");
+        flags |= SQLITE_OPEN_URI;
+    }
 
-    const int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const int code = db_ != nullptr ? sqlite3_extended_errcode(db_) : rc;
         const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);

@@ -20,10 +20,16 @@ struct ConnectionOptions {
     std::size_t statement_cache_capacity = 100;
     bool create_if_missing = false;
     bool read_only = false;
+    // Read-only, and promising SQLite that nobody changes the file: no lock
+    // is taken and no log file is created beside it. For snapshot copies.
+    bool immutable = false;
     // Off leaves the write-ahead log as it is when this connection closes,
     // for a reader (the start-up backup) that must not change the database.
     bool checkpoint_on_close = true;
 };
+
+// The file: URI of a path, with `parameters` ("mode=ro&immutable=1").
+std::string sqlite_file_uri(const std::filesystem::path& file, std::string_view parameters);
 
 // One open SQLite connection with foreign keys on, a busy time-out and a
 // cache of prepared statements. Used by one thread at a time.

@@ -175,7 +175,33 @@ DatabaseBridge::~DatabaseBridge() { close_all(); }
 
 void DatabaseBridge::register_migrations(const std::string& connection_text, std::vector<Migration> migrations) {
     std::lock_guard lock(migrations_mutex_);
+    registered_migrations_[connection_text] = migrations;
     pending_migrations_[connection_text] = std::move(migrations);
+}
+
+void DatabaseBridge::refuse_loading(const std::string& connection_text, std::string reason) {
+    std::lock_guard lock(migrations_mutex_);
+    load_refusals_[connection_text] = std::move(reason);
+}
+
+void DatabaseBridge::replace_database(const std::string& connection_text,
+                                      const std::function<void(const std::filesystem::path& file)>& replace) {
+    const std::filesystem::path file = database_file(connection_text);
+    std::lock_guard lock(migrations_mutex_);
+    std::shared_ptr<ConnectionPool> closing;
+    {
+        std::unique_lock registry_lock(registry_mutex_);
+        if (auto found = registry_.find(connection_text); found != registry_.end()) {
+            closing = std::move(found->second);
+            registry_.erase(found);
+        }
+    }
+    if (closing) closing->close();
+    replace(file);
+    load_refusals_.erase(connection_text);
+    if (auto registered = registered_migrations_.find(connection_text); registered != registered_migrations_.end()) {
+        pending_migrations_[connection_text] = registered->second;
+    }
 }
 
 std::filesystem::path DatabaseBridge::database_file(const std::string& connection_text) const {
@@ -191,6 +217,12 @@ std::filesystem::path DatabaseBridge::database_file(const std::string& connectio
 std::string DatabaseBridge::load(const json& args) {
     const std::string connection_text = string_arg(args, "db", "load");
     const std::filesystem::path file = database_file(connection_text);
+    {
+        std::lock_guard lock(migrations_mutex_);
+        if (auto refused = load_refusals_.find(connection_text); refused != load_refusals_.end()) {
+            throw BridgeError(refused->second);
+        }
+    }
 
     std::error_code error;
     if (!std::filesystem::exists(file, error)) create_database_file(file);

@@ -43,6 +43,18 @@ public:
     // Closes every loaded pool and waits for their connections (at exit).
     void close_all() noexcept;
 
+    // Every load of the text fails with `reason` until the refusal is lifted:
+    // a file found damaged is never opened for writing or migrated.
+    void refuse_loading(const std::string& connection_text, std::string reason);
+
+    // For putting other content in place of the text's database file: closes
+    // its pool (waiting for the commands using it), runs `replace` with the
+    // file's path while no load can open it, then lifts any refusal and arms
+    // the migrations again, so the next load migrates whatever is now there.
+    // Commands sent meanwhile fail with "not loaded" until the page loads again.
+    void replace_database(const std::string& connection_text,
+                          const std::function<void(const std::filesystem::path& file)>& replace);
+
 private:
     std::shared_ptr<ConnectionPool> loaded_pool(const std::string& connection_text) const;
     // A connection of the text's current pool, waiting as the pool allows.
@@ -55,8 +67,11 @@ private:
     mutable std::shared_mutex registry_mutex_;
     std::map<std::string, std::shared_ptr<ConnectionPool>> registry_;
 
+    // Held while a load migrates and while a file is replaced.
     std::mutex migrations_mutex_;
+    std::map<std::string, std::vector<Migration>> registered_migrations_;
     std::map<std::string, std::vector<Migration>> pending_migrations_;
+    std::map<std::string, std::string> load_refusals_;
 };
 
 }  // namespace tessary::storage

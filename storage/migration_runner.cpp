@@ -7,7 +7,7 @@
 #include "connection.hpp"
 #include "database_error.hpp"
 #include "migration.hpp"
-#include "sha384.hpp"
+#include "sha_digest.hpp"
 
 namespace tessary::storage {
 namespace {

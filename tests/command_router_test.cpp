@@ -42,7 +42,8 @@ protected:
     TempDir temp_;
     RecordingOpener opener_;
     storage::DatabaseBridge bridge_{[this] { return data_dir(); }};
-    host::CommandRouter router_{{bridge_, [this] { return data_dir(); }, opener_}, 2};
+    host::DatabaseRecovery recovery_{bridge_, [this] { return data_dir(); }};
+    host::CommandRouter router_{{bridge_, [this] { return data_dir(); }, opener_, &recovery_}, 2};
 };
 
 TEST_F(CommandRouterTest, GrantedCommandsWork) {
@@ -64,6 +65,12 @@ TEST_F(CommandRouterTest, GrantedCommandsWork) {
         {"plugin:opener|open_url", {{"url", "mailto:support@example.org"}}, "null"},
         {"plugin:opener|reveal_item_in_dir", {{"path", temp_.path().string()}}, "null"},
         {"plugin:sql|close", json::object(), "true"},
+        {"plugin:evidence|digest", {{"value", {{"b", 1}, {"a", "x"}}}},
+         R"("cdab067e9f3beb32d1252cfd63e492592fecbf591b0d08cadb24bb17f3864246")"},
+        {"plugin:snapshots|list", json::object(), "[]"},
+        {"plugin:recovery|health", json::object(),
+         json{{"damaged", false}, {"databasePath", data + "/tarnwick.db"}, {"problems", json::array()},
+              {"newestIntactSnapshot", nullptr}}.dump()},
     };
     for (const Case& c : cases) {
         const host::CommandOutcome outcome = run(c.command, c.args);
@@ -122,6 +129,10 @@ TEST_F(CommandRouterTest, BadArgumentsComeBackAsOneLine) {
         {"plugin:opener|open_url", {{"url", 5}}},
         {"plugin:sql|select", json::array()},
         {"plugin:sql|load", {{"db", "mysql:x"}}},
+        {"plugin:evidence|digest", json::object()},
+        {"plugin:snapshots|restore", {{"name", 5}}},
+        {"plugin:snapshots|restore", {{"name", "../tarnwick.db"}}},
+        {"plugin:recovery|restore_newest", json::object()},
     };
     for (const Case& c : cases) {
         const host::CommandOutcome outcome = run(c.command, c.args);

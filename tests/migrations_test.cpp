@@ -14,7 +14,7 @@
 
 #include "database_bridge.hpp"
 #include "migration.hpp"
-#include "sha384.hpp"
+#include "sha_digest.hpp"
 #include "temp_dir.hpp"
 
 namespace tessary::testing {

@@ -15,11 +15,11 @@
 #include "asset_table.hpp"
 #include "command_router.hpp"
 #include "database_bridge.hpp"
+#include "database_recovery.hpp"
 #include "devhost_server.hpp"
 #include "identity.hpp"
 #include "migration.hpp"
 #include "recording_opener.hpp"
-#include "startup_backup.hpp"
 
 namespace {
 
@@ -68,12 +68,12 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
     const auto data_directory = [dir = options.data_dir] { return std::optional(dir); };
-    host::run_startup_backup(options.data_dir, std::chrono::system_clock::now(), std::cerr);
-
     storage::DatabaseBridge bridge(data_directory);
     bridge.register_migrations(std::string(host::kDatabaseConnection), storage::application_migrations());
+    host::DatabaseRecovery recovery(bridge, data_directory);
+    host::check_then_back_up(recovery, options.data_dir, std::chrono::system_clock::now(), std::cerr);
     devhost::RecordingOpener opener;
-    host::CommandRouter router({bridge, data_directory, opener});
+    host::CommandRouter router({bridge, data_directory, opener, &recovery});
     const host::AssetTable assets(host::embedded_interface());
 
     try {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_paths.hpp"
+#include "evidence_digest.hpp"
 #include "host_commands.hpp"
 #include "identity.hpp"
 #include "permissions.hpp"
@@ -66,6 +67,29 @@ std::string join(CommandRouter::Services&, const json& args) {
 
 std::string version(CommandRouter::Services&, const json&) { return json_text(std::string(kVersion)); }
 
+DatabaseRecovery& recovery(CommandRouter::Services& services) {
+    if (services.recovery == nullptr) throw std::runtime_error("snapshots are not available here");
+    return *services.recovery;
+}
+
+std::string list_snapshots(CommandRouter::Services& services, const json&) {
+    return recovery(services).list_snapshots();
+}
+
+std::string restore_snapshot(CommandRouter::Services& services, const json& args) {
+    return recovery(services).restore_snapshot(string_arg(args, "name", "restore"));
+}
+
+std::string database_health(CommandRouter::Services& services, const json&) { return recovery(services).health(); }
+
+std::string recover_from_snapshot(CommandRouter::Services& services, const json&) {
+    return recovery(services).recover_from_newest();
+}
+
+std::string digest(CommandRouter::Services&, const json& args) {
+    return json_text(evidence_digest(arg(args, "value", "digest")));
+}
+
 std::string open_url(CommandRouter::Services& services, const json& args) {
     const std::string url = string_arg(args, "url", "open_url");
     if (args.contains("with") && !args.at("with").is_null()) {
@@ -92,6 +116,11 @@ const std::map<std::string_view, Handler>& command_table() {
         {commands::kResolveDirectory, &resolve_directory},
         {commands::kPathJoin, &join},
         {commands::kAppVersion, &version},
+        {commands::kEvidenceDigest, &digest},
+        {commands::kListSnapshots, &list_snapshots},
+        {commands::kRestoreSnapshot, &restore_snapshot},
+        {commands::kDatabaseHealth, &database_health},
+        {commands::kRecoverFromSnapshot, &recover_from_snapshot},
         {commands::kOpenUrl, &open_url},
         {commands::kRevealItemInDir, &reveal_item_in_dir},
     };

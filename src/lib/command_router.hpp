@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "database_bridge.hpp"
+#include "database_recovery.hpp"
 #include "opener.hpp"
 
 namespace tessary::host {
@@ -32,6 +33,8 @@ public:
         storage::DatabaseBridge& bridge;
         storage::DataDirectoryResolver data_directory;
         Opener& opener;
+        // The snapshot and recovery commands; without it they fail.
+        DatabaseRecovery* recovery = nullptr;
     };
 
     explicit CommandRouter(Services services, std::size_t worker_threads = 4);

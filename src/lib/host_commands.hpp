@@ -17,5 +17,12 @@ inline constexpr std::string_view kOpenPath = "plugin:opener|open_path";
 inline constexpr std::string_view kAppVersion = "plugin:app|version";
 inline constexpr std::string_view kResolveDirectory = "plugin:path|resolve_directory";
 inline constexpr std::string_view kPathJoin = "plugin:path|join";
+inline constexpr std::string_view kEvidenceDigest = "plugin:evidence|digest";
+// The start-up snapshots: named only by their file names, never by a path.
+inline constexpr std::string_view kListSnapshots = "plugin:snapshots|list";
+inline constexpr std::string_view kRestoreSnapshot = "plugin:snapshots|restore";
+// What the integrity check at start found, and the way out of a damaged file.
+inline constexpr std::string_view kDatabaseHealth = "plugin:recovery|health";
+inline constexpr std::string_view kRecoverFromSnapshot = "plugin:recovery|restore_newest";
 
 }  // namespace tessary::host::commands

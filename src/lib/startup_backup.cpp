@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kBackupFolder = "backups";
+constexpr std::string_view kBackupFolder = kBackupFolderName;
 constexpr std::string_view kCopyPrefix = "tarnwick-";
 constexpr std::string_view kCopySuffix = ".db";
 constexpr std::string_view kScratchSuffix = ".partial";
@@ -40,16 +40,6 @@ constexpr std::chrono::milliseconds kSourceBusyTimeout{5'000};
 using Failure = std::optional<std::string>;
 
 std::string errno_text(int error) { return std::generic_category().message(error); }
-
-std::int64_t whole_seconds_since_epoch(std::chrono::system_clock::time_point now) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-    return seconds < 0 ? 0 : static_cast<std::int64_t>(seconds);
-}
-
-// Names that are not valid UTF-8 cannot be read as text, so they are never counted.
-bool is_counted_copy(const std::string& name) {
-    return name.starts_with(kCopyPrefix) && name.ends_with(kCopySuffix) && storage::is_valid_utf8(name);
-}
 
 // Removes the scratch file unless it was renamed into place.
 class ScratchFile {
@@ -289,6 +279,16 @@ Failure run_backup(const fs::path& directory, std::chrono::system_clock::time_po
 }
 
 }  // namespace
+
+std::int64_t whole_seconds_since_epoch(std::chrono::system_clock::time_point now) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+    return seconds < 0 ? 0 : static_cast<std::int64_t>(seconds);
+}
+
+// Names that are not valid UTF-8 cannot be read as text, so they are never counted.
+bool is_counted_copy(const std::string& name) {
+    return name.starts_with(kCopyPrefix) && name.ends_with(kCopySuffix) && storage::is_valid_utf8(name);
+}
 
 void run_startup_backup(const std::optional<std::filesystem::path>& data_directory,
                         std::chrono::system_clock::time_point now, std::ostream& report) {

@@ -1,0 +1,90 @@
+#include "database_restore.hpp"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <thread>
+
+#include "connection.hpp"
+#include "database_error.hpp"
+#include "online_backup.hpp"
+
+namespace tessary::storage {
+namespace {
+
+struct BackupFinisher {
+    void operator()(sqlite3_backup* backup) const { sqlite3_backup_finish(backup); }
+};
+
+bool is_contention(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+[[noreturn]] void throw_backup_failure(int rc, sqlite3* destination) {
+    throw DatabaseError(rc, sqlite3_errstr(rc), sqlite3_system_errno(destination));
+}
+
+}  // namespace
+
+void restore_database(const std::filesystem::path& live, const std::filesystem::path& snapshot,
+                      const std::filesystem::path& keep_as, std::chrono::milliseconds lock_timeout) {
+    ConnectionOptions snapshot_options;
+    snapshot_options.immutable = true;
+    snapshot_options.statement_cache_capacity = 0;
+    snapshot_options.checkpoint_on_close = false;
+    Connection from(snapshot, snapshot_options);
+
+    ConnectionOptions live_options;
+    live_options.statement_cache_capacity = 0;
+    live_options.busy_timeout = lock_timeout;
+    Connection into(live, live_options);
+
+    std::unique_ptr<sqlite3_backup, BackupFinisher> backup(
+        sqlite3_backup_init(into.handle(), "main", from.handle(), "main"));
+    if (!backup) throw_last_error(into.handle());
+
+    // A step of no pages takes the live database's write lock and holds it
+    // until the backup finishes; other writers wait from here on.
+    const auto give_up_at = std::chrono::steady_clock::now() + lock_timeout;
+    for (;;) {
+        const int rc = sqlite3_backup_step(backup.get(), 0);
+        if (rc == SQLITE_OK || rc == SQLITE_DONE) break;
+        if (!is_contention(rc) || std::chrono::steady_clock::now() >= give_up_at) {
+            backup.reset();
+            throw_backup_failure(rc, into.handle());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    // Under that lock the live content is final: keep it. A reader is not
+    // blocked by the lock and sees every committed change, the log's included.
+    {
+        ConnectionOptions reading;
+        reading.statement_cache_capacity = 0;
+        reading.checkpoint_on_close = false;
+        Connection current(live, reading);
+        // Written under a scratch name, so that a failed copy never looks like a snapshot.
+        const std::filesystem::path scratch = keep_as.string() + ".partial";
+        ConnectionOptions writing;
+        writing.statement_cache_capacity = 0;
+        writing.create_if_missing = true;
+        {
+            Connection kept(scratch, writing);
+            kept.exec("PRAGMA journal_mode = OFF");
+            copy_whole_database(current, kept);
+            kept.close();
+        }
+        std::error_code renamed;
+        std::filesystem::rename(scratch, keep_as, renamed);
+        if (renamed) {
+            std::filesystem::remove(scratch, renamed);
+            throw DatabaseError(SQLITE_CANTOPEN, "could not keep the current database as " + keep_as.string());
+        }
+    }
+
+    const int step_rc = sqlite3_backup_step(backup.get(), -1);
+    const int finish_rc = sqlite3_backup_finish(backup.release());
+    const int rc = step_rc == SQLITE_DONE ? finish_rc : step_rc;
+    if (rc != SQLITE_OK) throw_backup_failure(rc, into.handle());
+    into.close();
+}
+
+}  // namespace tessary::storage

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Looking at a database file without changing it: SQLite's quick check and
+// a few record counts.
+namespace tessary::storage {
+
+enum class InspectedFile {
+    // The live database: read with its write-ahead log, so committed changes
+    // still in the log are checked too. Nothing is written to the database.
+    kLive,
+    // A snapshot copy: opened immutable, so not even a lock or a log file is created.
+    kSnapshot,
+};
+
+struct IntegrityReport {
+    bool intact = false;
+    // What the check found, one line each (at most a handful); empty when intact.
+    std::vector<std::string> problems;
+};
+
+// Runs PRAGMA quick_check. A file SQLite cannot read as a database (not a
+// database, malformed, short) is reported damaged with SQLite's words. A
+// failure that says nothing about the file's content (busy, locked, no
+// permission, missing) is thrown as DatabaseError instead.
+IntegrityReport check_integrity(const std::filesystem::path& file, InspectedFile kind);
+
+struct RecordCounts {
+    // nullopt when the file has no such table or it cannot be read.
+    std::optional<std::int64_t> engagements;
+    std::optional<std::int64_t> findings;
+    std::optional<std::int64_t> staff;
+};
+
+// Counts the engagements, findings and staff of a snapshot (opened immutable).
+RecordCounts count_records(const std::filesystem::path& snapshot);
+
+}  // namespace tessary::storage

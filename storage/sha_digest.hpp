@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tessary::storage {
+
+using Sha384Digest = std::array<std::uint8_t, 48>;
+using Sha256Digest = std::array<std::uint8_t, 32>;
+
+// SHA-384 and SHA-256 (FIPS 180-4) of the given bytes, through OpenSSL's EVP interface.
+Sha384Digest sha384(std::string_view bytes);
+Sha256Digest sha256(std::string_view bytes);
+
+// Lowercase hexadecimal, two digits a byte.
+template <std::size_t N>
+std::string hex_text(const std::array<std::uint8_t, N>& digest) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(2 * N);
+    for (const std::uint8_t byte : digest) {
+        text.push_back(kDigits[byte >> 4]);
+        text.push_back(kDigits[byte & 0x0f]);
+    }
+    return text;
+}
+
+}  // namespace tessary::storage
