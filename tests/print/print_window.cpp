@@ -4,6 +4,7 @@
 //   print_window [--pdf FILE] [--script FILE] [--test-page]
 // Without --pdf the page's print opens the print dialog, as in the application.
 // --test-page shows this folder's assets instead of the real interface.
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "asset_table.hpp"
 #include "command_router.hpp"
 #include "database_bridge.hpp"
+#include "database_recovery.hpp"
 #include "identity.hpp"
 #include "migration.hpp"
 #include "opener.hpp"
@@ -67,7 +69,8 @@ int main(int argc, char** argv) {
     host::DesktopOpener opener;
     storage::DatabaseBridge bridge(&host::app_data_directory);
     bridge.register_migrations(std::string(host::kDatabaseConnection), storage::application_migrations());
-    host::CommandRouter router({bridge, &host::app_data_directory, opener});
+    host::DatabaseRecovery recovery(bridge, &host::app_data_directory);
+    host::CommandRouter router({bridge, &host::app_data_directory, opener, &recovery});
     const host::AssetTable assets(test_page ? host::print_test_assets() : host::embedded_interface());
 
     settings.window.label = "main";
@@ -77,6 +80,9 @@ int main(int argc, char** argv) {
     settings.router = &router;
     settings.opener = &opener;
     settings.print_to_pdf = pdf;
+    settings.setup_hook = [&recovery] {
+        host::check_then_back_up(recovery, host::app_data_directory(), std::chrono::system_clock::now(), std::cerr);
+    };
     if (const auto data = host::app_data_directory()) settings.web_data_directory = *data / "webview";
 
     const int status = platform::run_window_shell(settings);

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Prints a page of the window into a PDF and checks its text, run under xvfb-run.
-# Usage: run_print.sh [--expect TEXT]... [--absent TEXT]... [--min-pages N] -- PRINT-WINDOW [ARGS]...
+# Usage: run_print.sh [--expect TEXT]... [--absent TEXT]... [--min-pages N]
+#                     [--setup SCRIPT] [--check SCRIPT] -- PRINT-WINDOW [ARGS]...
+#
+# --setup runs before the program and --check after it has closed, both with
+# the run's HOME exported: to lay out a data folder, and to look at it after.
 #
 # PRINT-WINDOW is the test build of the application (print_window.cpp): the
 # real shell, bridge and router, with the page's print going straight into a
@@ -18,13 +22,17 @@ set -u
 expect=()
 absent=()
 min_pages=1
+setup=
+check=
 while [ $# -gt 0 ]; do
   case $1 in
     --expect) expect+=("$2"); shift 2 ;;
     --absent) absent+=("$2"); shift 2 ;;
     --min-pages) min_pages=$2; shift 2 ;;
+    --setup) setup=$2; shift 2 ;;
+    --check) check=$2; shift 2 ;;
     --) shift; break ;;
-    *) echo "usage: run_print.sh [--expect TEXT]... [--absent TEXT]... [--min-pages N] -- PRINT-WINDOW [ARGS]..." >&2; exit 2 ;;
+    *) echo "usage: run_print.sh [--expect TEXT]... [--absent TEXT]... [--min-pages N] [--setup SCRIPT] [--check SCRIPT] -- PRINT-WINDOW [ARGS]..." >&2; exit 2 ;;
   esac
 done
 [ $# -gt 0 ] || { echo "run_print.sh: no program given" >&2; exit 2; }
@@ -50,6 +58,9 @@ mkdir -p "$HOME"
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME DBUS_SESSION_BUS_ADDRESS
 export NO_AT_BRIDGE=1  # no accessibility bus to look for
 pdf="$work/page.pdf"
+if [ -n "$setup" ]; then
+  "$setup" >"$work/setup.log" 2>&1 || fail "the setup failed: $(cat "$work/setup.log")"
+fi
 
 "$@" --pdf "$pdf" >"$work/run.log" 2>&1 &
 pid=$!
@@ -78,6 +89,9 @@ for unwanted in "${absent[@]}"; do
   grep -qF -- "$unwanted" <<<"$text" && fail "the PDF holds \"$unwanted\"; its text:
 $text"
 done
+if [ -n "$check" ]; then
+  "$check" >"$work/check.log" 2>&1 || fail "the check after the run failed: $(cat "$work/check.log")"
+fi
 pages=$(pdfinfo "$pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }')
 [ "${pages:-0}" -ge "$min_pages" ] || fail "the PDF has ${pages:-no} page(s), expected at least $min_pages"
 echo "printed $pages page(s); text found: ${expect[*]}"

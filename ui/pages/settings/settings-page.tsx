@@ -10,6 +10,7 @@ import { pageTitle } from '../../shell/pages';
 import { AppearanceCard } from './appearance-card';
 import { DataCard } from './data-card';
 import { IdentityCard } from './identity-card';
+import { SnapshotsCard } from './snapshots-card';
 import { DATABASE_FILE_NAME } from './settings-rules';
 import { UpdatesCard } from './updates-card';
 import './settings-page.css';
@@ -56,6 +57,7 @@ export function SettingsPage({ client, themePreference, onThemePreferenceChange 
       <div className="settings-cards">
         <IdentityCard stored={stored} onSave={(fields) => write(fields)} />
         <DataCard client={client} databasePath={databasePath} insideHost={insideHost} version={version} />
+        <SnapshotsCard insideHost={insideHost} />
         <AppearanceCard preference={themePreference} onChoose={onThemePreferenceChange} />
         <UpdatesCard stored={stored} onChange={(updateCheckOptIn) => write({ updateCheckOptIn })} />
       </div>
