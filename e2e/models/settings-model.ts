@@ -16,6 +16,8 @@ export class SettingsModel {
   readonly appearance: Locator;
   readonly updates: Locator;
   readonly updateCheck: Locator;
+  readonly snapshotsCard: Locator;
+  readonly snapshots: Locator;
 
   constructor(readonly shell: ShellModel) {
     this.page = shell.page;
@@ -32,6 +34,8 @@ export class SettingsModel {
     this.appearance = this.main.getByRole('region', { name: 'Appearance' });
     this.updates = this.main.getByRole('region', { name: 'Updates' });
     this.updateCheck = this.updates.getByRole('checkbox');
+    this.snapshotsCard = this.main.getByRole('region', { name: 'Snapshots' });
+    this.snapshots = this.snapshotsCard.getByRole('listitem');
   }
 
   async open(): Promise<void> {

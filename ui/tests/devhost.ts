@@ -24,11 +24,16 @@ export interface RunningDevhost {
 
 const HOST_OBJECT = '__TESSARY_HOST__';
 
-export async function startDevhost(): Promise<RunningDevhost> {
+export interface DevhostOptions {
+  /** A data folder of the caller's, kept when the host stops: to start again on the same files. */
+  dataDir?: string;
+}
+
+export async function startDevhost(options: DevhostOptions = {}): Promise<RunningDevhost> {
   const executable = process.env.TESSARY_DEVHOST;
   if (!executable) throw new Error('TESSARY_DEVHOST is not set (global setup did not run)');
-  const root = mkdtempSync(join(tmpdir(), 'tessary-ui-test-'));
-  const dataDir = join(root, 'data');
+  const root = options.dataDir === undefined ? mkdtempSync(join(tmpdir(), 'tessary-ui-test-')) : null;
+  const dataDir = options.dataDir ?? join(root!, 'data');
   const child: ChildProcess = spawn(executable, ['--data-dir', dataDir], { stdio: ['ignore', 'pipe', 'inherit'] });
 
   const line = await new Promise<string>((resolve, reject) => {
@@ -74,7 +79,7 @@ export async function startDevhost(): Promise<RunningDevhost> {
         child.kill('SIGTERM');
         await exited;
       }
-      rmSync(root, { recursive: true, force: true });
+      if (root !== null) rmSync(root, { recursive: true, force: true });
     },
   };
 }
