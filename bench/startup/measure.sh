@@ -5,9 +5,10 @@
 #    database file the interface's first command creates);
 #  - launch until the page is drawn (for us, the home page with every tile,
 #    two animation frames on; drawn.js then loads a second database file);
-#  - memory at idle on that page, IDLE seconds after it was drawn: PSS and RSS
+#  - memory at idle on that page, IDLE seconds after it was drawn: RSS and PSS
 #    summed over the program and every process it started (WebKit's web and
-#    network processes).
+#    network processes). RSS is the steadier figure: a process's PSS shrinks
+#    whenever other programs on the machine map the same libraries.
 # The application runs as print_window, main.cpp's composition with a page
 # script given on its command line (drawn.js). Runs alternate, each with a
 # fresh HOME, all under one xvfb-run. Prints the medians and their ratios.
@@ -95,7 +96,7 @@ def column(kind, index):
 def runs(kind, index):
     return ' '.join(row[index] for row in rows if row[0] == kind)
 names = [(1, 'launch to the first command (ms)'), (2, 'launch to the page drawn (ms)'),
-         (3, f'PSS at idle, {sys.argv[2]} s after drawn (MB)'), (4, f'RSS at idle, {sys.argv[2]} s after drawn (MB)')]
+         (4, f'RSS at idle, {sys.argv[2]} s after drawn (MB)'), (3, f'PSS at idle, {sys.argv[2]} s after drawn (MB)')]
 processes = ' / '.join(str(int(column(kind, 5))) for kind in ('app', 'bare'))
 print(f'start-up and memory, application (print_window) / bare_webview, medians of {sum(r[0] == "app" for r in rows)} runs; processes {processes}')
 for index, name in names:
