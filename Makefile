@@ -30,6 +30,7 @@ bench: build
 	@$(BUILD_DIR)/bench/bridge_bench
 	@npx playwright test -c bench/pages/playwright.config.ts
 	@bench/window/roundtrip.sh $(BUILD_DIR)
+	@bench/startup/measure.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-tsan $(BUILD_DIR)-asan

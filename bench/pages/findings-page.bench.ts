@@ -2,19 +2,16 @@
 // click to the last card drawn, and the header-year switch that re-filters
 // the list, against the raw SQLite C API reading the same rows from the same
 // file (raw_query). Prints medians and their ratios; asserts no time.
-import { execFileSync } from 'node:child_process';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import type { Page } from '@playwright/test';
 import { DATABASE, test } from '../../e2e/fixtures';
 import { hostClient } from '../../e2e/host-records';
 import { hostCommands } from '../../ui/client/host-commands';
 import type { RunningDevhost } from '../../ui/tests/devhost';
+import { median, ratioLine, rawLine, rawReads } from './raw-reads';
 
 const RUNS = 7;
 const LISTED = 2000; // on the audit year's 40 engagements
 const PRIOR = 200; // on ten engagements of the year before
-const rawQuery = fileURLToPath(new URL('../../build/bench/pages/raw_query', import.meta.url));
 
 async function seed(devhost: RunningDevhost): Promise<void> {
   const client = hostClient(devhost);
@@ -59,8 +56,6 @@ async function timeUntilCards(page: Page, start: () => Promise<void>, count: num
   return [first, performance.now() - began];
 }
 
-const median = (values: number[]): number => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
-
 test('findings page: 2,000 findings opened and re-filtered, against the raw query', async ({ page, devhost, shell }) => {
   await seed(devhost);
   await page.clock.setFixedTime(new Date('2026-05-20T12:00:00'));
@@ -75,32 +70,16 @@ test('findings page: 2,000 findings opened and re-filtered, against the raw quer
     filters.push(await timeUntilCards(page, async () => void (await shell.auditYear.selectOption('2026')), LISTED));
   }
 
-  const file = join(devhost.dataDir, 'tarnwick.db');
-  const [rawMs, rawRows] = execFileSync(rawQuery, [
-    file,
-    String(RUNS * 3),
-    'SELECT * FROM finding ORDER BY short_id',
-    'SELECT * FROM engagement ORDER BY title',
-  ])
-    .toString()
-    .trim()
-    .split(' ')
-    .map(Number) as [number, number];
-
-  const firstOpen = median(opens.map(([first]) => first));
-  const open = median(opens.map(([, last]) => last));
-  const firstFilter = median(filters.map(([first]) => first));
-  const filter = median(filters.map(([, last]) => last));
-  const line = (name: string, ms: number) =>
-    `${name.padEnd(44)} ${ms.toFixed(1).padStart(8)} ms   ${(ms / rawMs).toFixed(0).padStart(6)}x the raw query`;
+  const raw = rawReads(devhost, RUNS * 3, ['SELECT * FROM finding ORDER BY short_id', 'SELECT * FROM engagement ORDER BY title']);
+  const against = 'the raw query';
   console.log(
     [
       `findings page, ${LISTED} of ${LISTED + PRIOR} findings listed (medians of ${RUNS})`,
-      `${'raw SQLite query of the same rows'.padEnd(44)} ${rawMs.toFixed(1).padStart(8)} ms   (${rawRows} rows)`,
-      line('navigation click to the first card drawn', firstOpen),
-      line('navigation click to the last card drawn', open),
-      line('header year switch to the first card drawn', firstFilter),
-      line('header year switch to the last card drawn', filter),
+      rawLine('raw SQLite query of the same rows', raw),
+      ratioLine('navigation click to the first card drawn', median(opens.map(([first]) => first)), raw.ms, against),
+      ratioLine('navigation click to the last card drawn', median(opens.map(([, last]) => last)), raw.ms, against),
+      ratioLine('header year switch to the first card drawn', median(filters.map(([first]) => first)), raw.ms, against),
+      ratioLine('header year switch to the last card drawn', median(filters.map(([, last]) => last)), raw.ms, against),
     ].join('\n'),
   );
 });

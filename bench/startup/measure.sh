@@ -1,78 +1,107 @@
 #!/usr/bin/env bash
-# Start-up time of brellwick-tessary against bare_webview, a WebKitGTK window
-# with nothing else: from launch until the page's first script has reached
-# the host. For our program that is the database file the interface's first
-# command (plugin:sql|load) creates; for the bare one, the file its message
-# handler writes. Both are polled the same way, runs alternate, each with a
-# fresh HOME, all under one xvfb-run. Prints both medians and their ratio.
-# Usage: measure.sh BUILD-DIR [RUNS]   (RUNS defaults to 7)
+# Start-up and memory of the application against bare_webview, a WebKitGTK
+# window with a one-line page and nothing else, in one run:
+#  - launch until the page's first script reaches the host (for us, the
+#    database file the interface's first command creates);
+#  - launch until the page is drawn (for us, the home page with every tile,
+#    two animation frames on; drawn.js then loads a second database file);
+#  - memory at idle on that page, IDLE seconds after it was drawn: RSS and PSS
+#    summed over the program and every process it started (WebKit's web and
+#    network processes). RSS is the steadier figure: a process's PSS shrinks
+#    whenever other programs on the machine map the same libraries.
+# The application runs as print_window, main.cpp's composition with a page
+# script given on its command line (drawn.js). Runs alternate, each with a
+# fresh HOME, all under one xvfb-run. Prints the medians and their ratios.
+# Usage: measure.sh BUILD-DIR [RUNS] [IDLE-SECONDS]   (7 runs, 3 s by default)
 set -euo pipefail
 
-build=$(cd "${1:?usage: measure.sh BUILD-DIR [RUNS]}" && pwd)
+build=$(cd "${1:?usage: measure.sh BUILD-DIR [RUNS] [IDLE-SECONDS]}" && pwd)
 runs=${2:-7}
-app="$build/src/brellwick-tessary"
+idle=${3:-3}
+here=$(cd "$(dirname "$0")" && pwd)
+app="$build/tests/print/print_window"
 bare="$build/bench/startup/bare_webview"
 for program in "$app" "$bare"; do
   [ -x "$program" ] || { echo "not built: $program" >&2; exit 1; }
 done
 
-if [ "${3:-}" != "--inside" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$runs" --inside
+if [ "${4:-}" != "--inside" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$runs" "$idle" --inside
 fi
 
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME DBUS_SESSION_BUS_ADDRESS
 export NO_AT_BRIDGE=1
 limit_ms=60000
+results=$(mktemp "${TMPDIR:-/tmp}/tessary-measure-XXXXXX")
+trap 'rm -f "$results"' EXIT
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# time_one KIND: prints milliseconds from launch to the first script's signal.
-time_one() {
-  local home marker pid start elapsed
-  home=$(mktemp -d "${TMPDIR:-/tmp}/tessary-measure-XXXXXX")
-  if [ "$1" = app ]; then
-    marker="$home/.local/share/com.brellwick.localedition/tarnwick.db"
-    start=$(now_ms)
-    HOME="$home" "$app" >/dev/null 2>&1 &
-  else
-    marker="$home/ready"
-    start=$(now_ms)
-    HOME="$home" "$bare" "$marker" >/dev/null 2>&1 &
-  fi
-  pid=$!
-  until [ -e "$marker" ]; do
-    if ! kill -0 "$pid" 2>/dev/null || [ $(($(now_ms) - start)) -gt "$limit_ms" ]; then
-      kill -KILL "$pid" 2>/dev/null || true
-      rm -rf "$home"
-      echo "$1: no sign of the page's first script (is the interface built and calling the host?)" >&2
-      exit 1
+# wait_for FILE PID START: milliseconds from START until FILE exists.
+wait_for() {
+  until [ -e "$1" ]; do
+    if ! kill -0 "$2" 2>/dev/null || [ $(($(now_ms) - $3)) -gt "$limit_ms" ]; then
+      echo "no sign of $1 (is the interface built and calling the host?)" >&2
+      return 1
     fi
     sleep 0.005
   done
-  elapsed=$(($(now_ms) - start))
+  echo $(($(now_ms) - $3))
+}
+
+# run_one KIND: appends "KIND first drawn pss rss processes" to the results.
+run_one() {
+  local home ready drawn pid start first shown memory
+  home=$(mktemp -d "${TMPDIR:-/tmp}/tessary-measure-XXXXXX")
+  if [ "$1" = app ]; then
+    ready="$home/.local/share/com.brellwick.localedition/tarnwick.db"
+    drawn="$home/.local/share/com.brellwick.localedition/drawn.db"
+    start=$(now_ms)
+    HOME="$home" "$app" --script "$here/drawn.js" >/dev/null 2>&1 &
+  else
+    ready="$home/ready"
+    drawn="$home/drawn"
+    start=$(now_ms)
+    HOME="$home" "$bare" "$ready" "$drawn" >/dev/null 2>&1 &
+  fi
+  pid=$!
+  if first=$(wait_for "$ready" "$pid" "$start") && shown=$(wait_for "$drawn" "$pid" "$start"); then
+    sleep "$idle"
+    memory=$("$here/tree_memory.py" "$pid")
+    echo "$1 $first $shown $memory" >>"$results"
+  else
+    kill -KILL "$pid" 2>/dev/null || true
+    rm -rf "$home"
+    exit 1
+  fi
   kill -TERM "$pid"
   wait "$pid" || true
   rm -rf "$home"
-  echo "$elapsed"
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
 # One unmeasured run each first, so both start with the libraries in the page cache.
-time_one app >/dev/null
-time_one bare >/dev/null
-
-app_times=()
-bare_times=()
+run_one app
+run_one bare
+: >"$results"
 for ((i = 1; i <= runs; i++)); do
-  app_times+=("$(time_one app)")
-  bare_times+=("$(time_one bare)")
+  run_one app
+  run_one bare
 done
 
-app_median=$(printf '%s\n' "${app_times[@]}" | median)
-bare_median=$(printf '%s\n' "${bare_times[@]}" | median)
-echo "brellwick-tessary runs (ms): ${app_times[*]}"
-echo "bare_webview runs (ms):      ${bare_times[*]}"
-echo "median brellwick-tessary: ${app_median} ms"
-echo "median bare_webview:      ${bare_median} ms"
-awk -v a="$app_median" -v b="$bare_median" 'BEGIN { printf "ratio: %.2f\n", a / b }'
+python3 - "$results" "$idle" <<'PY'
+import statistics, sys
+rows = [line.split() for line in open(sys.argv[1])]
+def column(kind, index):
+    return statistics.median(float(row[index]) for row in rows if row[0] == kind)
+def runs(kind, index):
+    return ' '.join(row[index] for row in rows if row[0] == kind)
+names = [(1, 'launch to the first command (ms)'), (2, 'launch to the page drawn (ms)'),
+         (4, f'RSS at idle, {sys.argv[2]} s after drawn (MB)'), (3, f'PSS at idle, {sys.argv[2]} s after drawn (MB)')]
+processes = ' / '.join(str(int(column(kind, 5))) for kind in ('app', 'bare'))
+print(f'start-up and memory, application (print_window) / bare_webview, medians of {sum(r[0] == "app" for r in rows)} runs; processes {processes}')
+for index, name in names:
+    app, bare = column('app', index), column('bare', index)
+    print(f'  {name:44} {app:8.1f} / {bare:8.1f}   ratio {app / bare:.2f}')
+for index, name in names:
+    print(f'  runs, {name}: application {runs("app", index)}; bare {runs("bare", index)}')
+PY

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The page → host → page round trip in the real desktop window (a 1-row
-# select, median over 50 batches of 100 calls, timed by page script) beside
-# the same select through the bridge in-process (bridge_bench's Select1).
+# select, median over 50 batches of 100 calls, timed by page script on the
+# drawn home page) beside the same select through the bridge in-process
+# (bridge_bench's Select1); then, for where the time goes, the same without
+# invoke()'s wrapping and a command that does not reach the database.
 # Usage: roundtrip.sh BUILD-DIR
 set -euo pipefail
 
@@ -36,16 +38,18 @@ for _ in $(seq 1 600); do
   sleep 0.2
 done
 [ -s "$result" ] || { echo "no result within 120 s" >&2; exit 1; }
-window_ms=$(cat "$result")
 
 "$bench" --benchmark_filter='^BM_Select1_Bridge$' --benchmark_out="$home/bridge.json" --benchmark_out_format=json >/dev/null 2>&1
 bridge_ns=$(python3 -c 'import json,sys; b=json.load(open(sys.argv[1]))["benchmarks"][0]; print(b["real_time"] * {"ns":1,"us":1e3,"ms":1e6}[b["time_unit"]])' "$home/bridge.json")
-python3 - "$window_ms" "$bridge_ns" <<'PY'
+python3 - "$result" "$bridge_ns" <<'PY'
 import sys
-window_ms, bridge_ns = float(sys.argv[1]), float(sys.argv[2])
-bridge_ms = bridge_ns / 1e6
+figures = [line.split(' ', 1) for line in open(sys.argv[1]).read().splitlines()]
+window_ms, bridge_ms = float(figures[0][0]), float(sys.argv[2]) / 1e6
 print("round trip of a 1-row select")
 print(f"  {'desktop window, page -> host -> page (median of 50 x 100)':58} {window_ms:8.4f} ms")
 print(f"  {'bridge in-process':58} {bridge_ms:8.4f} ms")
 print(f"  {'ratio':58} {window_ms / bridge_ms:8.1f}x")
+print("  where the time goes, in the window (medians of 50 x 100):")
+for value, name in figures[1:]:
+    print(f"    {name:56} {float(value):8.4f} ms")
 PY

@@ -46,7 +46,10 @@ WebKitWebView* create_web_view(const ShellSettings& settings, IpcChannel& channe
     }
     WebKitSettings* web_settings = webkit_settings_new_with_settings(
         "enable-html5-local-storage", TRUE, "enable-developer-extras", FALSE,
-        "javascript-can-open-windows-automatically", FALSE, nullptr);
+        "javascript-can-open-windows-automatically", FALSE,
+        // Flat pages of text and tables: painting them needs no GPU context,
+        // whose driver (a software one where there is no GPU) costs tens of MB in the web process.
+        "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
 
     GObject* object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                             content, "settings", web_settings, nullptr));

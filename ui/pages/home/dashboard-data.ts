@@ -58,6 +58,7 @@ export async function loadDashboard(client: DataClient): Promise<DashboardData> 
     planItems,
     members,
     communications,
+    everyonesCpe,
   ] = await Promise.all([
     client.getSettings(),
     client.listEngagements(),
@@ -77,9 +78,10 @@ export async function loadDashboard(client: DataClient): Promise<DashboardData> 
     client.listQualityPlanItems(),
     client.listCommitteeMembers(),
     client.listCommitteeComms(),
+    // Everyone's entries in one read, beside the others: one per person is hundreds of round trips in a large shop.
+    client.listCpeEvents(),
   ]);
-  // Everyone's entries in one read: one per person is hundreds of round trips in a large shop.
-  const byStaff = cpeEventsByStaff(await client.listCpeEvents());
+  const byStaff = cpeEventsByStaff(everyonesCpe);
   const cpe = new Map(staff.map((person) => [person.id, byStaff.get(person.id) ?? []]));
   return {
     settings,
