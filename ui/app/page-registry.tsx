@@ -1,43 +1,43 @@
 // Which component shows each page. It lives at the composition root so the
 // shell never imports the pages: pages use the shell, not the other way round.
-import type { ComponentType } from 'react';
-import { CommitteePage } from '../pages/committee/committee-page';
-import { EngagementsPage } from '../pages/engagements/engagements-page';
-import { EvaluationPage } from '../pages/evaluation/evaluation-page';
-import { FindingsPage } from '../pages/findings/findings-page';
-import { GuidePage } from '../pages/guide/guide-page';
+// Home, the first page drawn, is part of the start-up script; every other page
+// is its own chunk, read and compiled the first time it is opened, so that
+// start-up does not pay for thirteen pages nobody has asked for yet.
+import { lazy, Suspense, type ComponentType } from 'react';
+import { LoadingNotice } from '../kit/notices';
 import { HomePage } from '../pages/home/home-page';
-import { IndependencePage } from '../pages/independence/independence-page';
-import { MonitoringPage } from '../pages/monitoring/monitoring-page';
-import { PacketPage } from '../pages/packet/packet-page';
-import { PlanPage } from '../pages/plan/plan-page';
-import { PoliciesPage } from '../pages/policies/policies-page';
-import { QualityPage } from '../pages/quality/quality-page';
-import { SettingsPage } from '../pages/settings/settings-page';
-import { StaffPage } from '../pages/staff/staff-page';
 import { pagePropsFor, type PagePropsById, type ShellValues } from '../shell/page-props';
 import type { PageId } from '../shell/pages';
 
+/** A page's component from its own chunk. */
+function separately<Props>(load: () => Promise<ComponentType<Props>>): ComponentType<Props> {
+  return lazy(async () => ({ default: await load() }));
+}
+
 const pageComponents: { [P in PageId]: ComponentType<PagePropsById[P]> } = {
   home: HomePage,
-  engagements: EngagementsPage,
-  independence: IndependencePage,
-  findings: FindingsPage,
-  quality: QualityPage,
-  policies: PoliciesPage,
-  plan: PlanPage,
-  committee: CommitteePage,
-  staff: StaffPage,
-  monitoring: MonitoringPage,
-  evaluation: EvaluationPage,
-  packet: PacketPage,
-  guide: GuidePage,
-  settings: SettingsPage,
+  engagements: separately(() => import('../pages/engagements/engagements-page').then((m) => m.EngagementsPage)),
+  independence: separately(() => import('../pages/independence/independence-page').then((m) => m.IndependencePage)),
+  findings: separately(() => import('../pages/findings/findings-page').then((m) => m.FindingsPage)),
+  quality: separately(() => import('../pages/quality/quality-page').then((m) => m.QualityPage)),
+  policies: separately(() => import('../pages/policies/policies-page').then((m) => m.PoliciesPage)),
+  plan: separately(() => import('../pages/plan/plan-page').then((m) => m.PlanPage)),
+  committee: separately(() => import('../pages/committee/committee-page').then((m) => m.CommitteePage)),
+  staff: separately(() => import('../pages/staff/staff-page').then((m) => m.StaffPage)),
+  monitoring: separately(() => import('../pages/monitoring/monitoring-page').then((m) => m.MonitoringPage)),
+  evaluation: separately(() => import('../pages/evaluation/evaluation-page').then((m) => m.EvaluationPage)),
+  packet: separately(() => import('../pages/packet/packet-page').then((m) => m.PacketPage)),
+  guide: separately(() => import('../pages/guide/guide-page').then((m) => m.GuidePage)),
+  settings: separately(() => import('../pages/settings/settings-page').then((m) => m.SettingsPage)),
 };
 
 /** The page's component with exactly its share of the shell's values. */
 export function renderPage<P extends PageId>(page: P, values: ShellValues) {
   const Page = pageComponents[page] as ComponentType<PagePropsById[P]>;
   const props = pagePropsFor[page](values);
-  return <Page {...props} />;
+  return (
+    <Suspense fallback={<LoadingNotice />}>
+      <Page {...props} />
+    </Suspense>
+  );
 }
