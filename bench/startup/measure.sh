@@ -4,7 +4,10 @@
 #  - launch until the page's first script reaches the host (for us, the
 #    database file the interface's first command creates);
 #  - launch until the page is drawn (for us, the home page with every tile,
-#    two animation frames on; drawn.js then loads a second database file);
+#    two animation frames on; drawn.js then loads a second database file),
+#    both on a first start (the database is created and migrated) and on a
+#    start like every later one (the database exists: it is checked and
+#    copied into backups/, and needs no migration);
 #  - memory at idle on that page, IDLE seconds after it was drawn: RSS and PSS
 #    summed over the program and every process it started (WebKit's web and
 #    network processes). RSS is the steadier figure: a process's PSS shrinks
@@ -33,7 +36,8 @@ unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME DBUS_SESSION_BUS_ADDRESS
 export NO_AT_BRIDGE=1
 limit_ms=60000
 results=$(mktemp "${TMPDIR:-/tmp}/tessary-measure-XXXXXX")
-trap 'rm -f "$results"' EXIT
+template=$(mktemp -d "${TMPDIR:-/tmp}/tessary-measure-XXXXXX")
+trap 'rm -rf "$results" "$template"' EXIT
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
@@ -50,10 +54,20 @@ wait_for() {
 }
 
 # run_one KIND: appends "KIND first drawn pss rss processes" to the results.
+# KIND app-again starts on a copy of the template's data folder; its first
+# command opens an existing file, so only "drawn" is timed (first is 0).
 run_one() {
-  local home ready drawn pid start first shown memory
+  local home ready drawn pid start first shown memory data
   home=$(mktemp -d "${TMPDIR:-/tmp}/tessary-measure-XXXXXX")
-  if [ "$1" = app ]; then
+  data="$home/.local/share/com.brellwick.localedition"
+  if [ "$1" = app-again ]; then
+    mkdir -p "$data"
+    cp "$template/tarnwick.db" "$data/tarnwick.db"
+    ready="$data/tarnwick.db"
+    drawn="$data/drawn.db"
+    start=$(now_ms)
+    HOME="$home" "$app" --script "$here/drawn.js" >/dev/null 2>&1 &
+  elif [ "$1" = app ]; then
     ready="$home/.local/share/com.brellwick.localedition/tarnwick.db"
     drawn="$home/.local/share/com.brellwick.localedition/drawn.db"
     start=$(now_ms)
@@ -68,6 +82,7 @@ run_one() {
   if first=$(wait_for "$ready" "$pid" "$start") && shown=$(wait_for "$drawn" "$pid" "$start"); then
     sleep "$idle"
     memory=$("$here/tree_memory.py" "$pid")
+    [ "$1" = app-again ] && first=0
     echo "$1 $first $shown $memory" >>"$results"
   else
     kill -KILL "$pid" 2>/dev/null || true
@@ -76,6 +91,8 @@ run_one() {
   fi
   kill -TERM "$pid"
   wait "$pid" || true
+  # The first start's migrated database is what later starts open.
+  [ -e "$template/tarnwick.db" ] || cp "$data/tarnwick.db" "$template/tarnwick.db" 2>/dev/null || true
   rm -rf "$home"
 }
 
@@ -85,6 +102,7 @@ run_one bare
 : >"$results"
 for ((i = 1; i <= runs; i++)); do
   run_one app
+  run_one app-again
   run_one bare
 done
 
@@ -102,6 +120,10 @@ print(f'start-up and memory, application (print_window) / bare_webview, medians 
 for index, name in names:
     app, bare = column('app', index), column('bare', index)
     print(f'  {name:44} {app:8.1f} / {bare:8.1f}   ratio {app / bare:.2f}')
+    if index == 2:
+        again = column('app-again', index)
+        print(f'  {"launch to the page drawn, a later start (ms)":44} {again:8.1f} / {bare:8.1f}   ratio {again / bare:.2f}')
 for index, name in names:
     print(f'  runs, {name}: application {runs("app", index)}; bare {runs("bare", index)}')
+print(f'  runs, launch to the page drawn, a later start (ms): application {runs("app-again", 2)}')
 PY
