@@ -597,7 +597,7 @@ void PrintTo(const LedgerRefusal& refusal, std::ostream* out) { *out << refusal.
 class MigrationLedgerRefusalTest : public MigrationsTest, public ::testing::WithParamInterface<LedgerRefusal> {};
 
 TEST_P(MigrationLedgerRefusalTest, LoadFailsAndChangesNothing) {
-    create_database_at(17);
+    create_database_at(storage::application_migrations().size());
     inspect()->execute(GetParam().tampering);
     const json before = inspect()->snapshot();
 
@@ -610,8 +610,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LedgerRefusal{"WrittenByANewerProgram",
                       "INSERT INTO _schema_migrations (version, description, success, checksum, execution_time) "
-                      "VALUES (18, 'from the future', TRUE, zeroblob(48), 5)",
-                      "migration 18 was previously applied but is missing in the resolved migrations"},
+                      "VALUES (19, 'from the future', TRUE, zeroblob(48), 5)",
+                      "migration 19 was previously applied but is missing in the resolved migrations"},
         LedgerRefusal{"ChecksumAlteredByHand",
                       "UPDATE _schema_migrations SET checksum = zeroblob(48) WHERE version = 3",
                       "migration 3 was previously applied but has been modified"},
@@ -621,7 +621,7 @@ INSTANTIATE_TEST_SUITE_P(
         LedgerRefusal{"PartiallyAppliedTwiceAndFromTheFuture",
                       "UPDATE _schema_migrations SET success = 0 WHERE version IN (5, 12);"
                       "INSERT INTO _schema_migrations (version, description, success, checksum, execution_time) "
-                      "VALUES (18, 'from the future', 0, zeroblob(48), -1)",
+                      "VALUES (19, 'from the future', 0, zeroblob(48), -1)",
                       "migration 5 is partially applied; fix and remove row from `_schema_migrations` table"}),
     [](const ::testing::TestParamInfo<LedgerRefusal>& info) { return info.param.name; });
 
