@@ -5,7 +5,7 @@ import { hostCommands } from '../ui/client/host-commands';
 import { expect, storeSetting, test } from './fixtures';
 import { answerCommands } from './host-replies';
 import { EvaluationModel } from './models/evaluation-model';
-import { hostClient, storedRows } from './host-records';
+import { changeStoredRows, hostClient, storedRows } from './host-records';
 
 // Local noon on a fixed day: audit year 2026.
 const TODAY = new Date('2026-03-10T12:00:00');
@@ -472,11 +472,7 @@ test.describe('the content digest', () => {
     await expect(view.verifyResults).toHaveCount(0);
 
     // A change behind the application's back, straight into the database file.
-    await devhost.invoke(hostCommands.execute, {
-      db: 'sqlite:tarnwick.db',
-      query: "UPDATE quality_deficiency SET severity = 'Deficiency' WHERE evaluation_id = $1",
-      values: [row!.id],
-    });
+    await changeStoredRows(devhost, "UPDATE quality_deficiency SET severity = 'Deficiency' WHERE evaluation_id = $1", [row!.id]);
     await view.verify(printed!);
     await expect(view.verifyResults).toContainText('Matches');
     const warning = view.verifyResults.locator('.eval-verify-warning');
@@ -505,11 +501,7 @@ test.describe('the content digest', () => {
 
   test('an evaluation signed before digests were kept says so on paper and in the card', async ({ devhost, shell }) => {
     const evaluation = await seedSigned(devhost);
-    await devhost.invoke(hostCommands.execute, {
-      db: 'sqlite:tarnwick.db',
-      query: 'UPDATE quality_evaluation SET content_digest = NULL WHERE id = $1',
-      values: [evaluation.id],
-    });
+    await changeStoredRows(devhost, 'UPDATE quality_evaluation SET content_digest = NULL WHERE id = $1', [evaluation.id]);
     const view = new EvaluationModel(shell);
     await view.open();
     await view.row('FY2026').click();
