@@ -79,12 +79,3 @@ export async function signWhileDeficienciesHold<T>(attempt: () => Promise<T | un
   }
   throw new Error(DEFICIENCIES_KEPT_CHANGING);
 }
-
-/** What checking a signed evaluation against its stored digest found. */
-export type RecordCheck = 'intact' | 'changed' | 'no-digest';
-
-/** Whether the record as stored now still hashes to the digest stored when it was signed. */
-export function recordCheck(storedDigest: string | null, recomputed: string | null): RecordCheck {
-  if (storedDigest === null) return 'no-digest';
-  return storedDigest === recomputed ? 'intact' : 'changed';
-}

@@ -7,7 +7,7 @@ import { dayText } from '../../client/conventions/dates';
 import { buildPacket, type PacketData } from './packet-rules';
 
 /** Names this shape of content; a change to the shape gets a new marker. */
-export const PACKET_FORMAT = 'tessary-packet/1';
+const PACKET_FORMAT = 'tessary-packet/1';
 const DIGEST_LOCALE = 'en-US';
 
 export const PACKET_DIGEST_LABEL = 'Content digest (SHA-256)';
