@@ -28,4 +28,10 @@ export async function storedRows<Row>(devhost: RunningDevhost, query: string, va
   return (await devhost.invoke(hostCommands.select, { db: DATABASE, query, values })) as Row[];
 }
 
+/** One statement straight against the database file, bypassing the app's data client: a change made outside the app. */
+export async function changeStoredRows(devhost: RunningDevhost, query: string, values: unknown[] = []): Promise<void> {
+  await devhost.invoke(hostCommands.loadDatabase, { db: DATABASE });
+  await devhost.invoke(hostCommands.execute, { db: DATABASE, query, values });
+}
+
 export const day = (text: string): Date => new Date(`${text}T00:00:00.000Z`);

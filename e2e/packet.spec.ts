@@ -31,6 +31,7 @@ class PacketModel {
   readonly period: Locator;
   readonly printButton: Locator;
   readonly readFailure: Locator;
+  readonly digest: Locator;
 
   constructor(readonly shell: ShellModel) {
     this.page = shell.page;
@@ -39,6 +40,7 @@ class PacketModel {
     this.period = this.main.getByLabel('Period covered');
     this.printButton = this.main.getByRole('button', { name: 'Print / Save as PDF' });
     this.readFailure = this.main.getByText(/^Couldn’t read the packet data/);
+    this.digest = this.packet.locator('.packet-digest');
   }
 
   async open(): Promise<void> {
@@ -245,5 +247,54 @@ test.describe('on paper', () => {
     for (const unwanted of ['Staff & CPE', 'brellwick.com', 'Print / Save as PDF', 'A single evidence pack', 'e.g., FY2024']) {
       expect(flat).not.toContain(unwanted);
     }
+  });
+});
+
+test.describe('the packet’s content digest', () => {
+  const DIGEST = /^Content digest \(SHA-256\): ((?:[0-9a-f]{8} ){7}[0-9a-f]{8})$/;
+
+  test('follows the period, is the same on a second printout, and prints in the header', async ({ devhost, page, shell }) => {
+    await seedShop(devhost);
+    const view = new PacketModel(shell);
+    await view.open();
+    await expect(view.digest).toHaveText(DIGEST);
+    const first = await view.digest.textContent();
+
+    await view.period.fill('FY2025');
+    await expect(view.digest).toHaveText(DIGEST);
+    await expect(view.digest).not.toHaveText(first!);
+    const oneYear = await view.digest.textContent();
+
+    // Back to the first period: the first digest again.
+    await view.period.fill('2024\u20132026');
+    await expect(view.digest).toHaveText(first!);
+
+    // Opened again a day later, unchanged records give the same digest, though the preparation date moves.
+    await page.clock.setFixedTime(new Date('2026-03-11T09:00:00'));
+    await view.open();
+    await expect(view.packet).toContainText('Prepared March 11, 2026');
+    await expect(view.digest).toHaveText(first!);
+
+    // A record of the period changes it; printing carries it under the header.
+    await hostClient(devhost).createQualityPlanItem({ year: 2025, activity: 'Added later', category: 'Monitoring', targetDate: day('2025-12-01') });
+    await view.open();
+    await expect(view.digest).toHaveText(DIGEST);
+    await expect(view.digest).not.toHaveText(first!);
+    await view.period.fill('FY2025');
+    await expect(view.digest).toHaveText(DIGEST);
+    await expect(view.digest).not.toHaveText(oneYear!);
+    const printed = (await view.digest.textContent())!;
+    await expect(view.printButton).toBeEnabled();
+    const flat = pdfText(await page.pdf({ format: 'Letter' }), 'packet-digest').replace(/\s+/g, ' ');
+    expect(flat).toContain(printed);
+    expect(flat.indexOf(printed)).toBeLessThan(flat.indexOf('1 \u00b7 System of Quality Management'));
+  });
+
+  test('a failed read leaves the digest out', async ({ page, shell }) => {
+    await answerCommands(page, (command, query) => command === hostCommands.select && /\bFROM staff\b/.test(query), { error: 'disk I/O error' });
+    const view = new PacketModel(shell);
+    await view.open();
+    await expect(view.readFailure).toBeVisible();
+    await expect(view.digest).toHaveCount(0);
   });
 });

@@ -28,6 +28,7 @@ const std::map<std::int64_t, std::string_view>& descriptions() {
         {15, "engagement staffing + per-engagement independence statements"},
         {16, "annual quality plan (forward-looking monitoring schedule)"},
         {17, "audit committee roster + governance communications log"},
+        {18, "add quality_evaluation.content_digest (SHA-256 of the signed report's frozen content)"},
     };
     return table;
 }

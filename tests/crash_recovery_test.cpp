@@ -97,7 +97,7 @@ TEST(CrashRecoveryTest, KilledWriterLosesNoAcknowledgedWrite) {
         ASSERT_EQ(integrity, json::parse(R"([{"integrity_check":"ok"}])")) << "round " << round;
         const json ledger = json::parse(
             bridge.select({{"db", kDb}, {"query", "SELECT count(*) AS n FROM _schema_migrations"}, {"values", json::array()}}));
-        ASSERT_EQ(ledger[0]["n"], 17) << "round " << round;
+        ASSERT_EQ(ledger[0]["n"], storage::application_migrations().size()) << "round " << round;
         const json journal =
             json::parse(bridge.select({{"db", kDb}, {"query", "PRAGMA journal_mode"}, {"values", json::array()}}));
         ASSERT_EQ(journal, json::parse(R"([{"journal_mode":"wal"}])")) << "round " << round;

@@ -132,6 +132,7 @@ TEST_F(MigrationsTest, FreshDatabaseRecordsEveryMigrationInTheLedger) {
         "engagement staffing + per-engagement independence statements",
         "annual quality plan (forward-looking monitoring schedule)",
         "audit committee roster + governance communications log",
+        "add quality_evaluation.content_digest (SHA-256 of the signed report's frozen content)",
     };
     const std::vector<Migration> migrations = storage::application_migrations();
     ASSERT_EQ(migrations.size(), descriptions.size());
@@ -289,7 +290,8 @@ std::vector<TableShape> expected_schema() {
         {"quality_evaluation",
          {"id TEXT PRIMARY KEY", "tenant_id TEXT NOT NULL", "period_label TEXT NOT NULL", "status TEXT NOT NULL",
           "conclusion TEXT", "conclusion_basis TEXT", "signed_by_name TEXT", "signed_by_title TEXT",
-          "signed_at TEXT", "created_at TEXT NOT NULL", "updated_at TEXT NOT NULL", "register_snapshot_json TEXT"},
+          "signed_at TEXT", "created_at TEXT NOT NULL", "updated_at TEXT NOT NULL", "register_snapshot_json TEXT",
+          "content_digest TEXT"},
          {},
          {}},
         {"quality_deficiency",
@@ -381,6 +383,7 @@ TEST_F(MigrationsTest, OlderDatabaseGetsOnlyItsMissingMigrationsAndEndsWithTheSa
         fresh_schema = fresh.select("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
     }
 
+    const std::size_t latest = storage::application_migrations().size();
     for (const std::size_t version : {1U, 7U, 11U, 12U, 16U, 17U}) {
         SCOPED_TRACE("database at version " + std::to_string(version));
         std::filesystem::remove_all(data_dir());
@@ -391,7 +394,7 @@ TEST_F(MigrationsTest, OlderDatabaseGetsOnlyItsMissingMigrationsAndEndsWithTheSa
         auto run = run_of_current_program();
         run->load();
         const json ledger = run->ledger();
-        ASSERT_EQ(ledger.size(), 17U);
+        ASSERT_EQ(ledger.size(), latest);
         // Rows already there are left exactly as they were, time stamps included.
         for (std::size_t i = 0; i < version; ++i) EXPECT_EQ(ledger[i], older_ledger[i]);
         EXPECT_EQ(run->select("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"),
@@ -403,7 +406,8 @@ TEST_F(MigrationsTest, DatabaseAtSixteenGetsJustTheCommitteeTables) {
     create_database_at(16);
     const json before = inspect()->snapshot();
 
-    auto run = run_of_current_program();
+    // The program that added them, so later migrations do not blur the comparison.
+    auto run = run_with(first_migrations(17));
     run->load();
     json after = run->snapshot();
     EXPECT_EQ(run->ledger_versions().back(), 17);
@@ -421,6 +425,42 @@ TEST_F(MigrationsTest, DatabaseAtSixteenGetsJustTheCommitteeTables) {
     after.erase("committee_member");
     after.erase("committee_communication");
     EXPECT_EQ(after, before);
+}
+
+TEST_F(MigrationsTest, DatabaseAtSeventeenKeepsItsEvaluationsAndGivesThemNoDigest) {
+    create_database_at(17);
+    inspect()->execute(
+        "INSERT INTO quality_evaluation (id, tenant_id, period_label, status, conclusion, conclusion_basis, "
+        "signed_by_name, signed_by_title, signed_at, created_at, updated_at, register_snapshot_json) VALUES "
+        "('qev_signed', 'tnt_local', 'FY2025', 'Signed', 'Achieves', 'Inspections clean', 'Pat Lee', 'Head', "
+        "'2025-12-01T00:00:00.000Z', '2025-11-01T00:00:00.000Z', '2025-12-01T00:00:00.000Z', "
+        "'{\"objectives\":[],\"risks\":[],\"responses\":[]}'), "
+        "('qev_draft', 'tnt_local', 'FY2026', 'Draft', NULL, NULL, NULL, NULL, NULL, "
+        "'2026-01-05T00:00:00.000Z', '2026-01-05T00:00:00.000Z', NULL)");
+    const json before = inspect()->snapshot();
+
+    auto run = run_of_current_program();
+    run->load();
+    json after = run->snapshot();
+    EXPECT_EQ(run->ledger_versions().back(), 18);
+
+    // Both evaluations read back as they were, with a digest column that is empty.
+    const json digests = run->select("SELECT id, content_digest FROM quality_evaluation ORDER BY id");
+    EXPECT_EQ(digests, json::parse(R"([{"id":"qev_draft","content_digest":null},{"id":"qev_signed","content_digest":null}])"));
+    for (json& row : after["quality_evaluation"]) row.erase("content_digest");
+    after["_schema_migrations"].erase(17);
+    json schema = json::array();
+    for (const json& object : after.at("schema")) {
+        if (object.at("name") != "quality_evaluation") schema.push_back(object);
+    }
+    after["schema"] = schema;
+    json schema_before = json::array();
+    for (const json& object : before.at("schema")) {
+        if (object.at("name") != "quality_evaluation") schema_before.push_back(object);
+    }
+    json expected = before;
+    expected["schema"] = schema_before;
+    EXPECT_EQ(after, expected);
 }
 
 TEST_F(MigrationsTest, ReshapingObjectivesFoldsTheDescriptionIntoTheText) {
@@ -557,7 +597,7 @@ void PrintTo(const LedgerRefusal& refusal, std::ostream* out) { *out << refusal.
 class MigrationLedgerRefusalTest : public MigrationsTest, public ::testing::WithParamInterface<LedgerRefusal> {};
 
 TEST_P(MigrationLedgerRefusalTest, LoadFailsAndChangesNothing) {
-    create_database_at(17);
+    create_database_at(storage::application_migrations().size());
     inspect()->execute(GetParam().tampering);
     const json before = inspect()->snapshot();
 
@@ -570,8 +610,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LedgerRefusal{"WrittenByANewerProgram",
                       "INSERT INTO _schema_migrations (version, description, success, checksum, execution_time) "
-                      "VALUES (18, 'from the future', TRUE, zeroblob(48), 5)",
-                      "migration 18 was previously applied but is missing in the resolved migrations"},
+                      "VALUES (19, 'from the future', TRUE, zeroblob(48), 5)",
+                      "migration 19 was previously applied but is missing in the resolved migrations"},
         LedgerRefusal{"ChecksumAlteredByHand",
                       "UPDATE _schema_migrations SET checksum = zeroblob(48) WHERE version = 3",
                       "migration 3 was previously applied but has been modified"},
@@ -581,7 +621,7 @@ INSTANTIATE_TEST_SUITE_P(
         LedgerRefusal{"PartiallyAppliedTwiceAndFromTheFuture",
                       "UPDATE _schema_migrations SET success = 0 WHERE version IN (5, 12);"
                       "INSERT INTO _schema_migrations (version, description, success, checksum, execution_time) "
-                      "VALUES (18, 'from the future', 0, zeroblob(48), -1)",
+                      "VALUES (19, 'from the future', 0, zeroblob(48), -1)",
                       "migration 5 is partially applied; fix and remove row from `_schema_migrations` table"}),
     [](const ::testing::TestParamInfo<LedgerRefusal>& info) { return info.param.name; });
 

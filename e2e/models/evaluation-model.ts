@@ -28,6 +28,8 @@ export class EvaluationModel {
   readonly tracking: Locator;
   readonly report: Locator;
   readonly printButton: Locator;
+  readonly verifyCard: Locator;
+  readonly verifyResults: Locator;
 
   constructor(readonly shell: ShellModel) {
     this.page = shell.page;
@@ -47,6 +49,14 @@ export class EvaluationModel {
     this.tracking = this.main.getByRole('region', { name: 'Remediation tracking', exact: true });
     this.report = this.main.locator('#qcreport');
     this.printButton = this.main.getByRole('button', { name: 'Print / Save as PDF', exact: true });
+    this.verifyCard = this.main.getByRole('region', { name: 'Verify a printed report', exact: true });
+    this.verifyResults = this.verifyCard.getByRole('status', { name: 'Verification' });
+  }
+
+  /** Types a digest into the verify card, as read off a printout, and verifies it. */
+  async verify(digest: string): Promise<void> {
+    await this.verifyCard.getByRole('textbox', { name: 'Content digest (SHA-256)' }).fill(digest);
+    await this.verifyCard.getByRole('button', { name: 'Verify', exact: true }).click();
   }
 
   async open(): Promise<void> {

@@ -74,7 +74,7 @@ db="$HOME/.local/share/$app/tarnwick.db"
 setsid "$root/usr/bin/brellwick-tessary" >"$work/run.log" 2>&1 &
 pid=$!
 deadline=$((SECONDS + limit))
-until [ -f "$db" ] && [ "$(sqlite3 -readonly "$db" 'SELECT count(*) FROM _schema_migrations' 2>/dev/null)" = 17 ]; do
+until [ -f "$db" ] && [ "$(sqlite3 -readonly "$db" 'SELECT count(*) FROM _schema_migrations' 2>/dev/null)" = 18 ]; do
   kill -0 "$pid" 2>/dev/null || fail "the unpacked program ended before migrating its database"
   [ "$SECONDS" -lt "$deadline" ] || fail "no migrated database at $db within $limit s"
   sleep 0.2

@@ -52,7 +52,11 @@
         () => {
           button(navigation, 'Peer Review Packet').click();
           waitFor(
-            () => document.querySelector('#packet .packet-footer') && button(document, 'Print / Save as PDF'),
+            // Printing waits for the header's content digest.
+            () => {
+              const print = button(document, 'Print / Save as PDF');
+              return document.querySelector('#packet .packet-footer') && document.querySelector('#packet .packet-digest') && print && !print.disabled && print;
+            },
             (print) => print.click(),
           );
         },

@@ -6,6 +6,8 @@
 (function () {
   const DB = 'sqlite:tarnwick.db';
   const ID = 'qev_window_print';
+  // Stored as signing would store it; the report prints whatever digest is stored.
+  const DIGEST = '0123456789abcdef'.repeat(4);
   const SNAPSHOT = {
     objectives: [
       {
@@ -40,8 +42,8 @@
       db: DB,
       query:
         'INSERT INTO quality_evaluation (id, tenant_id, period_label, status, conclusion, conclusion_basis, signed_by_name, ' +
-        'signed_by_title, signed_at, register_snapshot_json, created_at, updated_at) ' +
-        'VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)',
+        'signed_by_title, signed_at, register_snapshot_json, content_digest, created_at, updated_at) ' +
+        'VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13)',
       values: [
         ID,
         'tnt_local',
@@ -53,6 +55,7 @@
         'Chief Auditor',
         '2026-03-10T00:00:00.000Z',
         JSON.stringify(SNAPSHOT),
+        DIGEST,
         now,
         now,
       ],

@@ -67,7 +67,7 @@ interface_drawn() {
 }
 
 migrated() {
-  [ -f "$db" ] && [ "$(sqlite3 -readonly "$db" 'SELECT count(*) FROM _schema_migrations' 2>/dev/null)" = 17 ]
+  [ -f "$db" ] && [ "$(sqlite3 -readonly "$db" 'SELECT count(*) FROM _schema_migrations' 2>/dev/null)" = 18 ]
 }
 
 backup_taken() {
@@ -102,7 +102,7 @@ stop() {
 
 start 1
 wait_for "window titled Brellwick Tessary of 1100x700" window_shown
-wait_for "database with 17 migrations at $db" migrated
+wait_for "database with 18 migrations at $db" migrated
 wait_for "the interface drawn in the window (64 colours or more)" interface_drawn
 window_class=$(xprop -id "$(xwininfo -root -tree | awk '/"Brellwick Tessary": .* 1100x700\+/ { print $1; exit }')" WM_CLASS)
 [ "$window_class" = 'WM_CLASS(STRING) = "com.brellwick.localedition", "com.brellwick.localedition"' ] ||

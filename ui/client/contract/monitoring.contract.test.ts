@@ -538,6 +538,7 @@ describe.each(clientKinds)('monitoring on the %s client', (kind: ClientKind) => 
         signedByTitle: null,
         signedAt: null,
         registerSnapshot: null,
+        contentDigest: null,
       });
       await client.createQualityEvaluation({ periodLabel: label });
       const listed = (await client.listQualityEvaluations()).filter((e) => e.periodLabel === label);

@@ -29,7 +29,7 @@ const shapes = {
   SeedResult: { added: 'number', skippedExisting: 'number' },
   PeerReview: { ...tenant, reviewingOrg: 'text', reviewDate: 'date', rating: 'text', scope: 'text?', notes: 'text?', reportUrl: 'text?', createdAt: 'date', updatedAt: 'date' },
   QcInspection: { ...tenant, auditId: 'text', inspectionDate: 'date', inspectorName: 'text', scope: 'text?', findings: 'text?', correctiveActions: 'text?', reviewAreas: 'list', status: 'text', closedAt: 'date?', createdAt: 'date', updatedAt: 'date' },
-  QualityEvaluation: { ...tenant, periodLabel: 'text', status: 'text', conclusion: 'text?', conclusionBasis: 'text?', signedByName: 'text?', signedByTitle: 'text?', signedAt: 'date?', registerSnapshot: 'object?' },
+  QualityEvaluation: { ...tenant, periodLabel: 'text', status: 'text', conclusion: 'text?', conclusionBasis: 'text?', signedByName: 'text?', signedByTitle: 'text?', signedAt: 'date?', registerSnapshot: 'object?', contentDigest: 'text?' },
   QualityDeficiency: { ...tenant, evaluationId: 'text', component: 'text', severity: 'text', description: 'text', rootCause: 'text?', remediation: 'text?', remediatedAt: 'date?' },
   AppSettings: { organizationName: 'text', organizationHead: 'text', updateCheckOptIn: 'boolean', themePreference: 'text' },
 } satisfies Record<string, Shape>;
@@ -191,6 +191,7 @@ it('runs all 78 operations once, each result of its record kind', async () => {
   });
   expectKind('QualityEvaluation', signed);
   expect(sortOf(signed.registerSnapshot)).toBe('object');
+  expect(sortOf(signed.contentDigest)).toBe('text');
   expectList('QualityEvaluation', await client.listQualityEvaluations());
   const draft = await client.createQualityEvaluation({ periodLabel: 'FY 2027' });
   await client.deleteQualityEvaluation(draft.id);

@@ -5,6 +5,8 @@
 import { fromStoredDate, nowStamp, todayDate, toStoredDate } from '../conventions/dates';
 import { idPrefixes, newId, TENANT_ID } from '../conventions/ids';
 import { readJsonColumn } from '../conventions/json-column';
+import { evidenceDigest } from '../evidence/evidence-digest';
+import { deficiencyIdSet, signedReportContent, signWhileDeficienciesHold } from '../rules/signed-report';
 import type {
   DeficiencySeverity,
   EvaluationConclusion,
@@ -44,6 +46,7 @@ interface EvaluationRow {
   signed_by_title: string | null;
   signed_at: string | null;
   register_snapshot_json: string | null;
+  content_digest: string | null;
 }
 
 interface DeficiencyRow {
@@ -59,7 +62,7 @@ interface DeficiencyRow {
 }
 
 const EVALUATION_COLS =
-  'id, tenant_id, period_label, status, conclusion, conclusion_basis, signed_by_name, signed_by_title, signed_at, register_snapshot_json';
+  'id, tenant_id, period_label, status, conclusion, conclusion_basis, signed_by_name, signed_by_title, signed_at, register_snapshot_json, content_digest';
 const QDEF_COLS = 'id, tenant_id, evaluation_id, component, severity, description, root_cause, remediation, remediated_at';
 
 const DRAFT: EvaluationStatus = 'Draft';
@@ -81,6 +84,7 @@ function evaluationFromRow(row: EvaluationRow): QualityEvaluation {
       null,
       `evaluation ${row.id} register_snapshot_json`,
     ),
+    contentDigest: row.content_digest,
   };
 }
 
@@ -131,6 +135,14 @@ export function evaluationOperations(db: Database): EvaluationOperations {
     return evaluationFromRow(row);
   };
 
+  const readDeficiencies = async (evaluationId: string): Promise<QualityDeficiency[]> => {
+    const rows = await db.select<DeficiencyRow>(
+      `SELECT ${QDEF_COLS} FROM quality_deficiency WHERE evaluation_id = $1 ORDER BY created_at ASC`,
+      [evaluationId],
+    );
+    return rows.map(deficiencyFromRow);
+  };
+
   const readDeficiency = async (id: string): Promise<QualityDeficiency> => {
     const [row] = await db.select<DeficiencyRow>(`SELECT ${QDEF_COLS} FROM quality_deficiency WHERE id = $1`, [id]);
     if (!row) throw deficiencyNotFound(id);
@@ -158,15 +170,17 @@ export function evaluationOperations(db: Database): EvaluationOperations {
         signedByTitle: null,
         signedAt: null,
         registerSnapshot: null,
+        contentDigest: null,
       };
       await db.execute(
         `INSERT INTO quality_evaluation (${EVALUATION_COLS}, created_at, updated_at)
-         VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)`,
+         VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13)`,
         [
           evaluation.id,
           evaluation.tenantId,
           evaluation.periodLabel,
           evaluation.status,
+          null,
           null,
           null,
           null,
@@ -184,34 +198,53 @@ export function evaluationOperations(db: Database): EvaluationOperations {
       if (isBlank(signature.conclusionBasis)) throw new Error(BASIS_REQUIRED);
       if (isBlank(signature.signedByName)) throw new Error(SIGNER_REQUIRED);
       const updatedAt = nowStamp();
-      const signedAt = toStoredDate(todayDate());
-      const [objectives, risks, responses] = await Promise.all([
-        register.listQualityObjectives(),
-        register.listQualityRisks(),
-        register.listQualityResponses(),
-      ]);
-      const snapshot = registerSnapshot(objectives, risks, responses);
-      // The draft test and the write are one statement, so two signings cannot both win.
-      const { rowsAffected } = await db.execute(
-        `UPDATE quality_evaluation
-         SET status = $1, conclusion = $2, conclusion_basis = $3, signed_by_name = $4, signed_by_title = $5,
-             signed_at = $6, register_snapshot_json = $7, updated_at = $8
-         WHERE id = $9 AND status = $10`,
-        [
-          SIGNED,
-          signature.conclusion,
-          signature.conclusionBasis,
-          signature.signedByName,
-          signature.signedByTitle,
-          signedAt,
-          JSON.stringify(snapshot),
-          updatedAt,
-          id,
-          DRAFT,
-        ],
-      );
-      if (rowsAffected !== 1) throw new Error(ALREADY_SIGNED);
-      return readEvaluation(id);
+      const signedAt = todayDate();
+      return signWhileDeficienciesHold(async () => {
+        const [draft] = await db.select<{ period_label: string }>(
+          'SELECT period_label FROM quality_evaluation WHERE id = $1 AND status = $2',
+          [id, DRAFT],
+        );
+        if (!draft) throw new Error(ALREADY_SIGNED);
+        const [objectives, risks, responses, deficiencies] = await Promise.all([
+          register.listQualityObjectives(),
+          register.listQualityRisks(),
+          register.listQualityResponses(),
+          readDeficiencies(id),
+        ]);
+        const snapshot = registerSnapshot(objectives, risks, responses);
+        const digest = await evidenceDigest(
+          signedReportContent({ id, periodLabel: draft.period_label, ...signature, signedAt, registerSnapshot: snapshot }, deficiencies),
+        );
+        // The draft test and the write are one statement, so two signings cannot both win; the
+        // deficiency test keeps the digest true to the set stored when one is added or removed meanwhile.
+        const { rowsAffected } = await db.execute(
+          `UPDATE quality_evaluation
+           SET status = $1, conclusion = $2, conclusion_basis = $3, signed_by_name = $4, signed_by_title = $5,
+               signed_at = $6, register_snapshot_json = $7, content_digest = $8, updated_at = $9
+           WHERE id = $10 AND status = $11
+             AND (SELECT count(*) FROM quality_deficiency WHERE evaluation_id = $10) = $12
+             AND NOT EXISTS (SELECT 1 FROM quality_deficiency WHERE evaluation_id = $10
+                             AND id NOT IN (SELECT value FROM json_each($13)))`,
+          [
+            SIGNED,
+            signature.conclusion,
+            signature.conclusionBasis,
+            signature.signedByName,
+            signature.signedByTitle,
+            toStoredDate(signedAt),
+            JSON.stringify(snapshot),
+            digest,
+            updatedAt,
+            id,
+            DRAFT,
+            deficiencies.length,
+            JSON.stringify(deficiencyIdSet(deficiencies)),
+          ],
+        );
+        if (rowsAffected === 1) return readEvaluation(id);
+        if ((await evaluationStatus(id)) !== DRAFT) throw new Error(ALREADY_SIGNED);
+        return undefined;
+      });
     },
 
     async deleteQualityEvaluation(id: string) {
@@ -229,13 +262,8 @@ export function evaluationOperations(db: Database): EvaluationOperations {
     },
 
     async listQualityDeficiencies(evaluationId?: string) {
-      const rows =
-        evaluationId === undefined || evaluationId === null
-          ? await db.select<DeficiencyRow>(`SELECT ${QDEF_COLS} FROM quality_deficiency ORDER BY created_at ASC`)
-          : await db.select<DeficiencyRow>(
-              `SELECT ${QDEF_COLS} FROM quality_deficiency WHERE evaluation_id = $1 ORDER BY created_at ASC`,
-              [evaluationId],
-            );
+      if (evaluationId !== undefined && evaluationId !== null) return readDeficiencies(evaluationId);
+      const rows = await db.select<DeficiencyRow>(`SELECT ${QDEF_COLS} FROM quality_deficiency ORDER BY created_at ASC`);
       return rows.map(deficiencyFromRow);
     },
 

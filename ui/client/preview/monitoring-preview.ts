@@ -4,6 +4,8 @@
 import { nowStamp, storedValue, todayDate } from '../conventions/dates';
 import { idPrefixes, newId, TENANT_ID } from '../conventions/ids';
 import { validateRecord } from '../conventions/validation';
+import { evidenceDigest } from '../evidence/evidence-digest';
+import { deficiencyIdSet, signedReportContent, signWhileDeficienciesHold } from '../rules/signed-report';
 import {
   ALREADY_SIGNED,
   BASIS_REQUIRED,
@@ -81,6 +83,7 @@ export function monitoringPreview(store: PreviewStore): MonitoringOperations {
         signedByTitle: null,
         signedAt: null,
         registerSnapshot: null,
+        contentDigest: null,
       };
       store.evaluations.push(evaluation);
       return copy(evaluation);
@@ -90,20 +93,36 @@ export function monitoringPreview(store: PreviewStore): MonitoringOperations {
       if (isBlank(signature.conclusionBasis)) throw new Error(BASIS_REQUIRED);
       if (isBlank(signature.signedByName)) throw new Error(SIGNER_REQUIRED);
       const signedAt = todayDate();
-      const snapshot = await frozenRegister();
-      // The draft test and the change follow each other with no wait between, so two signings cannot both win.
-      const evaluation = store.evaluations.find((e) => e.id === id && e.status === 'Draft');
-      if (!evaluation) throw new Error(ALREADY_SIGNED);
-      Object.assign(evaluation, {
-        status: 'Signed',
-        conclusion: signature.conclusion,
-        conclusionBasis: signature.conclusionBasis,
-        signedByName: signature.signedByName,
-        signedByTitle: signature.signedByTitle,
-        signedAt,
-        registerSnapshot: snapshot,
-      } satisfies Partial<QualityEvaluation>);
-      return copy(evaluation);
+      const draftOf = (): QualityEvaluation => {
+        const evaluation = store.evaluations.find((e) => e.id === id && e.status === 'Draft');
+        if (!evaluation) throw new Error(ALREADY_SIGNED);
+        return evaluation;
+      };
+      const deficienciesNow = () => store.deficiencies.filter((d) => d.evaluationId === id);
+      const idsOf = (deficiencies: readonly QualityDeficiency[]) => deficiencyIdSet(deficiencies).join('\n');
+      return signWhileDeficienciesHold(async () => {
+        const { periodLabel } = draftOf();
+        const snapshot = await frozenRegister();
+        const deficiencies = copy(deficienciesNow());
+        const contentDigest = await evidenceDigest(
+          signedReportContent({ id, periodLabel, ...signature, signedAt, registerSnapshot: snapshot }, deficiencies),
+        );
+        // The draft test and the change follow each other with no wait between, so two signings cannot both
+        // win; the deficiencies are compared again because others may have run while the digest was taken.
+        const evaluation = draftOf();
+        if (idsOf(deficienciesNow()) !== idsOf(deficiencies)) return undefined;
+        Object.assign(evaluation, {
+          status: 'Signed',
+          conclusion: signature.conclusion,
+          conclusionBasis: signature.conclusionBasis,
+          signedByName: signature.signedByName,
+          signedByTitle: signature.signedByTitle,
+          signedAt,
+          registerSnapshot: snapshot,
+          contentDigest,
+        } satisfies Partial<QualityEvaluation>);
+        return copy(evaluation);
+      });
     },
 
     async deleteQualityEvaluation(id) {

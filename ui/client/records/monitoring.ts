@@ -156,6 +156,11 @@ export interface QualityEvaluation {
   signedAt: Date | null;
   /** Null for drafts and for evaluations signed before snapshots were kept. */
   registerSnapshot: RegisterSnapshot | null;
+  /**
+   * SHA-256 (64 lowercase hex digits) of the content frozen at signing
+   * (signedReportContent); null for drafts and for evaluations signed before digests were kept.
+   */
+  contentDigest: string | null;
 }
 
 export interface QualityEvaluationInput {
@@ -255,7 +260,7 @@ export interface MonitoringOperations {
   listQualityEvaluations(): Promise<QualityEvaluation[]>;
   /** A new draft; a second evaluation with the same label is not refused here. */
   createQualityEvaluation(input: QualityEvaluationInput): Promise<QualityEvaluation>;
-  /** Concludes and signs a draft, freezing the register; fails when already signed or missing. */
+  /** Concludes and signs a draft, freezing the register and storing its content digest; fails when already signed or missing. */
   signQualityEvaluation(id: string, signature: EvaluationSignature): Promise<QualityEvaluation>;
   /** Deletes a draft and its deficiencies; refuses a signed evaluation and an unknown id. */
   deleteQualityEvaluation(id: string): Promise<void>;

@@ -163,6 +163,7 @@ export function EvaluationPage({ client, auditYear }: YearPageProps) {
         <div className="orv-stack eval-selected">
         <SignedView
           key={selected.id}
+          client={client}
           evaluation={selected}
           deficiencies={selectedDeficiencies}
           liveRegister={data.register}

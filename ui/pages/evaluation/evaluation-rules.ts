@@ -67,6 +67,25 @@ export function duplicateLabelText(label: string): string {
 export const NO_DEFICIENCIES_TEXT = 'No deficiencies recorded \u2014 the SQM is concluded to operate without exception.';
 export const DEFAULT_SIGNER_TITLE = 'Audit organization head';
 
+// The content digest: printed in the report's footer, checked by the verify card.
+export const DIGEST_LABEL = 'Content digest (SHA-256)';
+export const NO_DIGEST_FOOTER = 'Content digest: none (signed before content digests were kept)';
+export const VERIFY_TITLE = 'Verify a printed report';
+export const VERIFY_INTRO =
+  'Type or paste the content digest from the footer of a printed Quality Control Report. It is compared with the ' +
+  'digest stored when this evaluation was signed, and the stored record is hashed again to check that it has not ' +
+  'changed since.';
+export const NO_DIGEST_VERIFY_TEXT =
+  'This evaluation was signed before content digests were kept, so there is no digest to check a printout against.';
+export const TYPED_DIGEST_INVALID = 'Enter the 64 hexadecimal digits printed after \u201cContent digest (SHA-256):\u201d.';
+export const TYPED_MATCH_TEXT = 'The printed digest matches this signed evaluation.';
+export const TYPED_MISMATCH_TEXT =
+  'The printed digest does not match this signed evaluation: the printout is of another evaluation, or was altered.';
+export const RECORD_INTACT_TEXT = 'The stored record still hashes to the digest stored at signing: it has not changed since.';
+export const RECORD_CHANGED_TEXT =
+  'Warning: the stored record no longer hashes to the digest stored at signing. It was changed outside the ' +
+  'application after signing; do not rely on it as the signed evaluation.';
+
 /** "20 March 2026" or "March 20, 2026" by the user's locale, read in UTC. */
 export function longDate(date: Date, locale?: string): string {
   return date.toLocaleDateString(locale, { year: 'numeric', month: 'long', day: 'numeric', timeZone: 'UTC' });

@@ -1,4 +1,5 @@
 // A signed evaluation: locked, printable, with remediation still tracked.
+import type { DataClient } from '../../client/data-client';
 import type { QualityDeficiency, QualityEvaluation, RegisterSnapshot } from '../../client/records/monitoring';
 import { PrimaryButton, SmallButton } from '../../kit/buttons';
 import { Card } from '../../kit/cards';
@@ -6,8 +7,10 @@ import { Pill } from '../../kit/pill';
 import { componentLabel } from '../../content/sqm-components';
 import { longDate } from './evaluation-rules';
 import { QcReport } from './qc-report';
+import { VerifyReportCard } from './verify-report';
 
 export interface SignedViewProps {
+  client: DataClient;
   evaluation: QualityEvaluation;
   deficiencies: readonly QualityDeficiency[];
   liveRegister: RegisterSnapshot;
@@ -64,6 +67,7 @@ export function SignedView(props: SignedViewProps) {
           </ul>
         </Card>
       ) : null}
+      <VerifyReportCard client={props.client} evaluation={evaluation} />
       <QcReport
         evaluation={evaluation}
         deficiencies={deficiencies}

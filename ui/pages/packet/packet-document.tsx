@@ -15,6 +15,8 @@ export interface PacketDocumentProps {
   settings: PacketData['settings'];
   periodText: string;
   preparedOn: string;
+  /** "Content digest (SHA-256): …"; null to leave the line out. */
+  digestLine: string | null;
 }
 
 function Section({ number, title, children }: { number: number; title: string; children?: ReactNode }) {
@@ -46,7 +48,7 @@ function Table({ heads, children }: { heads: string[]; children: ReactNode }) {
 const Sub = ({ children }: { children: ReactNode }) => <h4 className="packet-subheading">{children}</h4>;
 const None = ({ children }: { children: ReactNode }) => <p className="packet-none">{children}</p>;
 
-export function PacketDocument({ packet, settings, periodText, preparedOn }: PacketDocumentProps) {
+export function PacketDocument({ packet, settings, periodText, preparedOn, digestLine }: PacketDocumentProps) {
   const titles = sectionTitles(packet.windowStart, packet.windowEnd);
   return (
     <article id="packet" className="orv-card packet orv-print-target" aria-label="Peer Review Packet">
@@ -59,6 +61,7 @@ export function PacketDocument({ packet, settings, periodText, preparedOn }: Pac
           {settings.organizationHead.trim() !== '' && <p>Audit organization head: {settings.organizationHead}</p>}
           {periodText.trim() !== '' && <p className="packet-period">Period covered: {periodText}</p>}
           <p>Framework: GAGAS 2024 (Yellow Book) — risk-based System of Quality Management</p>
+          {digestLine !== null && <p className="packet-digest">{digestLine}</p>}
         </header>
 
         <Section number={1} title={titles[0]!}>

@@ -1,16 +1,19 @@
 // The peer-review packet: one printable evidence pack, scoped by its own
 // period field. Reads only; the data is loaded once and re-filtered as the
 // period is typed.
-import { useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { todayDate } from '../../client/conventions/dates';
+import { groupedDigest } from '../../client/evidence/digest-text';
+import { evidenceDigest } from '../../client/evidence/evidence-digest';
 import { PrimaryButton } from '../../kit/buttons';
-import { LoadingNotice, ReadFailureNotice } from '../../kit/notices';
+import { LoadingNotice, ReadFailureNotice, messageOf } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
 import type { ClientPageProps } from '../../shell/page-props';
 import { PacketDocument } from './packet-document';
 import { loadPacket } from './packet-data';
-import { buildPacket, defaultPeriodText, emptyPacketData, preparationDate } from './packet-rules';
+import { PACKET_DIGEST_LABEL, PACKET_DIGEST_PENDING, packetContent, packetDigestFailedText } from './packet-digest';
+import { buildPacket, defaultPeriodText, emptyPacketData, preparationDate, type PacketData } from './packet-rules';
 import './packet-page.css';
 
 export const PACKET_READ_FAILURE =
@@ -24,6 +27,7 @@ export function PacketPage({ client }: ClientPageProps) {
     () => (data ? buildPacket(data, periodText, new Date(), todayDate()) : null),
     [data, periodText],
   );
+  const digestLine = usePacketDigestLine(data, periodText);
 
   return (
     <PageFrame
@@ -48,7 +52,8 @@ export function PacketPage({ client }: ClientPageProps) {
             />
           </label>
           {/* An empty packet from a failed read must not go out as evidence. */}
-          <PrimaryButton disabled={!data || readFailed} onClick={() => window.print()}>
+          {/* Nor one whose digest line is still being worked out. */}
+          <PrimaryButton disabled={!data || readFailed || digestLine === PACKET_DIGEST_PENDING} onClick={() => window.print()}>
             Print / Save as PDF
           </PrimaryButton>
         </div>
@@ -67,8 +72,28 @@ export function PacketPage({ client }: ClientPageProps) {
           settings={data.settings}
           periodText={periodText}
           preparedOn={preparationDate()}
+          digestLine={readFailed ? null : digestLine}
         />
       )}
     </PageFrame>
   );
+}
+
+/** The header's digest line for the packet as it is for this period text; worked out again on every change. */
+function usePacketDigestLine(data: PacketData | null, periodText: string): string {
+  const [line, setLine] = useState(PACKET_DIGEST_PENDING);
+  useEffect(() => {
+    if (!data) return;
+    let current = true;
+    setLine(PACKET_DIGEST_PENDING);
+    evidenceDigest(packetContent(data, periodText, new Date(), todayDate())).then(
+      (digest) => current && setLine(`${PACKET_DIGEST_LABEL}: ${groupedDigest(digest)}`),
+      (failure: unknown) => current && setLine(packetDigestFailedText(messageOf(failure))),
+    );
+    // A reply for an older period text must not overwrite the newer one.
+    return () => {
+      current = false;
+    };
+  }, [data, periodText]);
+  return line;
 }

@@ -4,8 +4,11 @@ import { createDatabaseClient } from '../../client/database/database-client';
 import type { Finding } from '../../client/records/findings';
 import type { CpeEvent, Staff } from '../../client/records/staff';
 import { useDevhost } from '../../tests/use-devhost';
+import { localEvidenceDigest } from '../../client/evidence/evidence-digest';
 import { loadPacket } from './packet-data';
+import { packetContent } from './packet-digest';
 import {
+  type PacketData,
   buildPacket,
   cpeRows,
   cpeWindowEnd,
@@ -231,5 +234,42 @@ describe('packet from a stored shop', () => {
     expect(one.engagements.map((engagement) => engagement.title)).toEqual(['Payroll']);
     expect(one.communications).toEqual([]);
     expect([one.windowStart, one.windowEnd]).toEqual([2024, 2025]);
+  });
+});
+
+describe('content digest', () => {
+  const digestOf = (data: PacketData, periodText: string, now = today, nowUtc = todayUtc) =>
+    localEvidenceDigest(packetContent(data, periodText, now, nowUtc));
+
+  it('follows what the packet shows for the period, and nothing else', async () => {
+    await client.createQualityPlanItem({ year: 2026, activity: 'Digest: inspect', category: 'Monitoring', targetDate: day('2026-09-01') });
+    const data = await loadPacket(client);
+    const base = await digestOf(data, '2024\u20132026');
+    expect(base).toMatch(/^[0-9a-f]{64}$/);
+
+    // Later the same day, or printed again: the same digest.
+    expect(await digestOf(await loadPacket(client), '2024\u20132026', new Date(2026, 5, 15, 18, 30))).toBe(base);
+
+    // A record outside the period is not in the packet; one inside is.
+    await client.createQualityPlanItem({ year: 2019, activity: 'Digest: old', category: 'Monitoring', targetDate: day('2019-09-01') });
+    expect(await digestOf(await loadPacket(client), '2024\u20132026')).toBe(base);
+    const inside = await client.createQualityPlanItem({ year: 2025, activity: 'Digest: new', category: 'Monitoring', targetDate: day('2025-09-01') });
+    const withInside = await loadPacket(client);
+    expect(await digestOf(withInside, '2024\u20132026')).not.toBe(base);
+    await client.deleteQualityPlanItem(inside.id);
+    expect(await digestOf(await loadPacket(client), '2024\u20132026')).toBe(base);
+
+    // The period as typed and the organisation's names are part of it.
+    expect(await digestOf(data, 'FY2024\u2013FY2026')).not.toBe(base);
+    expect(await digestOf({ ...data, settings: { ...data.settings, organizationName: 'Renamed Office' } }, '2024\u20132026')).not.toBe(base);
+    expect(await digestOf({ ...data, settings: { ...data.settings, organizationHead: 'New Head' } }, '2024\u20132026')).not.toBe(base);
+    // The theme and the update check are not.
+    expect(await digestOf({ ...data, settings: { ...data.settings, themePreference: 'dark', updateCheckOptIn: true } }, '2024\u20132026')).toBe(base);
+  });
+
+  it('names its format and leaves the preparation date out', () => {
+    const content = packetContent(emptyPacketData(), '2024\u20132026', today, todayUtc);
+    expect(content).toMatchObject({ format: 'tessary-packet/1', periodText: '2024\u20132026', packet: { period: { first: 2024, last: 2026 } } });
+    expect(JSON.stringify(content)).not.toContain('Prepared');
   });
 });
