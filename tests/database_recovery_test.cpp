@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge_fixture.hpp"
+#include "file_bytes.hpp"
 #include "database_error.hpp"
 #include "file_inspection.hpp"
 #include "migration.hpp"
@@ -31,23 +32,13 @@ using tessary::host::DatabaseRecovery;
 using tessary::storage::InspectedFile;
 using tessary::testing::kDb;
 using Clock = std::chrono::system_clock;
+using tessary::testing::read_bytes;
+using tessary::testing::write_bytes;
 
 constexpr std::int64_t kNow = 1'765'800'000;
 constexpr int kPage = 4096;
 
 Clock::time_point at_seconds(std::int64_t seconds) { return Clock::time_point{std::chrono::seconds{seconds}}; }
-
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
 
 std::set<std::string> names_in(const fs::path& folder) {
     std::set<std::string> names;

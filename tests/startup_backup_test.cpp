@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "identity.hpp"
+#include "file_bytes.hpp"
 #include "temp_dir.hpp"
 
 namespace {
@@ -29,6 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 using tessary::testing::TempDir;
 using Clock = std::chrono::system_clock;
+using tessary::testing::read_bytes;
+using tessary::testing::write_bytes;
 using Names = std::set<std::string>;
 
 constexpr std::int64_t kBase = 1'700'000'000;
@@ -45,18 +48,6 @@ std::vector<std::string> dated_range(std::int64_t first, std::int64_t last) {
     std::vector<std::string> names;
     for (std::int64_t n = first; n <= last; ++n) names.push_back(dated(n));
     return names;
-}
-
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 // Every entry of a folder, so stray scratch files show up in comparisons.
