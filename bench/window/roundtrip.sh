@@ -3,15 +3,18 @@
 # select, median over 50 batches of 100 calls, timed by page script on the
 # drawn home page) beside the same select through the bridge in-process
 # (bridge_bench's Select1); then, for where the time goes, the same without
-# invoke()'s wrapping and a command that does not reach the database.
+# invoke()'s wrapping and a command that does not reach the database; and
+# the floor: the same number of messages to bare_webview --echo, a
+# WebKitGTK handler with reply that answers at once.
 # Usage: roundtrip.sh BUILD-DIR
 set -euo pipefail
 
 build=$(cd "${1:?usage: roundtrip.sh BUILD-DIR}" && pwd)
 window="$build/tests/print/print_window"
 bench="$build/bench/bridge_bench"
+bare="$build/bench/startup/bare_webview"
 here=$(cd "$(dirname "$0")" && pwd)
-for program in "$window" "$bench"; do
+for program in "$window" "$bench" "$bare"; do
   [ -x "$program" ] || { echo "not built: $program" >&2; exit 1; }
 done
 
@@ -39,16 +42,32 @@ for _ in $(seq 1 600); do
 done
 [ -s "$result" ] || { echo "no result within 120 s" >&2; exit 1; }
 
+kill -TERM "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+
+HOME="$home" "$bare" --echo "$home/echo.txt" >"$home/echo.log" 2>&1 &
+pid=$!
+for _ in $(seq 1 600); do
+  [ -s "$home/echo.txt" ] && break
+  kill -0 "$pid" 2>/dev/null || { cat "$home/echo.log" >&2; echo "the bare window ended early" >&2; exit 1; }
+  sleep 0.2
+done
+[ -s "$home/echo.txt" ] || { echo "no echo result within 120 s" >&2; exit 1; }
+
 "$bench" --benchmark_filter='^BM_Select1_Bridge$' --benchmark_out="$home/bridge.json" --benchmark_out_format=json >/dev/null 2>&1
 bridge_ns=$(python3 -c 'import json,sys; b=json.load(open(sys.argv[1]))["benchmarks"][0]; print(b["real_time"] * {"ns":1,"us":1e3,"ms":1e6}[b["time_unit"]])' "$home/bridge.json")
-python3 - "$result" "$bridge_ns" <<'PY'
+python3 - "$result" "$bridge_ns" "$home/echo.txt" <<'PY'
 import sys
 figures = [line.split(' ', 1) for line in open(sys.argv[1]).read().splitlines()]
 window_ms, bridge_ms = float(figures[0][0]), float(sys.argv[2]) / 1e6
+echo_ms = float(open(sys.argv[3]).read())
 print("round trip of a 1-row select")
 print(f"  {'desktop window, page -> host -> page (median of 50 x 100)':58} {window_ms:8.4f} ms")
 print(f"  {'bridge in-process':58} {bridge_ms:8.4f} ms")
 print(f"  {'ratio':58} {window_ms / bridge_ms:8.1f}x")
+print(f"  {'bare WebKitGTK message with reply, answered at once':58} {echo_ms:8.4f} ms")
+print(f"  {'ratio, window / bare message':58} {window_ms / echo_ms:8.2f}x")
 print("  where the time goes, in the window (medians of 50 x 100):")
 for value, name in figures[1:]:
     print(f"    {name:56} {float(value):8.4f} ms")
