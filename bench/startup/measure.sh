@@ -66,17 +66,17 @@ run_one() {
     ready="$data/tarnwick.db"
     drawn="$data/drawn.db"
     start=$(now_ms)
-    HOME="$home" "$app" --script "$here/drawn.js" >/dev/null 2>&1 &
+    HOME="$home" "$app" --script "$here/drawn.js" >"$home/run.log" 2>&1 &
   elif [ "$1" = app ]; then
     ready="$home/.local/share/com.brellwick.localedition/tarnwick.db"
     drawn="$home/.local/share/com.brellwick.localedition/drawn.db"
     start=$(now_ms)
-    HOME="$home" "$app" --script "$here/drawn.js" >/dev/null 2>&1 &
+    HOME="$home" "$app" --script "$here/drawn.js" >"$home/run.log" 2>&1 &
   else
     ready="$home/ready"
     drawn="$home/drawn"
     start=$(now_ms)
-    HOME="$home" "$bare" "$ready" "$drawn" >/dev/null 2>&1 &
+    HOME="$home" "$bare" "$ready" "$drawn" >"$home/run.log" 2>&1 &
   fi
   pid=$!
   if first=$(wait_for "$ready" "$pid" "$start") && shown=$(wait_for "$drawn" "$pid" "$start"); then
@@ -86,6 +86,8 @@ run_one() {
     echo "$1 $first $shown $memory" >>"$results"
   else
     kill -KILL "$pid" 2>/dev/null || true
+    echo "--- $1's output" >&2
+    cat "$home/run.log" >&2
     rm -rf "$home"
     exit 1
   fi
