@@ -34,13 +34,18 @@ export NO_AT_BRIDGE=1
 
 HOME="$home" "$window" --script "$here/roundtrip.js" >"$home/run.log" 2>&1 &
 pid=$!
+# await_result FILE LOG WHAT: waits up to 120 s for the program ($pid) to write FILE.
+await_result() {
+  for _ in $(seq 1 600); do
+    [ -s "$1" ] && return 0
+    kill -0 "$pid" 2>/dev/null || { cat "$2" >&2; echo "$3 ended early" >&2; exit 1; }
+    sleep 0.2
+  done
+  echo "no result from $3 within 120 s" >&2
+  exit 1
+}
 result="$home/Downloads/roundtrip.txt"
-for _ in $(seq 1 600); do
-  [ -s "$result" ] && break
-  kill -0 "$pid" 2>/dev/null || { cat "$home/run.log" >&2; echo "the window ended early" >&2; exit 1; }
-  sleep 0.2
-done
-[ -s "$result" ] || { echo "no result within 120 s" >&2; exit 1; }
+await_result "$result" "$home/run.log" "the window"
 
 kill -TERM "$pid"
 wait "$pid" 2>/dev/null || true
@@ -48,12 +53,7 @@ pid=
 
 HOME="$home" "$bare" --echo "$home/echo.txt" >"$home/echo.log" 2>&1 &
 pid=$!
-for _ in $(seq 1 600); do
-  [ -s "$home/echo.txt" ] && break
-  kill -0 "$pid" 2>/dev/null || { cat "$home/echo.log" >&2; echo "the bare window ended early" >&2; exit 1; }
-  sleep 0.2
-done
-[ -s "$home/echo.txt" ] || { echo "no echo result within 120 s" >&2; exit 1; }
+await_result "$home/echo.txt" "$home/echo.log" "the bare window"
 
 "$bench" --benchmark_filter='^BM_Select1_Bridge$' --benchmark_out="$home/bridge.json" --benchmark_out_format=json >/dev/null 2>&1
 bridge_ns=$(python3 -c 'import json,sys; b=json.load(open(sys.argv[1]))["benchmarks"][0]; print(b["real_time"] * {"ns":1,"us":1e3,"ms":1e6}[b["time_unit"]])' "$home/bridge.json")
