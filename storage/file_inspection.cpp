@@ -2,41 +2,23 @@
 
 #include <sqlite3.h>
 
-#include <memory>
-#include <string_view>
-
 #include "connection.hpp"
 #include "database_error.hpp"
+#include "statement.hpp"
 
 namespace tessary::storage {
 namespace {
 
-constexpr int kBusyTimeoutMs = 5'000;
 constexpr std::size_t kProblemsKept = 10;
 
-struct ConnectionCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using ReadOnlyConnection = std::unique_ptr<sqlite3, ConnectionCloser>;
-using PreparedStatement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
-ReadOnlyConnection open_read_only(const std::filesystem::path& file, InspectedFile kind) {
-    // Opening never creates a missing file: a typo'd path must not become an empty database.
-    const std::string uri = sqlite_file_uri(file, kind == InspectedFile::kSnapshot ? "mode=ro&immutable=1" : "mode=ro");
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    ReadOnlyConnection db(raw);
-    if (rc != SQLITE_OK) {
-        if (!db) throw DatabaseError(rc, sqlite3_errstr(rc));
-        throw DatabaseError(sqlite3_extended_errcode(db.get()), sqlite3_errmsg(db.get()),
-                            sqlite3_system_errno(db.get()));
-    }
-    check_ok(db.get(), sqlite3_extended_result_codes(db.get(), 1));
-    check_ok(db.get(), sqlite3_busy_timeout(db.get(), kBusyTimeoutMs));
-    return db;
+// Opening never creates a missing file: a typo'd path must not become an empty database.
+Connection open_for_reading(const std::filesystem::path& file, InspectedFile kind) {
+    ConnectionOptions options;
+    options.statement_cache_capacity = 0;
+    options.checkpoint_on_close = false;
+    options.read_only = kind == InspectedFile::kLive;
+    options.immutable = kind == InspectedFile::kSnapshot;
+    return Connection(file, options);
 }
 
 // Codes that describe the file's content rather than the circumstances of reading it.
@@ -50,8 +32,6 @@ bool means_damaged(int extended_code) {
     }
 }
 
-IntegrityReport damaged(std::string problem) { return {false, {std::move(problem)}}; }
-
 }  // namespace
 
 IntegrityReport check_integrity(const std::filesystem::path& file, InspectedFile kind) {
@@ -60,48 +40,42 @@ IntegrityReport check_integrity(const std::filesystem::path& file, InspectedFile
         throw DatabaseError(SQLITE_CANTOPEN, "unable to open database file: " + file.string());
     }
     try {
-        ReadOnlyConnection db = open_read_only(file, kind);
-        sqlite3_stmt* raw = nullptr;
-        const int prepared = sqlite3_prepare_v2(db.get(), "PRAGMA quick_check", -1, &raw, nullptr);
-        PreparedStatement check(raw);
-        if (prepared != SQLITE_OK) throw_last_error(db.get());
-
+        Connection db = open_for_reading(file, kind);
+        Statement check(db.handle(), "PRAGMA quick_check");
         IntegrityReport report;
-        for (;;) {
-            const int rc = sqlite3_step(check.get());
-            if (rc == SQLITE_DONE) break;
-            if (rc != SQLITE_ROW) throw_last_error(db.get());
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+        while (check.step()) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.handle(), 0));
             const std::string line = text != nullptr ? text : "";
-            if (line == "ok") continue;
-            if (report.problems.size() < kProblemsKept) report.problems.push_back(line);
+            if (line != "ok" && report.problems.size() < kProblemsKept) report.problems.push_back(line);
         }
         report.intact = report.problems.empty();
         return report;
     } catch (const DatabaseError& error) {
-        if (means_damaged(error.extended_code())) return damaged(error.sqlite_message());
+        if (means_damaged(error.extended_code())) return {false, {error.sqlite_message()}};
         throw;
     }
 }
 
 RecordCounts count_records(const std::filesystem::path& snapshot) {
     RecordCounts counts;
-    ReadOnlyConnection db;
     try {
-        db = open_read_only(snapshot, InspectedFile::kSnapshot);
+        Connection db = open_for_reading(snapshot, InspectedFile::kSnapshot);
+        // A table the snapshot does not have (an old schema) is simply not counted.
+        const auto count = [&](const char* query) -> std::optional<std::int64_t> {
+            try {
+                Statement statement(db.handle(), query);
+                if (!statement.step()) return std::nullopt;
+                return sqlite3_column_int64(statement.handle(), 0);
+            } catch (const DatabaseError&) {
+                return std::nullopt;
+            }
+        };
+        counts.engagements = count("SELECT count(*) FROM engagement");
+        counts.findings = count("SELECT count(*) FROM finding");
+        counts.staff = count("SELECT count(*) FROM staff");
     } catch (const DatabaseError&) {
-        return counts;
+        // Unreadable: nothing counted.
     }
-    const auto count = [&](const char* query) -> std::optional<std::int64_t> {
-        sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v2(db.get(), query, -1, &raw, nullptr) != SQLITE_OK) return std::nullopt;
-        PreparedStatement statement(raw);
-        if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
-        return sqlite3_column_int64(statement.get(), 0);
-    };
-    counts.engagements = count("SELECT count(*) FROM engagement");
-    counts.findings = count("SELECT count(*) FROM finding");
-    counts.staff = count("SELECT count(*) FROM staff");
     return counts;
 }
 
