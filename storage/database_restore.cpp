@@ -16,6 +16,20 @@ struct BackupFinisher {
     void operator()(sqlite3_backup* backup) const { sqlite3_backup_finish(backup); }
 };
 
+// SQLite's own busy handler backs off to 100 ms between tries; a program that
+// commits in a tight loop takes the lock back every time in between. Trying
+// again every 100 microseconds gets a turn while such a writer runs.
+struct LockWait {
+    std::chrono::steady_clock::time_point give_up_at;
+};
+
+int retry_soon(void* data, int) {
+    const auto* wait = static_cast<const LockWait*>(data);
+    if (std::chrono::steady_clock::now() >= wait->give_up_at) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return 1;
+}
+
 bool is_contention(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
 [[noreturn]] void throw_backup_failure(int rc, sqlite3* destination) {
@@ -32,6 +46,9 @@ void restore_database(const std::filesystem::path& live, const std::filesystem::
     snapshot_options.checkpoint_on_close = false;
     Connection from(snapshot, snapshot_options);
 
+    // Outlives the connection whose busy handler reads it.
+    const auto give_up_at = std::chrono::steady_clock::now() + lock_timeout;
+    LockWait wait{give_up_at};
     ConnectionOptions live_options;
     live_options.statement_cache_capacity = 0;
     live_options.busy_timeout = lock_timeout;
@@ -43,7 +60,7 @@ void restore_database(const std::filesystem::path& live, const std::filesystem::
 
     // A step of no pages takes the live database's write lock and holds it
     // until the backup finishes; other writers wait from here on.
-    const auto give_up_at = std::chrono::steady_clock::now() + lock_timeout;
+    check_ok(into.handle(), sqlite3_busy_handler(into.handle(), &retry_soon, &wait));
     for (;;) {
         const int rc = sqlite3_backup_step(backup.get(), 0);
         if (rc == SQLITE_OK || rc == SQLITE_DONE) break;

@@ -351,7 +351,21 @@ TEST_F(RecoveryTest, ARestoreRacingAWriterInAnotherProcessLosesNothingAcknowledg
     while (acknowledged_count() < 200 && std::chrono::steady_clock::now() < give_up_at) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const json outcome = json::parse(recovery_.restore_snapshot(snapshot));
+    json outcome;
+    std::string failure;
+    try {
+        outcome = json::parse(recovery_.restore_snapshot(snapshot));
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    if (!failure.empty()) {
+        // Stop the writer and the drain before failing, or the test would abort.
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+        drain.join();
+        ::close(acks[0]);
+        FAIL() << "the restore failed: " << failure;
+    }
     const fs::path kept = backups() / outcome["keptAs"].get<std::string>();
     // Let the writer go on until its inserts land on the restored content.
     const std::int64_t kept_max = max_n(kept);
