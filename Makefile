@@ -3,7 +3,9 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap configure build run test bench package clean
+WINDOWS_BUILD_DIR ?= build-windows
+
+.PHONY: all bootstrap configure build run test bench package windows clean
 
 all: build
 
@@ -32,5 +34,17 @@ bench: build
 	@bench/window/roundtrip.sh $(BUILD_DIR)
 	@bench/startup/measure.sh $(BUILD_DIR)
 
+# The Windows program and its tests, cross-built into $(WINDOWS_BUILD_DIR). The
+# interface and the asset embedder come from the native build.
+windows: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target embed_assets tessary_interface
+	@scripts/windows-deps $(WINDOWS_BUILD_DIR)/deps
+	@cmake -S . -B $(WINDOWS_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-windows.cmake \
+		-DTESSARY_WINDOWS_DEPS=$(CURDIR)/$(WINDOWS_BUILD_DIR)/deps \
+		-DTESSARY_EMBED_TOOL=$(CURDIR)/$(BUILD_DIR)/tools/embed_assets \
+		-DTESSARY_PREBUILT_UI=$(CURDIR)/$(BUILD_DIR)/ui-dist >/dev/null
+	@cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-tsan $(BUILD_DIR)-asan
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-tsan $(BUILD_DIR)-asan $(WINDOWS_BUILD_DIR)

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "database_error.hpp"
+#include "path_text.hpp"
 
 namespace tessary::storage {
 
@@ -12,7 +13,7 @@ std::string sqlite_file_uri(const std::filesystem::path& file, std::string_view 
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string uri = "file:";
     // Characters that mean something in a URI are escaped; the rest is the path as it is.
-    for (const char c : file.string()) {
+    for (const char c : path_text(file)) {
         if (c == '%' || c == '?' || c == '#') {
             uri.push_back('%');
             uri.push_back(kHex[(static_cast<unsigned char>(c) >> 4) & 0x0f]);
@@ -33,7 +34,7 @@ Connection::Connection(const std::filesystem::path& file, const ConnectionOption
     const bool read_only = options.read_only || options.immutable;
     flags |= read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (options.create_if_missing && !read_only) flags |= SQLITE_OPEN_CREATE;
-    std::string name = file.string();
+    std::string name = path_text(file);
     if (options.immutable) {
         name = sqlite_file_uri(file, "mode=ro&immutable=1");
         flags |= SQLITE_OPEN_URI;

@@ -8,6 +8,7 @@
 #include "database_error.hpp"
 #include "json_text.hpp"
 #include "parameter_binding.hpp"
+#include "path_text.hpp"
 
 namespace tessary::storage {
 namespace {
@@ -37,7 +38,7 @@ std::filesystem::path relative_database_path(const std::string& connection_text)
     if (colon == std::string::npos || connection_text.compare(0, colon, "sqlite") != 0) {
         throw BridgeError("invalid connection url: " + connection_text);
     }
-    const std::filesystem::path name(connection_text.substr(colon + 1));
+    const std::filesystem::path name = path_from_text(std::string_view(connection_text).substr(colon + 1));
     bool escapes = name.empty() || name.has_root_path() || name.has_root_name();
     for (const auto& part : name) escapes = escapes || part == "..";
     if (escapes) throw BridgeError("invalid connection url: " + connection_text);

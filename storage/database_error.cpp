@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "os_error.hpp"
+
 namespace tessary::storage {
 
 DatabaseError::DatabaseError(int extended_code, const std::string& sqlite_message, int system_errno)
@@ -10,6 +12,10 @@ DatabaseError::DatabaseError(int extended_code, const std::string& sqlite_messag
       extended_code_(extended_code),
       sqlite_message_(sqlite_message),
       system_errno_(system_errno) {}
+
+std::string DatabaseError::cause() const {
+    return system_errno_ != 0 ? os_error_category().message(system_errno_) : sqlite_message_;
+}
 
 void throw_last_error(sqlite3* db) {
     if (db == nullptr) throw DatabaseError(SQLITE_NOMEM, sqlite3_errstr(SQLITE_NOMEM));

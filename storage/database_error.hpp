@@ -17,6 +17,8 @@ public:
     const std::string& sqlite_message() const noexcept { return sqlite_message_; }
     // The operating system's error number behind a failed file operation, or 0.
     int system_errno() const noexcept { return system_errno_; }
+    // The system's own text for that error ("Permission denied"), else SQLite's message.
+    std::string cause() const;
 
 private:
     int extended_code_;

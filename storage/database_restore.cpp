@@ -7,6 +7,8 @@
 
 #include "connection.hpp"
 #include "database_error.hpp"
+#include "durable_file.hpp"
+#include "path_text.hpp"
 #include "online_backup.hpp"
 
 namespace tessary::storage {
@@ -79,7 +81,8 @@ void restore_database(const std::filesystem::path& live, const std::filesystem::
         reading.checkpoint_on_close = false;
         Connection current(live, reading);
         // Written under a scratch name, so that a failed copy never looks like a snapshot.
-        const std::filesystem::path scratch = keep_as.string() + ".partial";
+        std::filesystem::path scratch = keep_as;
+        scratch += ".partial";
         ConnectionOptions writing;
         writing.statement_cache_capacity = 0;
         writing.create_if_missing = true;
@@ -89,11 +92,12 @@ void restore_database(const std::filesystem::path& live, const std::filesystem::
             copy_whole_database(current, kept);
             kept.close();
         }
-        std::error_code renamed;
-        std::filesystem::rename(scratch, keep_as, renamed);
-        if (renamed) {
-            std::filesystem::remove(scratch, renamed);
-            throw DatabaseError(SQLITE_CANTOPEN, "could not keep the current database as " + keep_as.string());
+        try {
+            replace_file(scratch, keep_as);
+        } catch (const std::system_error&) {
+            std::error_code ignored;
+            std::filesystem::remove(scratch, ignored);
+            throw DatabaseError(SQLITE_CANTOPEN, "could not keep the current database as " + path_text(keep_as));
         }
     }
 

@@ -4,6 +4,7 @@
 
 #include "connection.hpp"
 #include "database_error.hpp"
+#include "path_text.hpp"
 #include "statement.hpp"
 
 namespace tessary::storage {
@@ -37,7 +38,7 @@ bool means_damaged(int extended_code) {
 IntegrityReport check_integrity(const std::filesystem::path& file, InspectedFile kind) {
     std::error_code missing;
     if (!std::filesystem::is_regular_file(file, missing)) {
-        throw DatabaseError(SQLITE_CANTOPEN, "unable to open database file: " + file.string());
+        throw DatabaseError(SQLITE_CANTOPEN, "unable to open database file: " + path_text(file));
     }
     try {
         Connection db = open_for_reading(file, kind);

@@ -10,7 +10,7 @@ namespace tessary::storage {
 using Sha384Digest = std::array<std::uint8_t, 48>;
 using Sha256Digest = std::array<std::uint8_t, 32>;
 
-// SHA-384 and SHA-256 (FIPS 180-4) of the given bytes, through OpenSSL's EVP interface.
+// SHA-384 and SHA-256 (FIPS 180-4) of the given bytes: OpenSSL on Linux, CNG on Windows.
 Sha384Digest sha384(std::string_view bytes);
 Sha256Digest sha256(std::string_view bytes);
 

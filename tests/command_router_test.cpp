@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "command_router.hpp"
+#include "path_text.hpp"
 #include "permissions.hpp"
 #include "temp_dir.hpp"
 
@@ -63,7 +64,7 @@ TEST_F(CommandRouterTest, GrantedCommandsWork) {
         {"plugin:sql|select", {{"db", "sqlite:tarnwick.db"}, {"query", "SELECT 1 AS one"}, {"values", json::array()}}, R"([{"one":1}])"},
         {"plugin:opener|open_url", {{"url", "https://example.org/a?b=c"}}, "null"},
         {"plugin:opener|open_url", {{"url", "mailto:support@example.org"}}, "null"},
-        {"plugin:opener|reveal_item_in_dir", {{"path", temp_.path().string()}}, "null"},
+        {"plugin:opener|reveal_item_in_dir", {{"path", storage::path_text(temp_.path())}}, "null"},
         {"plugin:sql|close", json::object(), "true"},
         {"plugin:evidence|digest", {{"value", {{"b", 1}, {"a", "x"}}}},
          R"("cdab067e9f3beb32d1252cfd63e492592fecbf591b0d08cadb24bb17f3864246")"},

@@ -1,9 +1,6 @@
-// A writer killed with SIGKILL at random moments must never cost an
-// acknowledged write or leave a database that fails to load.
+// A writer killed at random moments (SIGKILL; TerminateProcess on Windows)
+// must never cost an acknowledged write or leave a database that fails to load.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -12,8 +9,10 @@
 #include <set>
 #include <thread>
 
+#include "child_process.hpp"
 #include "database_bridge.hpp"
 #include "migration.hpp"
+#include "path_text.hpp"
 #include "temp_dir.hpp"
 
 namespace tessary::testing {
@@ -27,8 +26,14 @@ storage::DatabaseBridge make_bridge(const std::filesystem::path& data_dir) {
 }
 
 // Child: loads (migrating a fresh file), then writes rows numbered from
-// `first`, reporting each number on `ack_fd` only after execute returned.
-[[noreturn]] void write_until_killed(const std::filesystem::path& data_dir, std::int64_t first, int ack_fd) {
+// `first`, reporting each number to the parent only after execute returned.
+// It first sends -1: the kill's delay counts from there, not from the
+// process start, which takes far longer on some systems than on others.
+constexpr std::int64_t kStarted = -1;
+TESSARY_CHILD_ROLE("write-until-killed", arguments) {
+    const std::filesystem::path data_dir = storage::path_from_text(arguments.at(0));
+    const std::int64_t first = std::stoll(arguments.at(1));
+    send_to_parent(&kStarted, sizeof kStarted);
     try {
         storage::DatabaseBridge bridge([data_dir] { return std::optional(data_dir); });
         bridge.register_migrations(kDb, storage::application_migrations());
@@ -37,11 +42,11 @@ storage::DatabaseBridge make_bridge(const std::filesystem::path& data_dir) {
             bridge.execute({{"db", kDb},
                             {"query", "INSERT INTO app_setting (key, value) VALUES ($1, $2)"},
                             {"values", {"k" + std::to_string(n), std::string(64 + n % 512, 'v')}}});
-            if (::write(ack_fd, &n, sizeof n) != sizeof n) ::_exit(3);
+            send_to_parent(&n, sizeof n);
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "writer failed: %s\n", error.what());
-        ::_exit(2);
+        return 2;
     }
 }
 
@@ -66,27 +71,18 @@ TEST(CrashRecoveryTest, KilledWriterLosesNoAcknowledgedWrite) {
         const auto delay = fresh ? std::chrono::microseconds(random() % 15'000)
                                  : std::chrono::microseconds(5'000 + random() % 60'000);
 
-        int pipe_fds[2];
-        ASSERT_EQ(::pipe(pipe_fds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(pipe_fds[0]);
-            write_until_killed(data_dir, next, pipe_fds[1]);
-        }
-        ::close(pipe_fds[1]);
+        ChildProcess writer = ChildProcess::role("write-until-killed", {storage::path_text(data_dir), std::to_string(next)});
+        std::int64_t started = 0;
+        ASSERT_TRUE(writer.read(&started, sizeof started) && started == kStarted) << "writer did not start";
         std::this_thread::sleep_for(delay);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "writer exited on its own in round " << round;
+        writer.kill();
+        ASSERT_TRUE(writer.wait().killed) << "writer exited on its own in round " << round;
 
         std::int64_t n = 0;
-        while (::read(pipe_fds[0], &n, sizeof n) == sizeof n) {
+        while (writer.read(&n, sizeof n)) {
             acknowledged.insert(n);
             next = std::max(next, n + 1);
         }
-        ::close(pipe_fds[0]);
         next += 1'000;  // a row in flight at the kill may have committed; never reuse its key
 
         auto bridge = make_bridge(data_dir);

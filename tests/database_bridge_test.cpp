@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "bridge_fixture.hpp"
+#include "path_text.hpp"
 
 namespace tessary::testing {
 namespace {
@@ -284,7 +285,7 @@ TEST_F(BridgeTest, EveryLoadPutsTheFileInWriteAheadLogMode) {
     EXPECT_EQ(select("PRAGMA journal_mode"), json::parse(R"([{"journal_mode":"wal"}])"));
     bridge().close(json::object());
     sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open((data_dir() / "tarnwick.db").c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(storage::path_text(data_dir() / "tarnwick.db").c_str(), &raw), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(raw, "PRAGMA journal_mode", -1, &stmt, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
@@ -397,7 +398,7 @@ TEST_F(ShortBusyTimeoutTest, AWriteLockHeldElsewhereSurfacesAsDatabaseIsLocked) 
     load();
     execute("CREATE TABLE t (v INTEGER)");
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open((data_dir() / "tarnwick.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(storage::path_text(data_dir() / "tarnwick.db").c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(error_of([&] { execute("INSERT INTO t VALUES (1)"); }),
               "error returned from database: (code: 5) database is locked");

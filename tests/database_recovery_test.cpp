@@ -1,9 +1,6 @@
 #include "database_recovery.hpp"
 
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -18,10 +15,12 @@
 #include <gtest/gtest.h>
 
 #include "bridge_fixture.hpp"
+#include "child_process.hpp"
 #include "file_bytes.hpp"
 #include "database_error.hpp"
 #include "file_inspection.hpp"
 #include "migration.hpp"
+#include "path_text.hpp"
 #include "startup_backup.hpp"
 
 namespace {
@@ -42,7 +41,7 @@ Clock::time_point at_seconds(std::int64_t seconds) { return Clock::time_point{st
 
 std::set<std::string> names_in(const fs::path& folder) {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(tessary::storage::path_text(entry.path().filename()));
     return names;
 }
 
@@ -50,7 +49,7 @@ std::set<std::string> names_in(const fs::path& folder) {
 std::int64_t count_rows(const fs::path& file, const std::string& table) {
     sqlite3* db = nullptr;
     std::int64_t count = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(tessary::storage::path_text(file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
         const std::string query = "SELECT count(*) FROM " + table;
         if (sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
@@ -142,18 +141,18 @@ TEST_F(RecoveryTest, ADamagedFileAtStartIsNeitherMigratedNorWrittenNorBackedUp) 
 
     std::ostringstream report;
     tessary::host::check_then_back_up(recovery_, data_dir(), at_seconds(kNow), report);
-    EXPECT_NE(report.str().find("startup integrity check: " + live().string() + " is damaged: "), std::string::npos)
+    EXPECT_NE(report.str().find("startup integrity check: " + tessary::storage::path_text(live()) + " is damaged: "), std::string::npos)
         << report.str();
     EXPECT_NE(report.str().find("startup backup skipped: the database file is damaged"), std::string::npos);
     EXPECT_EQ(names_in(backups()), std::set<std::string>{snapshot});
 
     const std::string refusal = error_of([&] { load(); });
-    EXPECT_TRUE(refusal.starts_with("the database file is damaged and was not opened: " + live().string())) << refusal;
+    EXPECT_TRUE(refusal.starts_with("the database file is damaged and was not opened: " + tessary::storage::path_text(live()))) << refusal;
     EXPECT_EQ(read_bytes(live()), damaged);
 
     const json health = json::parse(recovery_.health());
     EXPECT_TRUE(health["damaged"]);
-    EXPECT_EQ(health["databasePath"], live().string());
+    EXPECT_EQ(health["databasePath"], tessary::storage::path_text(live()));
     EXPECT_FALSE(health["problems"].empty());
     EXPECT_EQ(health["newestIntactSnapshot"]["name"], snapshot);
     EXPECT_EQ(health["newestIntactSnapshot"]["staff"], 60);
@@ -171,7 +170,7 @@ TEST_F(RecoveryTest, RecoveryPutsTheNewestIntactSnapshotInPlaceAndKeepsTheDamage
     write_bytes(backups() / newer, truncated(read_bytes(backups() / newer)));
     const std::string damaged = "not a database any more";
     write_bytes(live(), damaged);
-    write_bytes(live().string() + "-wal", "log of the damaged file");
+    write_bytes(tessary::storage::path_from_text(tessary::storage::path_text(live()) + "-wal"), "log of the damaged file");
     std::ostringstream report;
     ASSERT_EQ(recovery_.check_at_start(report), DatabaseRecovery::StartupState::kDamaged);
 
@@ -180,7 +179,7 @@ TEST_F(RecoveryTest, RecoveryPutsTheNewestIntactSnapshotInPlaceAndKeepsTheDamage
     const fs::path kept = outcome["keptAs"].get<std::string>();
     EXPECT_EQ(kept, data_dir() / ("tarnwick-damaged-" + std::to_string(kNow) + ".db"));
     EXPECT_EQ(read_bytes(kept), damaged);
-    EXPECT_EQ(read_bytes(kept.string() + "-wal"), "log of the damaged file");
+    EXPECT_EQ(read_bytes(tessary::storage::path_from_text(tessary::storage::path_text(kept) + "-wal")), "log of the damaged file");
     EXPECT_EQ(read_bytes(live()), read_bytes(backups() / older));
 
     // The bridge opens it again, and it holds the snapshot's records.
@@ -265,12 +264,12 @@ TEST_F(RecoveryTest, TheNextLoadMigratesWhateverTheSnapshotHolds) {
     const fs::path old = backups() / "tarnwick-1700000000.db";
     {
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(old.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(tessary::storage::path_text(old).c_str(), &db), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE early (v)", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }
     load();
-    recovery_.restore_snapshot(old.filename().string());
+    recovery_.restore_snapshot(tessary::storage::path_text(old.filename()));
     load();
     EXPECT_EQ(select("SELECT count(*) AS n FROM staff")[0]["n"], 0);
     EXPECT_EQ(select("SELECT count(*) AS n FROM early")[0]["n"], 0);
@@ -292,6 +291,19 @@ TEST_F(RecoveryTest, RestoreOnlyTakesANameTheListingShows) {
     EXPECT_EQ(read_bytes(live()), bytes);
 }
 
+// A second instance of the program: inserts 1, 2, 3, … into `acked` of the
+// database named by its argument, telling the parent each number once committed.
+TESSARY_CHILD_ROLE("insert-acked", arguments) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(arguments.at(0).c_str(), &db) != SQLITE_OK) return 2;
+    sqlite3_busy_timeout(db, 20'000);
+    for (std::int64_t n = 1;; ++n) {
+        const std::string insert = "INSERT INTO acked (n) VALUES (" + std::to_string(n) + ")";
+        if (sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return 3;
+        tessary::testing::send_to_parent(&n, sizeof n);
+    }
+}
+
 // A second instance of the program writing while this one restores: every
 // insert it saw committed is either in the kept copy or in the restored file.
 TEST_F(RecoveryTest, ARestoreRacingAWriterInAnotherProcessLosesNothingAcknowledged) {
@@ -301,28 +313,14 @@ TEST_F(RecoveryTest, ARestoreRacingAWriterInAnotherProcessLosesNothingAcknowledg
     close_database();
     const std::string snapshot = take_snapshot(kNow - 100);
 
-    int acks[2];
-    ASSERT_EQ(::pipe(acks), 0);
-    const pid_t writer = ::fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-        ::close(acks[0]);
-        sqlite3* db = nullptr;
-        if (sqlite3_open(live().c_str(), &db) != SQLITE_OK) ::_exit(2);
-        sqlite3_busy_timeout(db, 20'000);
-        for (std::int64_t n = 1;; ++n) {
-            const std::string insert = "INSERT INTO acked (n) VALUES (" + std::to_string(n) + ")";
-            if (sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(3);
-            if (::write(acks[1], &n, sizeof n) != sizeof n) ::_exit(0);
-        }
-    }
-    ::close(acks[1]);
+    using tessary::testing::ChildProcess;
+    ChildProcess writer = ChildProcess::role("insert-acked", {tessary::storage::path_text(live())});
     // Drained all along, so that a full pipe never holds the writer up.
     std::mutex acks_mutex;
     std::vector<std::int64_t> acknowledged;
     std::thread drain([&] {
         std::int64_t n = 0;
-        while (::read(acks[0], &n, sizeof n) == sizeof n) {
+        while (writer.read(&n, sizeof n)) {
             std::lock_guard lock(acks_mutex);
             acknowledged.push_back(n);
         }
@@ -334,7 +332,7 @@ TEST_F(RecoveryTest, ARestoreRacingAWriterInAnotherProcessLosesNothingAcknowledg
     const auto max_n = [](const fs::path& file) {
         sqlite3* db = nullptr;
         std::int64_t max = -1;
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        if (sqlite3_open_v2(tessary::storage::path_text(file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_busy_timeout(db, 5'000);
             sqlite3_stmt* rows = nullptr;
             if (sqlite3_prepare_v2(db, "SELECT max(n) FROM acked", -1, &rows, nullptr) == SQLITE_OK &&
@@ -360,10 +358,9 @@ TEST_F(RecoveryTest, ARestoreRacingAWriterInAnotherProcessLosesNothingAcknowledg
     }
     if (!failure.empty()) {
         // Stop the writer and the drain before failing, or the test would abort.
-        ::kill(writer, SIGKILL);
-        ::waitpid(writer, nullptr, 0);
+        writer.kill();
+        writer.wait();
         drain.join();
-        ::close(acks[0]);
         FAIL() << "the restore failed: " << failure;
     }
     const fs::path kept = backups() / outcome["keptAs"].get<std::string>();
@@ -372,18 +369,16 @@ TEST_F(RecoveryTest, ARestoreRacingAWriterInAnotherProcessLosesNothingAcknowledg
     while (max_n(live()) <= kept_max + 100 && std::chrono::steady_clock::now() < give_up_at) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ::kill(writer, SIGKILL);
-    int status = 0;
-    ::waitpid(writer, &status, 0);
+    writer.kill();
+    const ChildProcess::Ending ending = writer.wait();
     drain.join();  // the pipe ends with the writer
-    ::close(acks[0]);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own: " << WEXITSTATUS(status);
+    ASSERT_TRUE(ending.killed) << "the writer stopped on its own: " << ending.exit_code;
     ASSERT_GT(max_n(live()), kept_max + 100);
 
     std::set<std::int64_t> stored;
     for (const fs::path& file : {kept, live()}) {
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open_v2(tessary::storage::path_text(file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
         sqlite3_stmt* rows = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT n FROM acked", -1, &rows, nullptr), SQLITE_OK);
         while (sqlite3_step(rows) == SQLITE_ROW) stored.insert(sqlite3_column_int64(rows, 0));

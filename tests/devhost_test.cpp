@@ -1,14 +1,12 @@
 // The test host as outside checks see it: its one line, its token, the
 // migrated database behind plugin:sql|load, and the interface it serves.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
 #include "devhost_process.hpp"
+#include "path_text.hpp"
 #include "temp_dir.hpp"
 
 namespace tessary::testing {
@@ -42,7 +40,7 @@ TEST_F(DevHostTest, LoadGivesAMigratedDatabaseInTheDataDirectory) {
                                                    {"query", "SELECT count(*) AS n FROM _schema_migrations"},
                                                    {"values", json::array()}});
     EXPECT_EQ(ledger, json::parse(R"({"ok":[{"n":18}]})"));
-    EXPECT_EQ(call("plugin:path|resolve_directory", {{"directory", 14}})["ok"], (temp_ / "data").string());
+    EXPECT_EQ(call("plugin:path|resolve_directory", {{"directory", 14}})["ok"], storage::path_text(temp_ / "data"));
     EXPECT_EQ(call("plugin:opener|open_path", {{"path", "/"}}),
               json::parse(R"({"error":"plugin:opener|open_path not allowed on window main"})"));
     EXPECT_EQ(host_.stop(), 0);
@@ -134,17 +132,10 @@ TEST_F(DevHostTest, ServesTheInterfaceWithTheHostObjectBeforeAnyPageScript) {
 }
 
 TEST(DevHostCommandLineTest, RefusesToStartWithoutADataDirectory) {
-    pid_t pid = 0;
-    std::vector<char*> argv = {const_cast<char*>(TESSARY_DEVHOST_PATH), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    ASSERT_EQ(posix_spawn(&pid, TESSARY_DEVHOST_PATH, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+    ChildProcess devhost(TESSARY_DEVHOST_PATH, {}, /*quiet=*/true);
+    const ChildProcess::Ending ending = devhost.wait();
+    EXPECT_FALSE(ending.killed);
+    EXPECT_EQ(ending.exit_code, 2);
 }
 
 }  // namespace

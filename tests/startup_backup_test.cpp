@@ -1,9 +1,7 @@
 #include "startup_backup.hpp"
+#include "path_text.hpp"
 
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -16,11 +14,13 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "child_process.hpp"
 #include "identity.hpp"
 #include "file_bytes.hpp"
 #include "temp_dir.hpp"
@@ -53,7 +53,7 @@ std::vector<std::string> dated_range(std::int64_t first, std::int64_t last) {
 // Every entry of a folder, so stray scratch files show up in comparisons.
 Names names_in(const fs::path& folder) {
     Names names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(tessary::storage::path_text(entry.path().filename()));
     return names;
 }
 
@@ -72,10 +72,10 @@ public:
     // A copy is read through "immutable" so it is judged on its own bytes,
     // without any log beside it and without creating files next to it.
     static Sqlite read_only_snapshot(const fs::path& path) {
-        return Sqlite("file:" + path.string() + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        return Sqlite("file:" + tessary::storage::path_text(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     }
     static Sqlite writer(const fs::path& path) {
-        return Sqlite(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        return Sqlite(tessary::storage::path_text(path), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     }
     Sqlite(Sqlite&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
     ~Sqlite() { sqlite3_close_v2(db_); }
@@ -246,7 +246,7 @@ TEST(StartupBackup, CopyIncludesCommittedChangesStillInTheLog) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Home home;
-        std::optional<Sqlite> writer(std::in_place, home.database().string(),
+        std::optional<Sqlite> writer(std::in_place, tessary::storage::path_text(home.database()),
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         writer->exec("PRAGMA journal_mode = WAL");
         writer->exec("CREATE TABLE records (id INTEGER PRIMARY KEY, title TEXT NOT NULL)");
@@ -435,60 +435,39 @@ TEST(StartupBackup, ReadOnlyBackupFolderIsReportedAndLeftAsItWas) {
     EXPECT_EQ(names_in(home.backups()), names_of(dated_range(0, 10)));
 }
 
-// The start-up form finds the data directory the way the rest of the program does.
-TEST(StartupBackup, StartUpFormBacksUpTheRealDataDirectory) {
-    TempDir data_home;
-    const char* previous = std::getenv("XDG_DATA_HOME");
-    const std::optional<std::string> saved = previous != nullptr ? std::optional<std::string>(previous) : std::nullopt;
-    ASSERT_EQ(::setenv("XDG_DATA_HOME", data_home.path().c_str(), 1), 0);
-
-    const fs::path directory = data_home / std::string(tessary::host::kAppIdentifier);
-    fs::create_directories(directory);
-    Sqlite::writer(directory / "tarnwick.db").exec("CREATE TABLE t (x)");
-    tessary::host::run_startup_backup();
-
-    if (saved) {
-        ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
-    } else {
-        ::unsetenv("XDG_DATA_HOME");
-    }
-    const Names names = names_in(directory / "backups");
-    ASSERT_EQ(names.size(), 1u);
-    EXPECT_TRUE(names.begin()->starts_with("tarnwick-") && names.begin()->ends_with(".db")) << *names.begin();
-}
-
 }  // namespace
 
 namespace {
 
-// A process id that no longer names a running process: a child already reaped.
-pid_t ended_process() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
+using tessary::testing::ChildProcess;
+
+TESSARY_CHILD_ROLE("exit-at-once", ) { return 0; }
+
+TESSARY_CHILD_ROLE("wait-until-killed", ) {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
-std::string scratch_of(pid_t owner) { return ".tarnwick-1700000000-" + std::to_string(owner) + "-0.partial"; }
+// A process id that no longer names a running process: a child already ended.
+std::int64_t ended_process() {
+    ChildProcess child = ChildProcess::role("exit-at-once");
+    child.wait();
+    return child.id();
+}
+
+std::string scratch_of(std::int64_t owner) { return ".tarnwick-1700000000-" + std::to_string(owner) + "-0.partial"; }
 
 TEST(StartupBackup, RemovesScratchFilesLeftByAKilledStartButNotThoseOfARunningOne) {
     Home home;
     home.create_database({"kept"});
-    const pid_t running = ::fork();
-    if (running == 0) {
-        ::pause();
-        ::_exit(0);
-    }
+    ChildProcess running = ChildProcess::role("wait-until-killed");
     const std::string stale = scratch_of(ended_process());
-    const std::string live = scratch_of(running);
+    const std::string live = scratch_of(running.id());
     const std::vector<std::string> foreign = {".tarnwick-notes.partial", ".tarnwick-1-x-0.partial", "notes.partial"};
     home.place_entries(std::vector<std::string>{stale, live} + foreign);
 
     home.start(kBase + 1);
-    ::kill(running, SIGKILL);
-    int status = 0;
-    ::waitpid(running, &status, 0);
+    running.kill();
+    running.wait();
 
     EXPECT_EQ(names_in(home.backups()), names_of(std::vector<std::string>{live, dated(1)} + foreign));
     EXPECT_EQ(home.report.str(), "");

@@ -1,7 +1,6 @@
 #include "devhost_server.hpp"
 
 #include <httplib.h>
-#include <sys/random.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +11,7 @@
 
 #include "command_request.hpp"
 #include "host_script.hpp"
+#include "random_bytes.hpp"
 
 namespace tessary::devhost {
 namespace {
@@ -57,9 +57,7 @@ std::string lowercase(std::string text) {
 
 std::string random_token() {
     std::array<unsigned char, 32> bytes{};
-    if (::getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
-        throw std::runtime_error("no random bytes for the token");
-    }
+    host::fill_random(bytes.data(), bytes.size());
     static constexpr char kHex[] = "0123456789abcdef";
     std::string token;
     for (const unsigned char byte : bytes) {

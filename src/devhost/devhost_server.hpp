@@ -44,7 +44,7 @@ private:
     std::unique_ptr<httplib::Server> server_;
 };
 
-// A fresh random token: 32 bytes from the kernel, as hex.
+// A fresh random token: 32 bytes from the system's generator, as hex.
 std::string random_token();
 
 // index.html with the host script placed before any page script.

@@ -1,9 +1,6 @@
 // tessary-devhost: the application's router, bridge and interface over HTTP on
 // 127.0.0.1, for the interface's tests. Never shipped.
 //   tessary-devhost --data-dir DIR [--port N]
-#include <pthread.h>
-#include <signal.h>
-
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +16,9 @@
 #include "devhost_server.hpp"
 #include "identity.hpp"
 #include "migration.hpp"
+#include "path_text.hpp"
 #include "recording_opener.hpp"
+#include "stop_request.hpp"
 
 namespace {
 
@@ -40,7 +39,7 @@ Options parse(int argc, char** argv) {
         if (i + 1 >= argc) usage("missing value for " + arg);
         const std::string value = argv[++i];
         if (arg == "--data-dir") {
-            options.data_dir = std::filesystem::absolute(value);
+            options.data_dir = std::filesystem::absolute(tessary::storage::path_from_text(value));
         } else if (arg == "--port") {
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), options.port);
             if (error != std::errc{} || end != value.data() + value.size() || options.port < 0 || options.port > 65535) {
@@ -60,12 +59,9 @@ int main(int argc, char** argv) {
     using namespace tessary;
     const Options options = parse(argc, argv);
 
-    // Signals are taken by one thread with sigwait, so every other thread runs undisturbed.
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGTERM);
-    sigaddset(&stop_signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    // Before any thread starts: on Linux the stop signals are then taken by one
+    // thread only, and every other thread runs undisturbed.
+    devhost::StopRequest stop_request;
 
     const auto data_directory = [dir = options.data_dir] { return std::optional(dir); };
     storage::DatabaseBridge bridge(data_directory);
@@ -81,12 +77,11 @@ int main(int argc, char** argv) {
         devhost::DevHostServer server(router, assets, opener, token);
         devhost::DevHostServer* running = &server;
         const int port = server.bind(options.port);
-        std::thread signal_waiter([&stop_signals, running] {
-            int signal = 0;
-            sigwait(&stop_signals, &signal);
+        std::thread stop_waiter([&stop_request, running] {
+            stop_request.wait();
             running->stop();
         });
-        signal_waiter.detach();
+        stop_waiter.detach();
         std::printf("listening http://127.0.0.1:%d token %s\n", port, token.c_str());
         std::fflush(stdout);
         server.listen();

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "path_text.hpp"
+
 namespace tessary::devhost {
 
 void RecordingOpener::open_url(const std::string& url) {
@@ -11,7 +13,7 @@ void RecordingOpener::open_url(const std::string& url) {
 
 void RecordingOpener::reveal(const std::filesystem::path& item) {
     std::lock_guard lock(mutex_);
-    revealed_.push_back(item.string());
+    revealed_.push_back(storage::path_text(item));
 }
 
 std::string RecordingOpener::record_json() const {

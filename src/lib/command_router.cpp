@@ -10,6 +10,7 @@
 #include "evidence_digest.hpp"
 #include "host_commands.hpp"
 #include "identity.hpp"
+#include "path_text.hpp"
 #include "permissions.hpp"
 
 namespace tessary::host {
@@ -51,7 +52,9 @@ std::string resolve_directory(CommandRouter::Services& services, const json& arg
     }
     const auto path = services.data_directory();
     if (!path) throw std::runtime_error("No App config path was found!");
-    return json_text(path->string());
+    // A folder on a network share is named as the share knows it, so that the
+    // interface's network warning sees it, a mapped drive letter included.
+    return json_text(storage::path_text(network_location(*path).value_or(*path)));
 }
 
 std::string join(CommandRouter::Services&, const json& args) {
@@ -60,9 +63,9 @@ std::string join(CommandRouter::Services&, const json& args) {
     std::filesystem::path joined;
     for (const json& part : paths) {
         if (!part.is_string()) throw std::runtime_error("invalid args `paths` for command `join`: expected texts");
-        joined /= part.get<std::string>();
+        joined /= storage::path_from_text(part.get<std::string>());
     }
-    return json_text(joined.string());
+    return json_text(storage::path_text(joined));
 }
 
 std::string version(CommandRouter::Services&, const json&) { return json_text(std::string(kVersion)); }
@@ -101,7 +104,7 @@ std::string open_url(CommandRouter::Services& services, const json& args) {
 }
 
 std::string reveal_item_in_dir(CommandRouter::Services& services, const json& args) {
-    services.opener.reveal(string_arg(args, "path", "reveal_item_in_dir"));
+    services.opener.reveal(storage::path_from_text(string_arg(args, "path", "reveal_item_in_dir")));
     return "null";
 }
 

@@ -1,8 +1,5 @@
 #include "database_recovery.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -11,8 +8,10 @@
 
 #include "database_error.hpp"
 #include "database_restore.hpp"
+#include "durable_file.hpp"
 #include "file_inspection.hpp"
 #include "identity.hpp"
+#include "path_text.hpp"
 #include "startup_backup.hpp"
 
 namespace tessary::host {
@@ -42,34 +41,21 @@ std::int64_t modified_seconds(const fs::path& file) {
 
 json count_or_null(const std::optional<std::int64_t>& count) { return count ? json(*count) : json(nullptr); }
 
-void sync_path(const fs::path& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "could not open " + path.string());
-    const int synced = ::fsync(fd);
-    const int saved = errno;
-    ::close(fd);
-    if (synced != 0) throw std::system_error(saved, std::generic_category(), "could not write " + path.string());
-}
-
 // A copy that is either whole and on disk under `to`, or absent.
 void durable_copy(const fs::path& from, const fs::path& to) {
-    const fs::path scratch = to.string() + ".partial";
+    fs::path scratch = to;
+    scratch += ".partial";
     std::error_code ec;
     fs::copy_file(from, scratch, fs::copy_options::overwrite_existing, ec);
-    if (ec) throw std::system_error(ec, "could not copy " + from.filename().string());
+    if (ec) throw std::system_error(ec, "could not copy " + storage::path_text(from.filename()));
     try {
-        sync_path(scratch, O_RDONLY);
+        storage::flush_file(scratch);
+        storage::replace_file(scratch, to);
     } catch (...) {
-        fs::remove(scratch, ec);
-        throw;
-    }
-    fs::rename(scratch, to, ec);
-    if (ec) {
         std::error_code ignored;
         fs::remove(scratch, ignored);
-        throw std::system_error(ec, "could not put " + from.filename().string() + " in place");
+        throw;
     }
-    sync_path(to.parent_path(), O_RDONLY | O_DIRECTORY);
 }
 
 // A name in `folder` that nothing holds yet: base + suffix, or base-2 + suffix, …
@@ -107,9 +93,9 @@ DatabaseRecovery::StartupState DatabaseRecovery::check_at_start(std::ostream& re
             damaged_ = true;
             problems_ = checked.problems;
         }
-        bridge_.refuse_loading(kConnection, "the database file is damaged and was not opened: " + file.string() +
+        bridge_.refuse_loading(kConnection, "the database file is damaged and was not opened: " + storage::path_text(file) +
                                                 " (" + checked.problems.front() + ")");
-        report << "startup integrity check: " << file.string() << " is damaged: " << checked.problems.front() << '\n';
+        report << "startup integrity check: " << storage::path_text(file) << " is damaged: " << checked.problems.front() << '\n';
         return StartupState::kDamaged;
     } catch (const std::exception& error) {
         report << "startup integrity check skipped: " << error.what() << '\n';
@@ -123,7 +109,7 @@ std::vector<DatabaseRecovery::Snapshot> DatabaseRecovery::snapshots_newest_first
     std::error_code ec;
     if (!fs::exists(folder, ec)) return found;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
+        std::string name = storage::path_text(it->path().filename());
         std::error_code type_error;
         if (is_counted_copy(name) && it->is_regular_file(type_error)) found.push_back({it->path(), std::move(name)});
     }
@@ -179,7 +165,7 @@ std::string DatabaseRecovery::health() const {
     }
     return json{
         {"damaged", damaged},
-        {"databasePath", (directory() / kDatabaseFileName).string()},
+        {"databasePath", storage::path_text(directory() / kDatabaseFileName)},
         {"problems", problems},
         {"newestIntactSnapshot", newest},
     }
@@ -208,7 +194,7 @@ std::string DatabaseRecovery::restore_snapshot(const std::string& name) {
     bridge_.replace_database(kConnection, [&](const fs::path& live) {
         storage::restore_database(live, chosen->path, kept);
     });
-    return json{{"restored", name}, {"keptAs", kept.filename().string()}}.dump();
+    return json{{"restored", name}, {"keptAs", storage::path_text(kept.filename())}}.dump();
 }
 
 std::string DatabaseRecovery::recover_from_newest() {
@@ -222,21 +208,29 @@ std::string DatabaseRecovery::recover_from_newest() {
     const fs::path kept = unused_name(folder, "tarnwick-damaged-" + std::to_string(seconds), ".db");
     bridge_.replace_database(kConnection, [&](const fs::path& live) {
         // The damaged file and its log move aside together, never deleted.
-        std::error_code ec;
-        fs::rename(live, kept, ec);
-        if (ec) throw std::system_error(ec, "could not set the damaged file aside");
-        for (const char* companion : {"-wal", "-shm"}) {
-            const fs::path from = live.string() + companion;
-            if (fs::exists(from, ec)) fs::rename(from, kept.string() + companion, ec);
-            if (ec) throw std::system_error(ec, "could not set the damaged file's " + std::string(companion + 1) + " aside");
-        }
+        const auto set_aside = [&](const char* companion, const std::string& what) {
+            fs::path from = live;
+            from += companion;
+            fs::path to = kept;
+            to += companion;
+            std::error_code ec;
+            if (*companion != '\0' && !fs::exists(from, ec)) return;
+            try {
+                storage::replace_file(from, to);
+            } catch (const std::system_error& error) {
+                throw std::system_error(error.code(), "could not set the damaged " + what + " aside");
+            }
+        };
+        set_aside("", "file");
+        set_aside("-wal", "file's wal");
+        set_aside("-shm", "file's shm");
         durable_copy(snapshot->path, live);
         const storage::IntegrityReport restored = storage::check_integrity(live, storage::InspectedFile::kLive);
         if (!restored.intact) throw std::runtime_error("the restored file does not pass the integrity check");
     });
     damaged_ = false;
     problems_.clear();
-    return json{{"restored", snapshot->name}, {"keptAs", kept.string()}}.dump();
+    return json{{"restored", snapshot->name}, {"keptAs", storage::path_text(kept)}}.dump();
 }
 
 }  // namespace tessary::host

@@ -15,7 +15,8 @@ public:
     virtual void reveal(const std::filesystem::path& item) = 0;
 };
 
-// The desktop's own handlers, through xdg-open (started directly, never through a shell).
+// The desktop's own handlers: xdg-open on Linux (started directly, never through a
+// shell), the Windows shell's ShellExecute on Windows.
 class DesktopOpener final : public Opener {
 public:
     void open_url(const std::string& url) override;

@@ -1,12 +1,8 @@
 #include "startup_backup.hpp"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <exception>
 #include <iostream>
@@ -21,8 +17,11 @@
 #include "app_paths.hpp"
 #include "connection.hpp"
 #include "database_error.hpp"
+#include "durable_file.hpp"
 #include "identity.hpp"
 #include "online_backup.hpp"
+#include "path_text.hpp"
+#include "process_id.hpp"
 #include "utf8.hpp"
 
 namespace tessary::host {
@@ -38,8 +37,6 @@ constexpr std::chrono::milliseconds kSourceBusyTimeout{5'000};
 
 // The outcome of one step: empty on success, else the text for the report.
 using Failure = std::optional<std::string>;
-
-std::string errno_text(int error) { return std::generic_category().message(error); }
 
 // Removes the scratch file unless it was renamed into place.
 class ScratchFile {
@@ -66,75 +63,20 @@ private:
 // system's own error text rather than SQLite's generic one. Its leading dot
 // keeps it out of the counted copies.
 Failure create_scratch(const fs::path& folder, std::int64_t seconds, std::optional<ScratchFile>& scratch) {
-    const std::string stem = "." + std::string(kCopyPrefix) + std::to_string(seconds) + "-" + std::to_string(::getpid());
-    for (int attempt = 0;; ++attempt) {
+    const std::string stem =
+        "." + std::string(kCopyPrefix) + std::to_string(seconds) + "-" + std::to_string(current_process_id());
+    for (int attempt = 0; attempt < 16; ++attempt) {
         fs::path candidate = folder / (stem + "-" + std::to_string(attempt) + std::string(kScratchSuffix));
-        const int fd = ::open(candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd < 0) {
+        try {
             // A leftover from a crashed run may hold the name; try the next one.
-            if (errno == EEXIST && attempt < 16) continue;
-            return errno_text(errno);
+            if (!storage::create_new_file(candidate)) continue;
+        } catch (const std::system_error& error) {
+            return error.code().message();
         }
         scratch.emplace(std::move(candidate));
-        if (::close(fd) != 0) return errno_text(errno);
         return std::nullopt;
     }
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    int close() {
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-private:
-    int fd_;
-};
-
-// The fallback for a file SQLite cannot read: the bytes as they are, so that
-// even a damaged database is kept.
-Failure copy_bytes(const fs::path& source, const fs::path& destination) {
-    FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) return errno_text(errno);
-    FileDescriptor out(::open(destination.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (out.get() < 0) return errno_text(errno);
-
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return errno_text(errno);
-        }
-        if (got == 0) break;
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t put = ::write(out.get(), buffer.data() + written, static_cast<std::size_t>(got - written));
-            if (put < 0) {
-                if (errno == EINTR) continue;
-                return errno_text(errno);
-            }
-            written += put;
-        }
-    }
-    if (::fsync(out.get()) != 0) return errno_text(errno);
-    if (out.close() != 0) return errno_text(errno);
-    return std::nullopt;
-}
-
-// The system's own text ("Permission denied", "No space left on device")
-// names the cause of a failed file operation better than SQLite's.
-std::string failure_text(const storage::DatabaseError& error) {
-    return error.system_errno() != 0 ? errno_text(error.system_errno()) : error.sqlite_message();
+    return std::string("every scratch name is taken");
 }
 
 // Codes meaning the source cannot be read as a database at all.
@@ -185,7 +127,7 @@ SnapshotResult snapshot_database(const fs::path& source, const fs::path& destina
         into.close();
         return SnapshotResult::kDone;
     } catch (const storage::DatabaseError& error) {
-        failure = failure_text(error);
+        failure = error.cause();
         return SnapshotResult::kFailed;
     }
 }
@@ -199,7 +141,12 @@ Failure copy_database(const fs::path& source, const fs::path& folder, std::int64
         case SnapshotResult::kDone:
             break;
         case SnapshotResult::kSourceUnreadable:
-            if (Failure failure = copy_bytes(source, scratch->path())) return failure;
+            // The bytes as they are, so that even a damaged database is kept.
+            try {
+                storage::copy_file_contents(source, scratch->path());
+            } catch (const std::system_error& error) {
+                return error.code().message();
+            }
             break;
         case SnapshotResult::kFailed:
             return failure_text;
@@ -207,16 +154,18 @@ Failure copy_database(const fs::path& source, const fs::path& folder, std::int64
 
     // The rename replaces a copy from the same second in one step.
     const fs::path target = folder / (std::string(kCopyPrefix) + std::to_string(seconds) + std::string(kCopySuffix));
-    std::error_code ec;
-    fs::rename(scratch->path(), target, ec);
-    if (ec) return ec.message();
+    try {
+        storage::replace_file(scratch->path(), target);
+    } catch (const std::system_error& error) {
+        return error.code().message();
+    }
     scratch->release();
     return std::nullopt;
 }
 
 // The process that named a scratch file ".tarnwick-<seconds>-<pid>-<n>.partial",
 // or 0 when the name is not of that form.
-pid_t scratch_owner(const std::string& name) {
+std::int64_t scratch_owner(const std::string& name) {
     const std::string prefix = "." + std::string(kCopyPrefix);
     if (!name.starts_with(prefix) || !name.ends_with(kScratchSuffix)) return 0;
     const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - kScratchSuffix.size());
@@ -226,7 +175,7 @@ pid_t scratch_owner(const std::string& name) {
     if (pid_dash == std::string::npos) return 0;
     const std::string digits = middle.substr(pid_dash + 1, last_dash - pid_dash - 1);
     if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
-    return static_cast<pid_t>(std::stol(digits));
+    return std::stoll(digits);
 }
 
 // A start-up killed while copying leaves its scratch file behind, up to a
@@ -235,9 +184,8 @@ pid_t scratch_owner(const std::string& name) {
 void remove_stale_scratch(const fs::path& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const pid_t owner = scratch_owner(it->path().filename().string());
-        if (owner <= 0 || owner == ::getpid()) continue;
-        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        const std::int64_t owner = scratch_owner(storage::path_text(it->path().filename()));
+        if (owner <= 0 || owner == current_process_id() || process_is_running(owner)) continue;
         std::error_code ignored;
         fs::remove(it->path(), ignored);
     }
@@ -248,7 +196,7 @@ Failure prune_copies(const fs::path& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& path = it->path();
-        if (is_counted_copy(path.filename().string())) copies.push_back(path);
+        if (is_counted_copy(storage::path_text(path.filename()))) copies.push_back(path);
     }
     // An unfinished listing could make a newer copy look like the oldest.
     if (ec) return ec.message();

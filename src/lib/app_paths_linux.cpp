@@ -24,3 +24,9 @@ std::optional<std::filesystem::path> app_data_directory() {
 }
 
 }  // namespace tessary::host
+
+namespace tessary::host {
+
+std::optional<std::filesystem::path> network_location(const std::filesystem::path&) { return std::nullopt; }
+
+}  // namespace tessary::host

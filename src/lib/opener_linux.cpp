@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "path_text.hpp"
+
 extern char** environ;
 
 namespace tessary::host {
@@ -33,9 +35,9 @@ void DesktopOpener::open_url(const std::string& url) { xdg_open(url); }
 
 void DesktopOpener::reveal(const std::filesystem::path& item) {
     std::error_code error;
-    if (!std::filesystem::exists(item, error)) throw std::runtime_error("path does not exist: " + item.string());
+    if (!std::filesystem::exists(item, error)) throw std::runtime_error("path does not exist: " + storage::path_text(item));
     const auto folder = std::filesystem::is_directory(item, error) ? item : item.parent_path();
-    xdg_open(folder.string());
+    xdg_open(storage::path_text(folder));
 }
 
 }  // namespace tessary::host

@@ -1,0 +1,20 @@
+# The libraries of the Linux build, as Debian installs them.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(BROTLI_DEC REQUIRED IMPORTED_TARGET libbrotlidec)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(nlohmann_json 3 REQUIRED)
+find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
+
+add_library(tessary_sqlite3 INTERFACE)
+target_link_libraries(tessary_sqlite3 INTERFACE PkgConfig::SQLITE3)
+add_library(tessary_brotlidec INTERFACE)
+target_link_libraries(tessary_brotlidec INTERFACE PkgConfig::BROTLI_DEC)
+add_library(tessary_httplib INTERFACE)
+target_link_libraries(tessary_httplib INTERFACE PkgConfig::HTTPLIB)
+add_library(tessary_asio INTERFACE)
+target_include_directories(tessary_asio SYSTEM INTERFACE "${ASIO_INCLUDE_DIR}")
+# SHA digests through OpenSSL's libcrypto.
+add_library(tessary_digest_backend INTERFACE)
+target_link_libraries(tessary_digest_backend INTERFACE OpenSSL::Crypto)
