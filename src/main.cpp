@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "app_paths.hpp"
 #include "asset_table.hpp"
@@ -14,8 +15,10 @@
 #include "opener.hpp"
 #include "window_shell.hpp"
 
-int main() {
+int main(int argc, char** argv) {
     using namespace tessary;
+    // For tests: --print-url starts without a window and prints its one-time address.
+    const bool print_address = argc == 2 && std::string_view(argv[1]) == "--print-url";
 
     // The schema migrations travel with the one connection text the interface uses;
     // they run at that database's first load, after the integrity check and the start-up backup.
@@ -35,6 +38,7 @@ int main() {
     settings.assets = &assets;
     settings.router = &router;
     settings.opener = &opener;
+    settings.print_address = print_address;
     settings.setup_hook = [&recovery] {
         host::check_then_back_up(recovery, host::app_data_directory(), std::chrono::system_clock::now(), std::cerr);
     };

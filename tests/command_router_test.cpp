@@ -53,11 +53,12 @@ TEST_F(CommandRouterTest, GrantedCommandsWork) {
         json args;
         std::string result;
     };
-    const std::string data = data_dir()->string();
+    const std::string data = storage::path_text(*data_dir());
+    const std::string database = storage::path_text(*data_dir() / "tarnwick.db");
     const std::vector<Case> cases = {
         {"plugin:app|version", json::object(), R"("1.8.0")"},
         {"plugin:path|resolve_directory", {{"directory", 14}}, json(data).dump()},
-        {"plugin:path|join", {{"paths", {data, "tarnwick.db"}}}, json(data + "/tarnwick.db").dump()},
+        {"plugin:path|join", {{"paths", {data, "tarnwick.db"}}}, json(database).dump()},
         {"plugin:path|join", {{"paths", {"a", "/b"}}}, R"("/b")"},
         {"plugin:sql|load", {{"db", "sqlite:tarnwick.db"}}, R"("sqlite:tarnwick.db")"},
         {"plugin:sql|execute", {{"db", "sqlite:tarnwick.db"}, {"query", "CREATE TABLE t (v)"}, {"values", json::array()}}, "[0,0]"},
@@ -70,7 +71,7 @@ TEST_F(CommandRouterTest, GrantedCommandsWork) {
          R"("cdab067e9f3beb32d1252cfd63e492592fecbf591b0d08cadb24bb17f3864246")"},
         {"plugin:snapshots|list", json::object(), "[]"},
         {"plugin:recovery|health", json::object(),
-         json{{"damaged", false}, {"databasePath", data + "/tarnwick.db"}, {"problems", json::array()},
+         json{{"damaged", false}, {"databasePath", database}, {"problems", json::array()},
               {"newestIntactSnapshot", nullptr}}.dump()},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 
 #include "child_process.hpp"
 #include "identity.hpp"
+#include "os_error.hpp"
 #include "file_bytes.hpp"
 #include "temp_dir.hpp"
 
@@ -177,7 +179,10 @@ TEST(StartupBackup, StaysSilentWhenThereIsNothingToCopy) {
         {"data directory missing", [](const fs::path& root) { return std::optional<fs::path>{root / "absent"}; }},
         {"database link pointing nowhere",
          [](const fs::path& root) {
-             fs::create_symlink(root / "gone.db", root / "tarnwick.db");
+             // Where the system or the user cannot make links (Wine, Windows
+             // without developer mode) the case is the same as no database.
+             std::error_code no_links;
+             fs::create_symlink(root / "gone.db", root / "tarnwick.db", no_links);
              return std::optional<fs::path>{root};
          }},
     };
@@ -324,8 +329,14 @@ TEST(StartupBackup, KeepsTheTenCopiesThatSortLastByName) {
         std::vector<std::int64_t> starts;  // offsets from kBase
         std::vector<std::string> left;
     };
+#ifdef _WIN32
+    // Windows keeps names as UTF-16 and compares them without case: a name that
+    // is not text, or one that differs from another only in case, cannot be there.
+    const std::vector<std::string> foreign = {"notes.txt", "tarnwick.db.bak", "Tarnwick-1.db", "tarnwick-1.db-wal"};
+#else
     const std::vector<std::string> foreign = {"notes.txt",         "tarnwick.db.bak", "Tarnwick-1.db", "tarnwick-1.DB",
                                               "tarnwick-1.db-wal", "tarnwick-\xFF.db"};  // the last is not text
+#endif
     const Case cases[] = {
         {"thirteen starts: the three oldest go", {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, dated_range(3, 12)},
         {"foreign names are never counted or deleted",
@@ -369,6 +380,12 @@ TEST(StartupBackup, KeepsTheTenCopiesThatSortLastByName) {
 }
 
 TEST(StartupBackup, ReportsOneLineAndCarriesOnWhenTheCopyCannotBeMade) {
+    // The system's own text for a folder where a file was wanted.
+#ifdef _WIN32
+    const std::string is_a_directory = tessary::storage::os_error_category().message(5);  // ERROR_ACCESS_DENIED
+#else
+    const std::string is_a_directory = tessary::storage::os_error_category().message(EISDIR);
+#endif
     struct Case {
         const char* what;
         std::function<void(Home&)> arrange;
@@ -382,14 +399,14 @@ TEST(StartupBackup, ReportsOneLineAndCarriesOnWhenTheCopyCannotBeMade) {
          std::nullopt},
         {"the copy's name is taken by a folder: nothing is pruned",
          [](Home& home) { home.place_entries(dated_range(0, 10) + std::vector<std::string>{dated(12) + "/"}); },
-         "Is a directory",
+         is_a_directory,
          names_of(dated_range(0, 10) + std::vector<std::string>{dated(12)})},
         {"the database is a folder",
          [](Home& home) {
              fs::remove(home.database());
              fs::create_directory(home.database());
          },
-         "Is a directory",
+         is_a_directory,
          Names{}},
     };
     for (const auto& c : cases) {

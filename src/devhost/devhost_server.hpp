@@ -5,6 +5,7 @@
 
 #include "asset_table.hpp"
 #include "command_router.hpp"
+#include "loopback_http.hpp"
 #include "recording_opener.hpp"
 
 namespace httplib {
@@ -31,8 +32,6 @@ public:
     void stop();
 
 private:
-    bool trusted_host(const std::string& host_header) const;
-    bool trusted_origin(const std::string& origin) const;
     // The text to refuse a request with, or "" when host, origin and token are right.
     std::string refusal(const httplib::Request& request) const;
 
@@ -40,14 +39,8 @@ private:
     const host::AssetTable& assets_;
     const RecordingOpener& opener_;
     const std::string token_;
-    int port_ = 0;
+    loopback::LoopbackAddress address_;
     std::unique_ptr<httplib::Server> server_;
 };
-
-// A fresh random token: 32 bytes from the system's generator, as hex.
-std::string random_token();
-
-// index.html with the host script placed before any page script.
-std::string with_host_script(const std::string& page, const std::string& script);
 
 }  // namespace tessary::devhost

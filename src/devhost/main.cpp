@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     const host::AssetTable assets(host::embedded_interface());
 
     try {
-        const std::string token = devhost::random_token();
+        const std::string token = loopback::random_token();
         devhost::DevHostServer server(router, assets, opener, token);
         devhost::DevHostServer* running = &server;
         const int port = server.bind(options.port);

@@ -37,14 +37,18 @@ struct ShellSettings {
     std::optional<std::filesystem::path> downloads_directory;  // default: the user's Downloads folder
     // For tests: the page's print goes straight into this PDF file, without a dialog.
     std::optional<std::filesystem::path> print_to_pdf;
+    // For tests: a shell that shows the interface in a browser prints the
+    // one-time address as "open URL" on standard output instead of opening a
+    // window. Shells with a web view of their own ignore it.
+    bool print_address = false;
     // For tests: JavaScript run in the top frame of every page once it has loaded,
     // to drive the interface from inside. The program never sets it.
     std::optional<std::string> test_user_script;
 };
 
 // Runs the window until it is closed. Returns the process exit status: 0 after
-// a normal close (also on SIGTERM or SIGINT), 101 when the window shell cannot
-// start, after one fatal line on standard error.
+// a normal close (also on SIGTERM or SIGINT; on Windows, Ctrl+C), 101 when the
+// window shell cannot start, after one fatal line on standard error.
 int run_window_shell(const ShellSettings& settings);
 
 }  // namespace tessary::platform

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "window_shell.hpp"
+
+namespace tessary::platform::windows {
+
+// Microsoft Edge, as the registry's App Paths name it, or nothing.
+std::optional<std::filesystem::path> find_edge();
+
+// Opens `address` in a window of its own: Edge in application mode (no
+// browser controls) with the program's own browser profile; without Edge,
+// the default browser, after a note saying so. Throws std::runtime_error
+// when neither can be started.
+void open_browser_window(const std::string& address, const WindowSettings& window,
+                         const std::optional<std::filesystem::path>& profile_directory);
+
+}  // namespace tessary::platform::windows
