@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 
 WINDOWS_BUILD_DIR ?= build-windows
 
-.PHONY: all bootstrap configure build run test bench package windows clean
+.PHONY: all bootstrap configure build run test bench package windows windows-installer clean
 
 all: build
 
@@ -45,6 +45,11 @@ windows: configure
 		-DTESSARY_EMBED_TOOL=$(CURDIR)/$(BUILD_DIR)/tools/embed_assets \
 		-DTESSARY_PREBUILT_UI=$(CURDIR)/$(BUILD_DIR)/ui-dist >/dev/null
 	@cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
+
+# The per-user Windows installer: $(WINDOWS_BUILD_DIR)/brellwick-tessary-<version>-setup.exe.
+windows-installer: windows
+	@cmake --build $(WINDOWS_BUILD_DIR) --target windows_installer
+	@ls $(WINDOWS_BUILD_DIR)/brellwick-tessary-*-setup.exe
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-tsan $(BUILD_DIR)-asan $(WINDOWS_BUILD_DIR)

@@ -6,6 +6,7 @@ if(NOT EXISTS "${TESSARY_WINDOWS_DEPS}/.complete-1")
   message(FATAL_ERROR "TESSARY_WINDOWS_DEPS must name a folder prepared by scripts/windows-deps")
 endif()
 enable_language(C)
+enable_language(RC)
 set(deps "${TESSARY_WINDOWS_DEPS}")
 add_link_options(-static -static-libgcc -static-libstdc++)
 # Windows 10 and later: the known-folder and CNG interfaces we use are there.

@@ -8,6 +8,8 @@ export default defineConfig({
   // Paths here are relative to this file, so '.' is the e2e folder itself.
   testDir: '.',
   testMatch: '**/*.spec.ts',
+  // The Windows program's tests run under Wine, with a configuration of their own.
+  testIgnore: 'windows/**',
   outputDir: join(tmpdir(), 'tessary-e2e-results'),
   workers: 2,
   timeout: 30_000,
