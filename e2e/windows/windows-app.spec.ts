@@ -113,7 +113,7 @@ test('keeps staff and CPE, exports the CPE log to a CSV download, and prints to 
   await expect(settings.exportMessage).toHaveText('Exported 1 CPE row to your Downloads.');
   expect((await download).suggestedFilename()).toBe('brellwick-cpe-2026-05-20.csv');
   const csv = readFileSync((await (await download).path())!, 'utf8');
-  expect(csv).toContain('Zoë Ørsted,zoe@county.gov,2026-03-02');
+  expect(csv).toContain('Zoë Ørsted,zoe@county.gov,Staff,,2026-03-02,Yellow Book update,8.00,Government,,');
 
   await shell.goTo('Peer Review Packet');
   await expect(page.getByRole('main')).toContainText('Zoë Ørsted');
