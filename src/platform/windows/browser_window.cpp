@@ -64,14 +64,21 @@ std::optional<std::filesystem::path> find_edge() {
     return std::nullopt;
 }
 
+std::wstring edge_command_line(const std::filesystem::path& edge, const std::string& address,
+                               const WindowSettings& window,
+                               const std::optional<std::filesystem::path>& profile_directory) {
+    std::wstring line = quoted(edge.native()) + L" --app=" + quoted(wide(address)) +
+                        L" --no-first-run --no-default-browser-check --window-size=" + std::to_wstring(window.width) +
+                        L"," + std::to_wstring(window.height);
+    // A profile of its own keeps the program's window apart from the user's browsing.
+    if (profile_directory) line += L" --user-data-dir=" + quoted(profile_directory->native());
+    return line;
+}
+
 void open_browser_window(const std::string& address, const WindowSettings& window,
                          const std::optional<std::filesystem::path>& profile_directory) {
     if (const auto edge = find_edge()) {
-        std::wstring line = quoted(edge->native()) + L" --app=" + quoted(wide(address)) +
-                            L" --no-first-run --no-default-browser-check --window-size=" +
-                            std::to_wstring(window.width) + L"," + std::to_wstring(window.height);
-        // A profile of its own keeps the program's window apart from the user's browsing.
-        if (profile_directory) line += L" --user-data-dir=" + quoted(profile_directory->native());
+        std::wstring line = edge_command_line(*edge, address, window, profile_directory);
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION started{};
