@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "database_error.hpp"
+#include "page_statement_guard.hpp"
 #include "path_text.hpp"
 
 namespace tessary::storage {
@@ -56,6 +57,8 @@ Connection::Connection(const std::filesystem::path& file, const ConnectionOption
             check_ok(db_, sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr)));
         }
         exec("PRAGMA foreign_keys = ON");
+        // After the connection's own settings, which the guard would refuse.
+        if (options.guard_page_statements) guard_page_statements(db_);
     } catch (...) {
         sqlite3_close_v2(db_);
         throw;
@@ -120,6 +123,21 @@ Statement& Connection::prepare_cached(const std::string& sql) {
     auto [entry, inserted] = cache_.emplace(std::string_view(recency_.front()),
                                             CachedStatement{std::move(statement), recency_.begin()});
     return entry->second.statement;
+}
+
+bool Connection::settings_intact() noexcept {
+    int foreign_keys = 0;
+    if (sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_FKEY, -1, &foreign_keys) != SQLITE_OK || foreign_keys != 1) {
+        return false;
+    }
+    try {
+        static const std::string kQueryOnly = "PRAGMA query_only";
+        Statement& query_only = prepare_cached(kQueryOnly);
+        StatementUse use(query_only);
+        return query_only.step() && sqlite3_column_int(query_only.handle(), 0) == 0;
+    } catch (...) {
+        return false;
+    }
 }
 
 bool Connection::is_alive() noexcept {

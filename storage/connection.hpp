@@ -26,6 +26,8 @@ struct ConnectionOptions {
     // Off leaves the write-ahead log as it is when this connection closes,
     // for a reader (the start-up backup) that must not change the database.
     bool checkpoint_on_close = true;
+    // For the pool that serves the page's SQL: see page_statement_guard.hpp.
+    bool guard_page_statements = false;
 };
 
 // The file: URI of a path, with `parameters` ("mode=ro&immutable=1").
@@ -61,6 +63,10 @@ public:
 
     // A cheap round trip through SQLite: false when the connection is unusable.
     bool is_alive() noexcept;
+
+    // Whether the settings it was opened with still hold: foreign keys on,
+    // and writes allowed (not query-only).
+    bool settings_intact() noexcept;
 
     // Closes now and reports a failure to finish writing the file, which the
     // destructor cannot. The connection is closed afterwards either way.

@@ -34,6 +34,7 @@ std::unique_ptr<Connection> ConnectionPool::open_connection() const {
     ConnectionOptions options;
     options.busy_timeout = settings_.busy_timeout;
     options.statement_cache_capacity = settings_.statement_cache_capacity;
+    options.guard_page_statements = true;
     return std::make_unique<Connection>(file_, options);
 }
 
@@ -108,6 +109,12 @@ void ConnectionPool::give_back(std::unique_ptr<Connection> connection) noexcept 
     if (connection->in_transaction()) {
         std::fprintf(stderr, "database: a connection came back inside a transaction; rolled it back\n");
         if (!connection->roll_back()) connection.reset();
+    }
+    // The guard refuses what would change a connection's settings; should one
+    // change anyway, no later command may inherit it.
+    if (connection && !connection->settings_intact()) {
+        std::fprintf(stderr, "database: a connection came back with its settings changed; closed it\n");
+        connection.reset();
     }
     std::unique_lock lock(mutex_);
     if (!connection) {

@@ -228,12 +228,16 @@ std::string DatabaseBridge::load(const json& args) {
     std::error_code error;
     if (!std::filesystem::exists(file, error)) create_database_file(file);
 
-    std::shared_ptr<ConnectionPool> pool = ConnectionPool::open(file, settings_);
     {
-        ConnectionPool::Lease first = pool->acquire();  // a file that cannot be opened fails here
+        // The host's own work on the file, on a connection of its own: the
+        // pool's connections refuse setting the journal and the migrations' pragmas.
+        ConnectionOptions options;
+        options.busy_timeout = settings_.busy_timeout;
+        options.statement_cache_capacity = 0;
+        Connection maintenance(file, options);  // a file that cannot be opened fails here
         // On every load, not only at creation: a run killed between creating
         // the file and switching its journal leaves an empty file behind.
-        ensure_write_ahead_log(*first);
+        ensure_write_ahead_log(maintenance);
 
         // Held while migrating, so a concurrent load of the same text waits
         // rather than registering a half-migrated database.
@@ -242,7 +246,7 @@ std::string DatabaseBridge::load(const json& args) {
             std::vector<Migration> migrations = std::move(pending->second);
             pending_migrations_.erase(pending);
             try {
-                run_migrations(*first, migrations);
+                run_migrations(maintenance, migrations);
             } catch (...) {
                 // Keep the list so that the next load tries again.
                 pending_migrations_[connection_text] = std::move(migrations);
@@ -251,6 +255,7 @@ std::string DatabaseBridge::load(const json& args) {
         }
     }
 
+    std::shared_ptr<ConnectionPool> pool = ConnectionPool::open(file, settings_);
     std::shared_ptr<ConnectionPool> replaced;
     {
         std::unique_lock lock(registry_mutex_);

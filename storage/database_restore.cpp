@@ -41,7 +41,8 @@ bool is_contention(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) ==
 }  // namespace
 
 void restore_database(const std::filesystem::path& live, const std::filesystem::path& snapshot,
-                      const std::filesystem::path& keep_as, std::chrono::milliseconds lock_timeout) {
+                      const std::filesystem::path& keep_as, const std::filesystem::path& scratch,
+                      std::chrono::milliseconds lock_timeout) {
     ConnectionOptions snapshot_options;
     snapshot_options.immutable = true;
     snapshot_options.statement_cache_capacity = 0;
@@ -81,8 +82,6 @@ void restore_database(const std::filesystem::path& live, const std::filesystem::
         reading.checkpoint_on_close = false;
         Connection current(live, reading);
         // Written under a scratch name, so that a failed copy never looks like a snapshot.
-        std::filesystem::path scratch = keep_as;
-        scratch += ".partial";
         ConnectionOptions writing;
         writing.statement_cache_capacity = 0;
         writing.create_if_missing = true;

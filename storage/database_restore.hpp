@@ -12,9 +12,10 @@ namespace tessary::storage {
 // commits on top of the restored content, so nothing it was told is
 // committed goes missing. Other connections see the change as one commit.
 // Throws DatabaseError; on failure before the final step the live database
-// is unchanged. `keep_as` must not exist yet.
+// is unchanged. `keep_as` must not exist yet; the kept copy is written as
+// `scratch` first and takes its name once whole.
 void restore_database(const std::filesystem::path& live, const std::filesystem::path& snapshot,
-                      const std::filesystem::path& keep_as,
+                      const std::filesystem::path& keep_as, const std::filesystem::path& scratch,
                       std::chrono::milliseconds lock_timeout = std::chrono::seconds(10));
 
 }  // namespace tessary::storage

@@ -155,6 +155,49 @@ TEST_F(ConnectionPoolTest, AConnectionReturnedInsideATransactionIsRolledBack) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(count.handle(), 0)), "2");
 }
 
+// Changed settings, whatever path changed them (here the C API, past the
+// guard that refuses them as SQL), never reach the next lease.
+TEST_F(ConnectionPoolTest, AConnectionReturnedWithItsSettingsChangedIsClosed) {
+    auto pool = make_pool({.max_connections = 1, .acquire_timeout = 10s});
+    const struct {
+        const char* what;
+        std::function<void(sqlite3*)> change;
+    } cases[] = {
+        {"foreign keys off", [](sqlite3* db) { sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FKEY, 0, nullptr); }},
+        {"query only",
+         [](sqlite3* db) {
+             sqlite3_set_authorizer(db, nullptr, nullptr);
+             sqlite3_exec(db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            auto lease = pool->acquire();
+            c.change(lease->handle());
+            EXPECT_FALSE(lease->settings_intact());
+        }
+        EXPECT_EQ(pool->open_count(), 0u);
+        auto fresh = pool->acquire();
+        EXPECT_TRUE(fresh->settings_intact());
+        fresh->exec("CREATE TABLE IF NOT EXISTS t (x)");
+    }
+}
+
+// SQL that would change a pooled connection's settings is refused, naming it.
+TEST_F(ConnectionPoolTest, PooledConnectionsRefuseSqlThatChangesTheirSettings) {
+    auto pool = make_pool({});
+    auto connection = pool->acquire();
+    EXPECT_EQ(error_of([&] { connection->exec("PRAGMA foreign_keys = OFF"); }),
+              "error returned from database: (code: 23) not authorized: PRAGMA foreign_keys = OFF is not allowed from a page");
+    EXPECT_EQ(error_of([&] { connection->exec("ATTACH ':memory:' AS other"); }),
+              "error returned from database: (code: 23) not authorized: ATTACH, DETACH and VACUUM are not allowed from a page");
+    // SQLite's own refusal, as before: extensions were never enabled.
+    EXPECT_EQ(error_of([&] { connection->exec("SELECT load_extension('x')"); }),
+              "error returned from database: (code: 1) not authorized");
+    EXPECT_TRUE(connection->settings_intact());
+}
+
 TEST_F(ConnectionPoolTest, TheStatementCacheKeepsTheMostRecentlyUsed) {
     auto pool = make_pool({.statement_cache_capacity = 2});
     auto lease = pool->acquire();

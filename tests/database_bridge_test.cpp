@@ -199,7 +199,7 @@ TEST_F(DatabaseBridgeTest, RowsAffectedCountsOnlyWhatTheStatementItselfChanged) 
         {"SELECT 1", 0},
         {"CREATE TABLE other (x)", 0},
         {"UPDATE sample SET n = 2 WHERE id = 99", 0},
-        {"PRAGMA user_version = 3", 0},
+        {"PRAGMA user_version", 0},
         {"INSERT INTO parent (id) VALUES (1), (2)", 2},
         {"INSERT INTO child (parent_id) VALUES (1), (1), (1)", 3},
         {"DELETE FROM parent WHERE id = 1", 1},  // the three children go by cascade, uncounted

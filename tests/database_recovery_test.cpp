@@ -291,6 +291,60 @@ TEST_F(RecoveryTest, RestoreOnlyTakesANameTheListingShows) {
     EXPECT_EQ(read_bytes(live()), bytes);
 }
 
+// Restores the named snapshot of the data folder over and over until killed.
+TESSARY_CHILD_ROLE("restore-until-killed", arguments) {
+    const fs::path data_dir = tessary::storage::path_from_text(arguments.at(0));
+    tessary::storage::DatabaseBridge bridge([data_dir] { return std::optional(data_dir); });
+    DatabaseRecovery recovery(bridge, [data_dir] { return std::optional(data_dir); });
+    const char started = 's';
+    tessary::testing::send_to_parent(&started, 1);
+    for (;;) recovery.restore_snapshot(arguments.at(1));
+}
+
+std::vector<fs::path> scratch_files(const fs::path& data_dir) {
+    std::vector<fs::path> found;
+    for (const fs::path& folder : {data_dir, data_dir / "backups"}) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().extension() == ".partial") found.push_back(it->path());
+        }
+    }
+    return found;
+}
+
+// A restore killed while it writes its copy of the current content leaves a
+// scratch file of up to a whole database; the next start removes it.
+TEST_F(RecoveryTest, AStartRemovesTheScratchFileOfAKilledRestore) {
+    load();
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "INSERT INTO staff (id, tenant_id, email, display_name, roles_json, created_at, updated_at) "
+            "SELECT 'stf_' || i, 'tnt_local', 'a@example.org', printf('%.300c', 'x'), '[]', "
+            "'2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z' FROM n");
+    close_database();
+    const std::string snapshot = take_snapshot(kNow - 100);
+
+    using tessary::testing::ChildProcess;
+    const auto give_up_at = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    std::vector<fs::path> left;
+    while (left.empty() && std::chrono::steady_clock::now() < give_up_at) {
+        ChildProcess restorer = ChildProcess::role("restore-until-killed", {tessary::storage::path_text(data_dir()), snapshot});
+        char started = 0;
+        ASSERT_TRUE(restorer.read(&started, 1));
+        while (scratch_files(data_dir()).empty() && restorer.running() && std::chrono::steady_clock::now() < give_up_at) {
+        }
+        restorer.kill();
+        restorer.wait();
+        left = scratch_files(data_dir());  // the kill may have come just after the rename
+    }
+    ASSERT_FALSE(left.empty()) << "no restore was killed while writing its copy";
+    EXPECT_TRUE(left.front().filename().string().ends_with("-restore.partial")) << left.front();
+
+    std::ostringstream report;
+    tessary::host::check_then_back_up(recovery_, data_dir(), at_seconds(kNow), report);
+    EXPECT_EQ(scratch_files(data_dir()), std::vector<fs::path>{});
+    EXPECT_EQ(report.str(), "");
+}
+
 // A second instance of the program: inserts 1, 2, 3, … into `acked` of the
 // database named by its argument, telling the parent each number once committed.
 TESSARY_CHILD_ROLE("insert-acked", arguments) {

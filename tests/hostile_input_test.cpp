@@ -4,9 +4,12 @@
 #include <httplib.h>
 
 #include <nlohmann/json.hpp>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "connection.hpp"
 #include "devhost_process.hpp"
 #include "host_commands.hpp"
 #include "temp_dir.hpp"
@@ -169,6 +172,87 @@ TEST_F(HostileInputTest, EveryCaseIsRefusedOrAnsweredAndTheChannelServesOn) {
     // A statement cut at its NUL byte ran nothing: the table is not there.
     EXPECT_EQ(post(select_body("SELECT count(*) AS n FROM sqlite_master WHERE name = 't'")),
               json::parse(R"({"ok":[{"n":0}]})"));
+}
+
+// SQL that would reach past the database file, or change how the connection
+// or the database behaves for every later command, is refused when prepared.
+TEST_F(HostileInputTest, SqlReachingPastTheDatabaseOrChangingItsSettingsIsRefused) {
+    const std::string outside = storage::path_text(temp_ / "outside");
+    std::filesystem::create_directories(temp_ / "outside");
+    {
+        storage::ConnectionOptions options;
+        options.create_if_missing = true;
+        storage::Connection(temp_ / "outside" / "other.db", options).exec("CREATE TABLE secret (x); INSERT INTO secret VALUES ('s')");
+    }
+    const auto execute = [](const std::string& query) {
+        return request(commands::kSqlExecute, {{"db", kDb}, {"query", query}, {"values", json::array()}});
+    };
+    const std::string past = "ATTACH, DETACH and VACUUM are not allowed from a page";
+    const std::vector<Case> cases = {
+        {"a copy of every record anywhere", execute("VACUUM INTO '" + outside + "/copy.db'"), past},
+        {"a vacuum", execute("VACUUM"), past},
+        {"another database file", execute("ATTACH DATABASE '" + outside + "/other.db' AS other"), past},
+        {"a detach", execute("DETACH DATABASE other"), past},
+        {"foreign keys off", execute("PRAGMA foreign_keys=OFF"), "PRAGMA foreign_keys = OFF is not allowed from a page"},
+        {"read only for the rest of the run", execute("PRAGMA query_only = ON"), "PRAGMA query_only = ON is not allowed"},
+        {"another journal", execute("PRAGMA journal_mode = DELETE"), "PRAGMA journal_mode = DELETE is not allowed"},
+        {"no syncing", execute("PRAGMA synchronous = OFF"), "PRAGMA synchronous = OFF is not allowed"},
+        {"a writable schema", execute("PRAGMA writable_schema = 1"), "PRAGMA writable_schema = 1 is not allowed"},
+        {"an exclusive lock", execute("PRAGMA main.locking_mode = EXCLUSIVE"), "PRAGMA locking_mode = EXCLUSIVE"},
+        {"the schema's version", execute("PRAGMA user_version = 7"), "PRAGMA user_version = 7 is not allowed"},
+        {"a setting in a script", execute("SELECT 1; PRAGMA foreign_keys = 0"), "PRAGMA foreign_keys = 0"},
+        {"a setting inside a select", select_body("SELECT * FROM pragma_foreign_keys(0)"), "too many arguments"},
+        {"an extension", select_body("SELECT load_extension('/tmp/x.so')"), "not authorized"},
+        // What the interface and the tests read stays open to them.
+        {"reading foreign keys", select_body("PRAGMA foreign_keys"), ""},
+        {"reading the journal", select_body("PRAGMA journal_mode"), ""},
+        {"the integrity check", select_body("PRAGMA integrity_check"), ""},
+        {"a table's columns", select_body("SELECT name FROM pragma_table_info('app_setting')"), ""},
+        {"the schema's version, read", select_body("PRAGMA user_version"), ""},
+    };
+    for (const Case& c : cases) {
+        const json reply = post(c.body);
+        ASSERT_TRUE(host_.running()) << "the host ended on: " << c.name;
+        if (c.error.empty()) {
+            EXPECT_TRUE(reply.contains("ok")) << c.name << ": " << reply.dump().substr(0, 300);
+        } else {
+            ASSERT_TRUE(reply.contains("error")) << c.name << ": " << reply.dump().substr(0, 300);
+            EXPECT_NE(reply["error"].get<std::string>().find(c.error), std::string::npos) << c.name << ": " << reply["error"];
+        }
+        expect_channel_still_serves(c.name);
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "outside" / "copy.db"));
+    EXPECT_EQ(post(select_body("SELECT count(*) AS n FROM pragma_database_list WHERE name NOT IN ('main', 'temp')")),
+              json::parse(R"({"ok":[{"n":0}]})"));
+
+    // Every connection of the pool still enforces foreign keys and takes writes:
+    // commands from four clients at once spread over several connections.
+    ASSERT_TRUE(post(execute("CREATE TABLE parent (id INTEGER PRIMARY KEY); "
+                             "CREATE TABLE child (parent_id INTEGER REFERENCES parent(id))"))
+                    .contains("ok"));
+    std::vector<std::thread> clients;
+    std::vector<json> replies(24);
+    constexpr std::size_t kClients = 4;
+    for (std::size_t client = 0; client < kClients; ++client) {
+        clients.emplace_back([&, client] {
+            for (std::size_t i = client; i < replies.size(); i += kClients) {
+                replies[i] = i % 2 == 0 ? post(execute("INSERT INTO child (parent_id) VALUES (" + std::to_string(100 + i) + ")"))
+                                        : post(select_body("SELECT (SELECT foreign_keys FROM pragma_foreign_keys) AS fk, "
+                                                           "(SELECT query_only FROM pragma_query_only) AS qo"));
+            }
+        });
+    }
+    for (std::thread& client : clients) client.join();
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        if (i % 2 == 0) {
+            EXPECT_NE(replies[i].value("error", std::string()).find("FOREIGN KEY constraint failed"), std::string::npos)
+                << replies[i];
+        } else {
+            EXPECT_EQ(replies[i], json::parse(R"({"ok":[{"fk":1,"qo":0}]})"));
+        }
+    }
+    EXPECT_EQ(post(select_body("SELECT count(*) AS n FROM child")), json::parse(R"({"ok":[{"n":0}]})"));
+    EXPECT_TRUE(post(execute("INSERT INTO parent (id) VALUES (1); INSERT INTO child (parent_id) VALUES (1)")).contains("ok"));
 }
 
 TEST_F(HostileInputTest, MoreNulRequestsThanConnectionsLeaveThePoolServingAndTheHostStoppable) {

@@ -41,10 +41,8 @@ std::int64_t modified_seconds(const fs::path& file) {
 
 json count_or_null(const std::optional<std::int64_t>& count) { return count ? json(*count) : json(nullptr); }
 
-// A copy that is either whole and on disk under `to`, or absent.
-void durable_copy(const fs::path& from, const fs::path& to) {
-    fs::path scratch = to;
-    scratch += ".partial";
+// A copy that is either whole and on disk under `to`, or absent; written as `scratch` first.
+void durable_copy(const fs::path& from, const fs::path& to, const fs::path& scratch) {
     std::error_code ec;
     fs::copy_file(from, scratch, fs::copy_options::overwrite_existing, ec);
     if (ec) throw std::system_error(ec, "could not copy " + storage::path_text(from.filename()));
@@ -192,7 +190,8 @@ std::string DatabaseRecovery::restore_snapshot(const std::string& name) {
     const std::int64_t seconds = whole_seconds_since_epoch(clock_());
     const fs::path kept = unused_name(chosen->path.parent_path(), "tarnwick-" + std::to_string(seconds) + "-before-restore", ".db");
     bridge_.replace_database(kConnection, [&](const fs::path& live) {
-        storage::restore_database(live, chosen->path, kept);
+        storage::restore_database(live, chosen->path, kept,
+                                  chosen->path.parent_path() / scratch_file_name(seconds, "restore"));
     });
     return json{{"restored", name}, {"keptAs", storage::path_text(kept.filename())}}.dump();
 }
@@ -224,7 +223,7 @@ std::string DatabaseRecovery::recover_from_newest() {
         set_aside("", "file");
         set_aside("-wal", "file's wal");
         set_aside("-shm", "file's shm");
-        durable_copy(snapshot->path, live);
+        durable_copy(snapshot->path, live, folder / scratch_file_name(seconds, "recover"));
         const storage::IntegrityReport restored = storage::check_integrity(live, storage::InspectedFile::kLive);
         if (!restored.intact) throw std::runtime_error("the restored file does not pass the integrity check");
     });
@@ -239,6 +238,8 @@ namespace tessary::host {
 
 void check_then_back_up(DatabaseRecovery& recovery, const std::optional<std::filesystem::path>& data_directory,
                         std::chrono::system_clock::time_point now, std::ostream& report) {
+    // Also when the file is damaged and the backup is skipped.
+    if (data_directory) remove_stale_scratch_files(*data_directory);
     if (recovery.check_at_start(report) == DatabaseRecovery::StartupState::kDamaged) {
         report << "startup backup skipped: the database file is damaged\n";
         return;

@@ -63,10 +63,8 @@ private:
 // system's own error text rather than SQLite's generic one. Its leading dot
 // keeps it out of the counted copies.
 Failure create_scratch(const fs::path& folder, std::int64_t seconds, std::optional<ScratchFile>& scratch) {
-    const std::string stem =
-        "." + std::string(kCopyPrefix) + std::to_string(seconds) + "-" + std::to_string(current_process_id());
     for (int attempt = 0; attempt < 16; ++attempt) {
-        fs::path candidate = folder / (stem + "-" + std::to_string(attempt) + std::string(kScratchSuffix));
+        fs::path candidate = folder / scratch_file_name(seconds, std::to_string(attempt));
         try {
             // A leftover from a crashed run may hold the name; try the next one.
             if (!storage::create_new_file(candidate)) continue;
@@ -163,7 +161,7 @@ Failure copy_database(const fs::path& source, const fs::path& folder, std::int64
     return std::nullopt;
 }
 
-// The process that named a scratch file ".tarnwick-<seconds>-<pid>-<n>.partial",
+// The process that named a scratch file ".tarnwick-<seconds>-<pid>-<purpose>.partial",
 // or 0 when the name is not of that form.
 std::int64_t scratch_owner(const std::string& name) {
     const std::string prefix = "." + std::string(kCopyPrefix);
@@ -178,9 +176,7 @@ std::int64_t scratch_owner(const std::string& name) {
     return std::stoll(digits);
 }
 
-// A start-up killed while copying leaves its scratch file behind, up to a
-// whole copy of the database; nothing else would ever remove it. Files of a
-// process that still runs (a second instance copying right now) are left alone.
+// Files of a process that still runs (a second instance copying right now) are left alone.
 void remove_stale_scratch(const fs::path& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -220,13 +216,23 @@ Failure run_backup(const fs::path& directory, std::chrono::system_clock::time_po
     const fs::path folder = directory / kBackupFolder;
     fs::create_directories(folder, ec);
     if (ec) return ec.message();
-    remove_stale_scratch(folder);
+    remove_stale_scratch_files(directory);
 
     if (Failure failure = copy_database(source, folder, seconds)) return failure;
     return prune_copies(folder);
 }
 
 }  // namespace
+
+std::string scratch_file_name(std::int64_t seconds, std::string_view purpose) {
+    return "." + std::string(kCopyPrefix) + std::to_string(seconds) + "-" + std::to_string(current_process_id()) + "-" +
+           std::string(purpose) + std::string(kScratchSuffix);
+}
+
+void remove_stale_scratch_files(const std::filesystem::path& data_directory) {
+    remove_stale_scratch(data_directory);
+    remove_stale_scratch(data_directory / kBackupFolder);
+}
 
 std::int64_t whole_seconds_since_epoch(std::chrono::system_clock::time_point now) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();

@@ -29,4 +29,15 @@ void run_startup_backup(const std::optional<std::filesystem::path>& data_directo
 // The start-up form: the real data directory, the clock and standard error.
 void run_startup_backup();
 
+// The name of a file written and then renamed into place:
+// ".tarnwick-<seconds>-<process id>-<purpose>.partial". The process id lets
+// the start-up clean-up tell a killed run's leftovers from a running one's;
+// the leading dot keeps it out of the counted copies.
+std::string scratch_file_name(std::int64_t seconds, std::string_view purpose);
+
+// Removes the scratch files of processes that no longer run from the data
+// folder and its backups folder: a start-up copy, a restore or a recovery
+// killed halfway leaves one, up to a whole database, and nothing else would.
+void remove_stale_scratch_files(const std::filesystem::path& data_directory);
+
 }  // namespace tessary::host

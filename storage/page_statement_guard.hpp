@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+struct sqlite3;
+
+namespace tessary::storage {
+
+// What SQL sent by a page may do on a pooled connection: everything the
+// interface's operations use, and nothing that reaches past the database
+// file or changes how the connection or the database behaves for the
+// commands after it. Refused, by an SQLite authorizer, when prepared:
+// - ATTACH and DETACH, and VACUUM (whose INTO form writes a copy anywhere;
+//   SQLite runs both forms through an attach);
+// - every PRAGMA that sets something; a PRAGMA that only reads is allowed
+//   when it is one of kReadingPragmas (page_statement_guard.cpp lists them).
+// The host's own work (creating the file, its journal, the migrations, the
+// start-up check and backup) runs on connections of its own without it.
+void guard_page_statements(sqlite3* db);
+
+// Why the last statement prepared on this thread was refused ("ATTACH ... is
+// not allowed from a page"), and forgets it; "" when no refusal was ours
+// (SQLite's own, as for load_extension).
+std::string take_page_statement_refusal();
+
+}  // namespace tessary::storage
