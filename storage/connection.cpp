@@ -58,7 +58,10 @@ Connection::Connection(const std::filesystem::path& file, const ConnectionOption
         }
         exec("PRAGMA foreign_keys = ON");
         // After the connection's own settings, which the guard would refuse.
-        if (options.guard_page_statements) guard_page_statements(db_);
+        if (options.guard_page_statements) {
+            guard_page_statements(db_, &seen_);
+            guarded_ = true;
+        }
     } catch (...) {
         sqlite3_close_v2(db_);
         throw;
@@ -130,11 +133,14 @@ bool Connection::settings_intact() noexcept {
     if (sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_FKEY, -1, &foreign_keys) != SQLITE_OK || foreign_keys != 1) {
         return false;
     }
+    if (guarded_ && !seen_.named_query_only) return true;
     try {
         static const std::string kQueryOnly = "PRAGMA query_only";
         Statement& query_only = prepare_cached(kQueryOnly);
         StatementUse use(query_only);
-        return query_only.step() && sqlite3_column_int(query_only.handle(), 0) == 0;
+        const bool writable = query_only.step() && sqlite3_column_int(query_only.handle(), 0) == 0;
+        seen_.named_query_only = false;
+        return writable;
     } catch (...) {
         return false;
     }

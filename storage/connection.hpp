@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "page_statement_guard.hpp"
 #include "statement.hpp"
 
 struct sqlite3;
@@ -65,7 +66,8 @@ public:
     bool is_alive() noexcept;
 
     // Whether the settings it was opened with still hold: foreign keys on,
-    // and writes allowed (not query-only).
+    // and writes allowed (not query-only). Cheap: query-only is read only
+    // when a statement has named it since the last look.
     bool settings_intact() noexcept;
 
     // Closes now and reports a failure to finish writing the file, which the
@@ -84,6 +86,8 @@ private:
     std::size_t cache_capacity_;
     Lru recency_;  // front is the most recently used text
     std::unordered_map<std::string_view, CachedStatement> cache_;
+    bool guarded_ = false;
+    GuardedStatements seen_;  // read by the guard through a pointer: the connection never moves
 };
 
 }  // namespace tessary::storage

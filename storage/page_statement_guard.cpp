@@ -39,7 +39,7 @@ int refuse(std::string reason) {
     return SQLITE_DENY;
 }
 
-int authorize(void*, int action, const char* first, const char* second, const char*, const char*) {
+int authorize(void* data, int action, const char* first, const char* second, const char*, const char*) {
     switch (action) {
         case SQLITE_ATTACH:
         case SQLITE_DETACH:
@@ -47,6 +47,7 @@ int authorize(void*, int action, const char* first, const char* second, const ch
         case SQLITE_PRAGMA: {
             std::string name = first != nullptr ? first : "";
             std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (name == "query_only") static_cast<GuardedStatements*>(data)->named_query_only = true;
             const bool reads = second == nullptr ? listed(kReadingPragmas, name) || listed(kReadingPragmasWithArgument, name)
                                                  : listed(kReadingPragmasWithArgument, name);
             if (reads) return SQLITE_OK;
@@ -60,7 +61,9 @@ int authorize(void*, int action, const char* first, const char* second, const ch
 
 }  // namespace
 
-void guard_page_statements(sqlite3* db) { check_ok(db, sqlite3_set_authorizer(db, &authorize, nullptr)); }
+void guard_page_statements(sqlite3* db, GuardedStatements* seen) {
+    check_ok(db, sqlite3_set_authorizer(db, &authorize, seen));
+}
 
 std::string take_page_statement_refusal() { return std::exchange(last_refusal, std::string()); }
 

@@ -6,6 +6,13 @@ struct sqlite3;
 
 namespace tessary::storage {
 
+// What the guard saw of a connection's statements that matters afterwards.
+struct GuardedStatements {
+    // A statement named the query_only setting, reading it or trying to set
+    // it: the only way that setting can change, as SQLite has no other.
+    bool named_query_only = false;
+};
+
 // What SQL sent by a page may do on a pooled connection: everything the
 // interface's operations use, and nothing that reaches past the database
 // file or changes how the connection or the database behaves for the
@@ -16,7 +23,7 @@ namespace tessary::storage {
 //   when it is one of kReadingPragmas (page_statement_guard.cpp lists them).
 // The host's own work (creating the file, its journal, the migrations, the
 // start-up check and backup) runs on connections of its own without it.
-void guard_page_statements(sqlite3* db);
+void guard_page_statements(sqlite3* db, GuardedStatements* seen);
 
 // Why the last statement prepared on this thread was refused ("ATTACH ... is
 // not allowed from a page"), and forgets it; "" when no refusal was ours

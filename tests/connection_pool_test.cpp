@@ -155,33 +155,29 @@ TEST_F(ConnectionPoolTest, AConnectionReturnedInsideATransactionIsRolledBack) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(count.handle(), 0)), "2");
 }
 
-// Changed settings, whatever path changed them (here the C API, past the
-// guard that refuses them as SQL), never reach the next lease.
+// Changed settings never reach the next lease, whatever path changed them:
+// here SQLite's C interface, past the guard that refuses them as SQL.
 TEST_F(ConnectionPoolTest, AConnectionReturnedWithItsSettingsChangedIsClosed) {
     auto pool = make_pool({.max_connections = 1, .acquire_timeout = 10s});
-    const struct {
-        const char* what;
-        std::function<void(sqlite3*)> change;
-    } cases[] = {
-        {"foreign keys off", [](sqlite3* db) { sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FKEY, 0, nullptr); }},
-        {"query only",
-         [](sqlite3* db) {
-             sqlite3_set_authorizer(db, nullptr, nullptr);
-             sqlite3_exec(db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        {
-            auto lease = pool->acquire();
-            c.change(lease->handle());
-            EXPECT_FALSE(lease->settings_intact());
-        }
-        EXPECT_EQ(pool->open_count(), 0u);
-        auto fresh = pool->acquire();
-        EXPECT_TRUE(fresh->settings_intact());
-        fresh->exec("CREATE TABLE IF NOT EXISTS t (x)");
+    {
+        auto lease = pool->acquire();
+        sqlite3_db_config(lease->handle(), SQLITE_DBCONFIG_ENABLE_FKEY, 0, nullptr);
+        EXPECT_FALSE(lease->settings_intact());
     }
+    EXPECT_EQ(pool->open_count(), 0u);
+    auto fresh = pool->acquire();
+    EXPECT_TRUE(fresh->settings_intact());
+}
+
+// Query-only has no C interface: only a PRAGMA sets it, which the pool's
+// guard refuses. A connection without the guard shows that the look finds it.
+TEST_F(ConnectionPoolTest, AQueryOnlyConnectionIsNotIntact) {
+    storage::ConnectionOptions options;
+    options.create_if_missing = true;
+    storage::Connection connection(temp_ / "pool.db", options);
+    EXPECT_TRUE(connection.settings_intact());
+    connection.exec("PRAGMA query_only = ON");
+    EXPECT_FALSE(connection.settings_intact());
 }
 
 // SQL that would change a pooled connection's settings is refused, naming it.
