@@ -1,5 +1,6 @@
 // Start-up snapshots: restoring one from Settings, and the recovery page a
 // damaged database opens on. Against the real test host and real files.
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -13,13 +14,17 @@ import { startDevhost, type RunningDevhost } from '../ui/tests/devhost';
 
 const SNAPSHOT = 'tarnwick-1779000000.db'; // 17 May 2026
 
-/** A consistent copy of the database as it is now, where the start-up backup puts its copies. */
+/**
+ * A consistent copy of the database as it is now, where the start-up backup
+ * puts its copies: made by the sqlite3 tool beside the host, as the page's
+ * own SQL may not write files.
+ */
 async function snapshotNow(devhost: RunningDevhost, name = SNAPSHOT): Promise<string> {
   const folder = join(devhost.dataDir, 'backups');
   mkdirSync(folder, { recursive: true });
   const file = join(folder, name);
   await devhost.invoke(hostCommands.loadDatabase, { db: DATABASE });
-  await devhost.invoke(hostCommands.execute, { db: DATABASE, query: 'VACUUM INTO $1', values: [file] });
+  execFileSync('sqlite3', [join(devhost.dataDir, 'tarnwick.db'), `VACUUM INTO '${file.replaceAll("'", "''")}'`]);
   return file;
 }
 
