@@ -11,7 +11,7 @@ const test = base.extend<{}, { harnessDir: string }>({
   ],
 });
 
-const RED = 'rgb(192, 57, 43)';
+const RED = 'rgb(179, 53, 40)';
 
 test.beforeEach(async ({ page, harnessDir }) => {
   await serveFolder(page, HARNESS_ORIGIN, harnessDir);
