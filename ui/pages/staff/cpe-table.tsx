@@ -33,7 +33,7 @@ export function CpeTable({ entries, onEdit, onDelete }: CpeTableProps) {
           </th>
           <th scope="col">Category</th>
           <th scope="col">
-            <span className="staff-visually-hidden">Actions</span>
+            <span className="orv-visually-hidden">Actions</span>
           </th>
         </tr>
       </thead>
