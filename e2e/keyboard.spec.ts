@@ -2,7 +2,9 @@
 // with the keyboard alone, the focus always where the next key goes.
 import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures';
+import { FindingsModel } from './models/findings-model';
 import { StaffModel } from './models/staff-model';
+import { hostClient } from './host-records';
 
 /** Presses Tab until the focused element is the control named `name`. */
 async function tabTo(page: Page, name: string): Promise<void> {
@@ -65,4 +67,33 @@ test('adds a staff member and logs CPE by keyboard; Escape closes a form and the
   await expect(staff.cpeForm).toHaveCount(0);
   await expect(staff.entryRow('Yellow Book update')).toHaveCount(1);
   await expect(staff.detailAction('+ Log CPE')).toBeFocused();
+});
+
+test('adds a finding and deletes it with the two-step delete, by keyboard', async ({ page, shell, devhost }) => {
+  await hostClient(devhost).createEngagement({ title: 'Cash Handling', category: 'FinancialAudit', year: 2026 });
+  const findings = new FindingsModel(shell);
+  await shell.open();
+  await tabTo(page, 'Findings');
+  await page.keyboard.press('Enter');
+  await expect(shell.pageHeading).toHaveText('Findings');
+
+  await tabTo(page, '+ Add finding');
+  await page.keyboard.press('Enter');
+  await expect(findings.addForm.getByLabel('Engagement')).toBeFocused();
+  await page.keyboard.press('Tab');
+  await expect(findings.addForm.getByLabel('Title')).toBeFocused();
+  await page.keyboard.type('Unreconciled deposits');
+  await page.keyboard.press('Enter');
+  await expect(findings.addForm).toHaveCount(0);
+  await expect(findings.card('F-001')).toHaveCount(1);
+
+  // The first Enter arms the delete, Escape takes it back; Enter twice deletes.
+  await tabTo(page, '\u2715');
+  await page.keyboard.press('Enter');
+  await expect(findings.card('F-001').getByRole('button', { name: 'Delete?' })).toBeFocused();
+  await page.keyboard.press('Escape');
+  await expect(findings.card('F-001').getByRole('button', { name: '\u2715' })).toBeFocused();
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  await expect(findings.cards).toHaveCount(0);
 });
