@@ -106,7 +106,7 @@ test.describe('raising findings', () => {
     ]);
 
     // Two steps to delete; the number is not handed out again.
-    await findings.card('F-002').getByRole('button', { name: '\u2715' }).click();
+    await findings.card('F-002').getByRole('button', { name: 'Delete finding' }).click();
     await expect(findings.cards).toHaveCount(2);
     await findings.card('F-002').getByRole('button', { name: 'Delete?' }).click();
     await expect(findings.shortIds()).toHaveText(['F-001']);

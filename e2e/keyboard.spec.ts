@@ -88,11 +88,11 @@ test('adds a finding and deletes it with the two-step delete, by keyboard', asyn
   await expect(findings.card('F-001')).toHaveCount(1);
 
   // The first Enter arms the delete, Escape takes it back; Enter twice deletes.
-  await tabTo(page, '\u2715');
+  await tabTo(page, 'Delete finding');
   await page.keyboard.press('Enter');
   await expect(findings.card('F-001').getByRole('button', { name: 'Delete?' })).toBeFocused();
   await page.keyboard.press('Escape');
-  await expect(findings.card('F-001').getByRole('button', { name: '\u2715' })).toBeFocused();
+  await expect(findings.card('F-001').getByRole('button', { name: 'Delete finding' })).toBeFocused();
   await page.keyboard.press('Enter');
   await page.keyboard.press('Enter');
   await expect(findings.cards).toHaveCount(0);

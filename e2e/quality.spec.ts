@@ -220,9 +220,9 @@ test.describe('objectives, risks and responses', () => {
 
     // A risk with responses names what goes with it; a response alone just confirms.
     const keptRisk = register.risk('Kept risk');
-    await keptRisk.getByRole('button', { name: '\u2715' }).first().click();
+    await keptRisk.getByRole('button', { name: 'Delete risk' }).click();
     await expect(keptRisk.getByRole('button', { name: 'Delete + responses?' })).toBeVisible();
-    const responseDelete = keptRisk.locator('.quality-response').getByRole('button', { name: '\u2715' });
+    const responseDelete = keptRisk.locator('.quality-response').getByRole('button', { name: 'Delete response' });
     await responseDelete.click();
     await expect(keptRisk.locator('.quality-response').getByRole('button', { name: 'Confirm?' })).toBeVisible();
 

@@ -314,7 +314,7 @@ test.describe('CPE entries', () => {
     await shell.auditYear.selectOption('2026');
 
     // Deleting takes two clicks.
-    await staff.entryRow('Yellow Book deep dive').getByRole('button', { name: '\u2715' }).click();
+    await staff.entryRow('Yellow Book deep dive').getByRole('button', { name: 'Delete entry' }).click();
     await expect(staff.entryRows).toHaveCount(4);
     await staff.entryRow('Yellow Book deep dive').getByRole('button', { name: 'Delete?' }).click();
     await expect(staff.entryRows).toHaveCount(3);
@@ -377,7 +377,7 @@ test.describe('CPE entries', () => {
       error: 'database is locked',
     });
     const row = staff.entryRow('Ethics');
-    await row.getByRole('button', { name: '\u2715' }).click();
+    await row.getByRole('button', { name: 'Delete entry' }).click();
     await row.getByRole('button', { name: 'Delete?' }).click();
     await expect(staff.pageError).toHaveText('Delete failed: database is locked');
     await expect(row).toBeVisible();

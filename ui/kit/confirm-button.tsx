@@ -11,13 +11,15 @@ export interface ConfirmButtonProps {
   disabled?: boolean;
   /** For dense rows: a smaller padding and font. */
   style?: CSSProperties;
+  /** What it does, for screen readers, when `label` is a symbol such as ✕: "Delete finding". */
+  name?: string;
 }
 
 /**
  * Two-step destructive action: the first click arms, a second within four
  * seconds runs it once; Escape disarms. The arming is announced.
  */
-export function ConfirmButton({ label, confirmLabel, onConfirm, disabled = false, style }: ConfirmButtonProps) {
+export function ConfirmButton({ label, confirmLabel, onConfirm, disabled = false, style, name }: ConfirmButtonProps) {
   const [armed, setArmed] = useState(false);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
 
@@ -57,6 +59,7 @@ export function ConfirmButton({ label, confirmLabel, onConfirm, disabled = false
         className={armed ? 'orv-confirm orv-confirm-armed' : 'orv-confirm'}
         disabled={disabled}
         style={style}
+        aria-label={armed ? undefined : name}
         onClick={onClick}
         onKeyDown={(event) => {
           // Escape takes the arming back, and goes no further (an open form stays open).
