@@ -5,7 +5,7 @@ import { hostCommands } from '../ui/client/host-commands';
 import { answerCommands } from './host-replies';
 
 const BRAND_TEXT = 'rgb(27, 58, 107)';
-const RED = 'rgb(192, 57, 43)';
+const RED = 'rgb(179, 53, 40)';
 
 const READ_FAILURE =
   'Couldn\u2019t read the committee records \u2014 your records are intact. Close and reopen the app; if this persists, check ' +

@@ -11,7 +11,7 @@ const test = base.extend<{}, { harnessDir: string }>({
   ],
 });
 
-const RED = 'rgb(192, 57, 43)';
+const RED = 'rgb(179, 53, 40)';
 
 test.beforeEach(async ({ page, harnessDir }) => {
   await serveFolder(page, HARNESS_ORIGIN, harnessDir);
@@ -94,4 +94,19 @@ test('a dense row can pass a smaller padding and font', async ({ page }) => {
   await button.click();
   await expect(button).toHaveText('Drop?');
   await expect(button).toHaveCSS('font-size', '11px');
+});
+
+test('by keyboard: Enter arms, the arming is announced, Escape takes it back, Enter twice runs it', async ({ page }) => {
+  const button = page.getByRole('button', { name: 'Delete' });
+  const runs = page.getByLabel('Runs');
+  await button.focus();
+  await page.keyboard.press('Enter');
+  await expect(button).toHaveText('Delete?');
+  await expect(page.getByText('Delete? Press again to confirm, or Escape to keep it.')).toHaveAttribute('aria-live', 'polite');
+  await page.keyboard.press('Escape');
+  await expect(button).toHaveText('Delete');
+  await expect(button).toBeFocused();
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  await expect(runs).toHaveText('1');
 });

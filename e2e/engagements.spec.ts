@@ -5,11 +5,11 @@ import { hostCommands } from '../ui/client/host-commands';
 import { answerCommands, gate } from './host-replies';
 
 // Written out here rather than imported, so a changed colour in the app shows up.
-const GREEN = 'rgb(26, 122, 74)';
+const GREEN = 'rgb(25, 116, 70)';
 const GREEN_BG = 'rgb(212, 237, 218)';
-const AMBER_DEEP = 'rgb(154, 106, 0)';
-const RED = 'rgb(192, 57, 43)';
-const MUTED = 'rgb(122, 138, 160)';
+const AMBER_DEEP = 'rgb(141, 97, 0)';
+const RED = 'rgb(179, 53, 40)';
+const MUTED = 'rgb(92, 107, 129)';
 const BRAND_TEXT = 'rgb(27, 58, 107)';
 const TINT_STEEL = 'rgb(231, 238, 248)';
 

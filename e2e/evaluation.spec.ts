@@ -106,7 +106,7 @@ test.describe('an evaluation from start to signing', () => {
     await expect(view.listed(listing)).toHaveCount(2);
     const severe = view.listed(listing).filter({ hasText: 'Two auditors' });
     await expect(severe.locator('.eval-severity')).toHaveText('Severe deficiency');
-    await expect(severe.locator('.eval-severity')).toHaveCSS('color', 'rgb(192, 57, 43)');
+    await expect(severe.locator('.eval-severity')).toHaveCSS('color', 'rgb(179, 53, 40)');
     await expect(severe).toContainText('Root cause: No one tracked hours between cycles.');
     await expect(severe).toContainText('Corrective action: Quarterly CPE standing review.');
     await expect(severe).toContainText('Remediation open');
@@ -478,7 +478,7 @@ test.describe('the content digest', () => {
     const warning = view.verifyResults.locator('.eval-verify-warning');
     await expect(warning).toContainText('Record changed');
     await expect(warning).toContainText('Warning: the stored record no longer hashes to the digest stored at signing.');
-    await expect(warning).toHaveCSS('color', 'rgb(192, 57, 43)');
+    await expect(warning).toHaveCSS('color', 'rgb(179, 53, 40)');
     await page.emulateMedia({ colorScheme: 'dark' });
     await page.screenshot({ path: test.info().outputPath('verify-changed-dark.png'), fullPage: true });
   });

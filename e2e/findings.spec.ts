@@ -6,10 +6,10 @@ import { hostCommands } from '../ui/client/host-commands';
 import { answerCommands } from './host-replies';
 
 // Written out here rather than imported, so a changed colour in the app shows up.
-const RED = 'rgb(192, 57, 43)';
-const MUTED = 'rgb(122, 138, 160)';
-const GREEN = 'rgb(26, 122, 74)';
-const ORANGE = 'rgb(185, 83, 27)';
+const RED = 'rgb(179, 53, 40)';
+const MUTED = 'rgb(92, 107, 129)';
+const GREEN = 'rgb(25, 116, 70)';
+const ORANGE = 'rgb(167, 75, 24)';
 const ORANGE_BG = 'rgb(251, 227, 210)';
 
 interface StoredFinding {
@@ -106,7 +106,7 @@ test.describe('raising findings', () => {
     ]);
 
     // Two steps to delete; the number is not handed out again.
-    await findings.card('F-002').getByRole('button', { name: '\u2715' }).click();
+    await findings.card('F-002').getByRole('button', { name: 'Delete finding' }).click();
     await expect(findings.cards).toHaveCount(2);
     await findings.card('F-002').getByRole('button', { name: 'Delete?' }).click();
     await expect(findings.shortIds()).toHaveText(['F-001']);

@@ -2,9 +2,9 @@ import type { Page } from '@playwright/test';
 import { expect, storeSetting, test } from './fixtures';
 import { day, hostClient } from './host-records';
 
-const RED = 'rgb(192, 57, 43)';
-const AMBER_DEEP = 'rgb(154, 106, 0)';
-const GREEN = 'rgb(26, 122, 74)';
+const RED = 'rgb(179, 53, 40)';
+const AMBER_DEEP = 'rgb(141, 97, 0)';
+const GREEN = 'rgb(25, 116, 70)';
 const VERSION_FILE = 'https://brellwick.com/tessary/version.json';
 
 /** Stands in for the maker's version file; counts the requests. */

@@ -106,7 +106,7 @@ test.describe('assessments', () => {
 
     await view.toggle(PAYROLL, 'Bias', 'Present').click();
     await expect(view.toggle(PAYROLL, 'Bias', 'Present')).toHaveAttribute('aria-pressed', 'true');
-    await expect(view.toggle(PAYROLL, 'Bias', 'Present')).toHaveCSS('background-color', 'rgb(154, 106, 0)');
+    await expect(view.toggle(PAYROLL, 'Bias', 'Present')).toHaveCSS('background-color', 'rgb(141, 97, 0)');
     await expect(view.toggle(PAYROLL, 'Bias', 'None')).toHaveCSS('background-color', 'rgb(255, 255, 255)');
     await expect(view.toggle(PAYROLL, 'Structural', 'None')).toHaveCSS('background-color', 'rgb(91, 107, 128)');
     await expect(editor).toContainText(

@@ -4,9 +4,9 @@ import { day, hostClient, storedRows } from './host-records';
 import { hostCommands } from '../ui/client/host-commands';
 import { answerCommands } from './host-replies';
 
-const RED = 'rgb(192, 57, 43)';
-const AMBER_DEEP = 'rgb(154, 106, 0)';
-const GREEN = 'rgb(26, 122, 74)';
+const RED = 'rgb(179, 53, 40)';
+const AMBER_DEEP = 'rgb(141, 97, 0)';
+const GREEN = 'rgb(25, 116, 70)';
 
 /** The Monitoring page as a user meets it. */
 class MonitoringModel {

@@ -7,13 +7,13 @@ import { hostCommands } from '../ui/client/host-commands';
 import { answerCommands, gate } from './host-replies';
 
 // Written out here rather than imported, so a changed colour in the app shows up.
-const GREEN = 'rgb(26, 122, 74)';
+const GREEN = 'rgb(25, 116, 70)';
 const GREEN_BG = 'rgb(212, 237, 218)';
-const AMBER_DEEP = 'rgb(154, 106, 0)';
+const AMBER_DEEP = 'rgb(141, 97, 0)';
 const AMBER_BG = 'rgb(255, 243, 204)';
 const BRAND_TEXT = 'rgb(27, 58, 107)';
 const TINT_BLUE = 'rgb(238, 243, 250)';
-const MUTED = 'rgb(122, 138, 160)';
+const MUTED = 'rgb(92, 107, 129)';
 
 const PROVENANCE =
   'Drawn from the Yellow Book (GAGAS 2024); shops on another framework can adopt the plan and modify the activities to their purpose.';
@@ -296,7 +296,7 @@ test.describe('failures', () => {
     const plan = new PlanModel(shell);
     await plan.open();
     await expect(plan.readFailure).toHaveText(READ_FAILURE);
-    await expect(plan.readFailure).toHaveCSS('color', 'rgb(192, 57, 43)');
+    await expect(plan.readFailure).toHaveCSS('color', 'rgb(179, 53, 40)');
     await expect(plan.cards).toHaveCount(0);
     await expect(plan.emptyCard).toBeVisible();
     await page.unrouteAll();

@@ -7,10 +7,10 @@ import { hostCommands } from '../ui/client/host-commands';
 import { answerCommands, gate } from './host-replies';
 
 // Written out here rather than imported, so a changed text or colour in the app shows up.
-const RED = 'rgb(192, 57, 43)';
-const AMBER_DEEP = 'rgb(154, 106, 0)';
+const RED = 'rgb(179, 53, 40)';
+const AMBER_DEEP = 'rgb(141, 97, 0)';
 const AMBER_BG = 'rgb(255, 243, 204)';
-const GREEN = 'rgb(26, 122, 74)';
+const GREEN = 'rgb(25, 116, 70)';
 const GREEN_BG = 'rgb(212, 237, 218)';
 const HEADING = 'Quality Management \u2014 Written Policies';
 const TODAY = new Date('2026-05-20T12:00:00');

@@ -5,11 +5,11 @@ import { hostCommands } from '../ui/client/host-commands';
 import { answerCommands, gate } from './host-replies';
 
 // Written out here rather than imported, so a changed text or colour in the app shows up.
-const RED = 'rgb(192, 57, 43)';
+const RED = 'rgb(179, 53, 40)';
 const RED_BG = 'rgb(250, 219, 216)';
-const AMBER_DEEP = 'rgb(154, 106, 0)';
+const AMBER_DEEP = 'rgb(141, 97, 0)';
 const AMBER_BG = 'rgb(255, 243, 204)';
-const GREEN = 'rgb(26, 122, 74)';
+const GREEN = 'rgb(25, 116, 70)';
 const GREEN_BG = 'rgb(212, 237, 218)';
 const HEADING = 'Quality Management \u2014 Risk Assessment';
 
@@ -220,9 +220,9 @@ test.describe('objectives, risks and responses', () => {
 
     // A risk with responses names what goes with it; a response alone just confirms.
     const keptRisk = register.risk('Kept risk');
-    await keptRisk.getByRole('button', { name: '\u2715' }).first().click();
+    await keptRisk.getByRole('button', { name: 'Delete risk' }).click();
     await expect(keptRisk.getByRole('button', { name: 'Delete + responses?' })).toBeVisible();
-    const responseDelete = keptRisk.locator('.quality-response').getByRole('button', { name: '\u2715' });
+    const responseDelete = keptRisk.locator('.quality-response').getByRole('button', { name: 'Delete response' });
     await responseDelete.click();
     await expect(keptRisk.locator('.quality-response').getByRole('button', { name: 'Confirm?' })).toBeVisible();
 

@@ -6,8 +6,8 @@ import { day, hostClient } from './host-records';
 import { hostCommands } from '../ui/client/host-commands';
 import { answerCommands } from './host-replies';
 
-const GREEN = 'rgb(26, 122, 74)';
-const RED = 'rgb(192, 57, 43)';
+const GREEN = 'rgb(25, 116, 70)';
+const RED = 'rgb(179, 53, 40)';
 const BRAND_MID = 'rgb(46, 84, 153)';
 
 test.beforeEach(async ({ page }) => {

@@ -217,7 +217,7 @@ test.describe('network-share banner', () => {
         `Your Windows profile stores this app's data on a network location (${path}) \u2014 the database can be corrupted there. ` +
           "Ask IT to exclude this app's data folder from folder redirection before entering records.",
       );
-      await expect(shell.networkBanner).toHaveCSS('background-color', 'rgb(192, 57, 43)');
+      await expect(shell.networkBanner).toHaveCSS('background-color', 'rgb(179, 53, 40)');
       // Nothing dismisses it: moving between pages leaves it up.
       await shell.goTo('Settings');
       await expect(shell.networkBanner).toBeVisible();

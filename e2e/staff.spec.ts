@@ -7,13 +7,13 @@ import { hostCommands } from '../ui/client/host-commands';
 import { answerCommands, gate } from './host-replies';
 
 // Written out here rather than imported, so a changed colour in the app shows up.
-const GREEN = 'rgb(26, 122, 74)';
+const GREEN = 'rgb(25, 116, 70)';
 const AMBER = 'rgb(245, 168, 0)';
-const RED = 'rgb(192, 57, 43)';
+const RED = 'rgb(179, 53, 40)';
 const BRAND_TEXT = 'rgb(27, 58, 107)';
 const BRAND_STRONG = 'rgb(20, 45, 84)';
 const BRAND_MID = 'rgb(46, 84, 153)';
-const MUTED = 'rgb(122, 138, 160)';
+const MUTED = 'rgb(92, 107, 129)';
 
 // Local noon on a fixed day: audit year 2026, with 2025 a finished year.
 const TODAY = new Date('2026-05-20T12:00:00');
@@ -314,7 +314,7 @@ test.describe('CPE entries', () => {
     await shell.auditYear.selectOption('2026');
 
     // Deleting takes two clicks.
-    await staff.entryRow('Yellow Book deep dive').getByRole('button', { name: '\u2715' }).click();
+    await staff.entryRow('Yellow Book deep dive').getByRole('button', { name: 'Delete entry' }).click();
     await expect(staff.entryRows).toHaveCount(4);
     await staff.entryRow('Yellow Book deep dive').getByRole('button', { name: 'Delete?' }).click();
     await expect(staff.entryRows).toHaveCount(3);
@@ -377,7 +377,7 @@ test.describe('CPE entries', () => {
       error: 'database is locked',
     });
     const row = staff.entryRow('Ethics');
-    await row.getByRole('button', { name: '\u2715' }).click();
+    await row.getByRole('button', { name: 'Delete entry' }).click();
     await row.getByRole('button', { name: 'Delete?' }).click();
     await expect(staff.pageError).toHaveText('Delete failed: database is locked');
     await expect(row).toBeVisible();

@@ -88,7 +88,7 @@ export class FindingsModel {
 
   async delete(shortId: string): Promise<void> {
     const card = this.card(shortId);
-    await card.getByRole('button', { name: '\u2715' }).click();
+    await card.getByRole('button', { name: 'Delete finding' }).click();
     await card.getByRole('button', { name: 'Delete?' }).click();
   }
 }

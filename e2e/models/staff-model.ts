@@ -167,7 +167,7 @@ export class StaffModel {
 
   async deleteEntry(topic: string): Promise<void> {
     const row = this.entryRow(topic);
-    await row.getByRole('button', { name: '\u2715' }).click();
+    await row.getByRole('button', { name: 'Delete entry' }).click();
     await row.getByRole('button', { name: 'Delete?' }).click();
     await row.waitFor({ state: 'detached' });
   }

@@ -1,4 +1,4 @@
-import type { ButtonHTMLAttributes, ReactNode } from 'react';
+import { useEffect, useRef, type ButtonHTMLAttributes, type ReactNode, type RefObject } from 'react';
 import './kit.css';
 
 type ButtonProps = Omit<ButtonHTMLAttributes<HTMLButtonElement>, 'className'> & { children: ReactNode };
@@ -29,8 +29,10 @@ export interface FormButtonsProps {
 }
 
 export function FormButtons({ saving, error, onCancel, saveLabel, onSave }: FormButtonsProps) {
+  const footer = useRef<HTMLDivElement>(null);
+  useFormKeyboard(footer, onCancel, saving);
   return (
-    <div className="orv-form-footer">
+    <div className="orv-form-footer" ref={footer}>
       {error ? (
         <p className="orv-form-error" role="alert">
           {error}
@@ -46,4 +48,63 @@ export function FormButtons({ saving, error, onCancel, saveLabel, onSave }: Form
       </div>
     </div>
   );
+}
+
+const FIRST_FIELD = 'input:not([type="hidden"]):not([disabled]), select:not([disabled]), textarea:not([disabled])';
+
+/** The last button pressed on a page (by mouse or keyboard: both click), and its text. */
+let lastPressed: { button: HTMLElement; text: string; at: number } | null = null;
+if (typeof document !== 'undefined') {
+  document.addEventListener(
+    'click',
+    (event) => {
+      const button = event.target instanceof Element ? event.target.closest<HTMLElement>('main button') : null;
+      if (button) lastPressed = { button, text: button.textContent ?? '', at: performance.now() };
+    },
+    true,
+  );
+}
+
+/** The button that opened a form mounting now: pressed just before, outside the form. */
+function openerOf(form: HTMLElement): { button: HTMLElement; text: string } | null {
+  if (!lastPressed || performance.now() - lastPressed.at > 1000 || form.contains(lastPressed.button)) return null;
+  return lastPressed;
+}
+
+/**
+ * A form opened by a button on the page takes the focus (its first field,
+ * which also brings it into view) and gives it back to that button when it
+ * closes; Escape closes it as Cancel does. Every form ends in FormButtons,
+ * so every form behaves so. A page often hides the button while its form is
+ * open and draws it again afterwards: the focus then goes to the button of
+ * the same text.
+ */
+function useFormKeyboard(inside: RefObject<HTMLElement | null>, onCancel: () => void, saving: boolean): void {
+  const latest = useRef({ onCancel, saving });
+  latest.current = { onCancel, saving };
+  useEffect(() => {
+    const form = inside.current?.closest('form') ?? inside.current?.parentElement;
+    if (!form) return undefined;
+    const opener = openerOf(form);
+    if (opener) form.querySelector<HTMLElement>(FIRST_FIELD)?.focus();
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape' || event.defaultPrevented || latest.current.saving) return;
+      event.preventDefault();
+      latest.current.onCancel();
+    };
+    form.addEventListener('keydown', onKey);
+    return () => {
+      form.removeEventListener('keydown', onKey);
+      const now = document.activeElement;
+      const focusLeftWithTheForm = now === null || now === document.body || form.contains(now);
+      if (!opener || !focusLeftWithTheForm) return;
+      // After the page has drawn itself without the form.
+      requestAnimationFrame(() => {
+        const again = opener.button.isConnected
+          ? opener.button
+          : Array.from(document.querySelectorAll<HTMLElement>('main button')).find((button) => button.textContent === opener.text);
+        again?.focus();
+      });
+    };
+  }, [inside]);
 }

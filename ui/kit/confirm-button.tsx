@@ -11,10 +11,15 @@ export interface ConfirmButtonProps {
   disabled?: boolean;
   /** For dense rows: a smaller padding and font. */
   style?: CSSProperties;
+  /** What it does, for screen readers, when `label` is a symbol such as ✕: "Delete finding". */
+  name?: string;
 }
 
-/** Two-step destructive action: the first click arms, a second within four seconds runs it once. */
-export function ConfirmButton({ label, confirmLabel, onConfirm, disabled = false, style }: ConfirmButtonProps) {
+/**
+ * Two-step destructive action: the first click arms, a second within four
+ * seconds runs it once; Escape disarms. The arming is announced.
+ */
+export function ConfirmButton({ label, confirmLabel, onConfirm, disabled = false, style, name }: ConfirmButtonProps) {
   const [armed, setArmed] = useState(false);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
 
@@ -25,6 +30,11 @@ export function ConfirmButton({ label, confirmLabel, onConfirm, disabled = false
 
   // Leaving the page must not leave a timer behind.
   useEffect(() => stopTimer, []);
+
+  const disarm = () => {
+    stopTimer();
+    setArmed(false);
+  };
 
   const onClick = () => {
     if (disabled) return;
@@ -43,14 +53,28 @@ export function ConfirmButton({ label, confirmLabel, onConfirm, disabled = false
   };
 
   return (
-    <button
-      type="button"
-      className={armed ? 'orv-confirm orv-confirm-armed' : 'orv-confirm'}
-      disabled={disabled}
-      style={style}
-      onClick={onClick}
-    >
-      {armed ? confirmLabel : label}
-    </button>
+    <>
+      <button
+        type="button"
+        className={armed ? 'orv-confirm orv-confirm-armed' : 'orv-confirm'}
+        disabled={disabled}
+        style={style}
+        aria-label={armed ? undefined : name}
+        onClick={onClick}
+        onKeyDown={(event) => {
+          // Escape takes the arming back, and goes no further (an open form stays open).
+          if (event.key === 'Escape' && armed) {
+            event.stopPropagation();
+            disarm();
+          }
+        }}
+      >
+        {armed ? confirmLabel : label}
+      </button>
+      {/* Always there, so that a screen reader reads the arming when it comes. */}
+      <span className="orv-visually-hidden" aria-live="polite">
+        {armed ? `${confirmLabel} Press again to confirm, or Escape to keep it.` : ''}
+      </span>
+    </>
   );
 }

@@ -58,7 +58,8 @@ export function Shell({ client, initialPage, currentYear, insideHost, theme, net
       />
       <div className="orv-body">
         <ShellNavigation current={page} onNavigate={navigate} />
-        <main className="orv-main">
+        {/* Focusable: the keyboard scrolls it also on a page with nothing else to focus. */}
+        <main className="orv-main" tabIndex={0}>
           {/* Keyed by page: leaving a page discards its state, and coming back reloads it. */}
           <PageSlot key={page}>
             {renderPage(page, {

@@ -33,7 +33,7 @@ export function FindingCard({ finding, engagementTitle, onEdit, onDelete }: Find
             <Pill tone={severityTones[finding.severity]}>{finding.severity}</Pill>
             <Pill tone={statusTones[finding.status]}>{statusLabels[finding.status]}</Pill>
             <SmallButton onClick={onEdit}>Edit</SmallButton>
-            <ConfirmButton label={'\u2715'} confirmLabel="Delete?" onConfirm={onDelete} style={DENSE} />
+            <ConfirmButton label={'\u2715'} name="Delete finding" confirmLabel="Delete?" onConfirm={onDelete} style={DENSE} />
           </>
         }
       >

@@ -109,6 +109,7 @@ function RiskCard({ risk, responses, actions }: { risk: QualityRisk; responses: 
           <SmallButton onClick={() => setOpen({ editRisk: risk.id })}>Edit</SmallButton>
           <ConfirmButton
             label={'\u2715'}
+            name="Delete risk"
             confirmLabel={responses.length > 0 ? 'Delete + responses?' : 'Confirm?'}
             onConfirm={() => actions.deleteRisk(risk)}
             style={dense}
@@ -132,7 +133,13 @@ function RiskCard({ risk, responses, actions }: { risk: QualityRisk; responses: 
             </p>
             <div className="orv-card-tools">
               <SmallButton onClick={() => setOpen({ editResponse: response.id })}>Edit</SmallButton>
-              <ConfirmButton label={'\u2715'} confirmLabel="Confirm?" onConfirm={() => actions.deleteResponse(response)} style={dense} />
+              <ConfirmButton
+                label={'\u2715'}
+                name="Delete response"
+                confirmLabel="Confirm?"
+                onConfirm={() => actions.deleteResponse(response)}
+                style={dense}
+              />
             </div>
           </div>
         ),

@@ -33,7 +33,7 @@ export function CpeTable({ entries, onEdit, onDelete }: CpeTableProps) {
           </th>
           <th scope="col">Category</th>
           <th scope="col">
-            <span className="staff-visually-hidden">Actions</span>
+            <span className="orv-visually-hidden">Actions</span>
           </th>
         </tr>
       </thead>
@@ -51,7 +51,7 @@ export function CpeTable({ entries, onEdit, onDelete }: CpeTableProps) {
             </td>
             <td className="staff-cpe-actions">
               <SmallButton onClick={() => onEdit(entry)}>Edit</SmallButton>
-              <ConfirmButton label={'\u2715'} confirmLabel="Delete?" onConfirm={() => onDelete(entry)} style={DENSE} />
+              <ConfirmButton label={'\u2715'} name="Delete entry" confirmLabel="Delete?" onConfirm={() => onDelete(entry)} style={DENSE} />
             </td>
           </tr>
         ))}

@@ -1,0 +1,99 @@
+// The user paths a quality manager who works by keyboard takes: every step
+// with the keyboard alone, the focus always where the next key goes.
+import type { Page } from '@playwright/test';
+import { expect, test } from './fixtures';
+import { FindingsModel } from './models/findings-model';
+import { StaffModel } from './models/staff-model';
+import { hostClient } from './host-records';
+
+/** Presses Tab until the focused element is the control named `name`. */
+async function tabTo(page: Page, name: string): Promise<void> {
+  for (let presses = 0; presses < 120; presses++) {
+    await page.keyboard.press('Tab');
+    const focused = await page.evaluate(() => {
+      const element = document.activeElement as HTMLElement | null;
+      return element?.getAttribute('aria-label') ?? element?.textContent?.trim() ?? '';
+    });
+    if (focused === name) return;
+  }
+  throw new Error(`Tab never reached "${name}"`);
+}
+
+test.beforeEach(async ({ page }) => {
+  await page.clock.setFixedTime(new Date('2026-05-20T12:00:00'));
+  await page.emulateMedia({ colorScheme: 'light' });
+});
+
+test('adds a staff member and logs CPE by keyboard; Escape closes a form and the focus goes back', async ({ page, shell }) => {
+  const staff = new StaffModel(shell);
+  await shell.open();
+  await tabTo(page, 'Staff & CPE');
+  await page.keyboard.press('Enter');
+  await expect(shell.pageHeading).toHaveText('Staff & CPE');
+
+  // Escape closes the form, and the focus is back on the button that opened it.
+  await tabTo(page, '+ Add staff');
+  await page.keyboard.press('Enter');
+  await expect(staff.staffForm.getByLabel('Name')).toBeFocused();
+  await page.keyboard.press('Escape');
+  await expect(staff.staffForm).toHaveCount(0);
+  await expect(staff.addButton).toBeFocused();
+
+  await page.keyboard.press('Enter');
+  await expect(staff.staffForm.getByLabel('Name')).toBeFocused();
+  await page.keyboard.type('Dana Whitcombe');
+  await staff.staffForm.getByLabel('Email').focus();
+  await page.keyboard.type('dana@calder.example');
+  await page.keyboard.press('Enter');
+  await expect(staff.staffForm).toHaveCount(0);
+  await expect(staff.card('Dana Whitcombe')).toHaveCount(1);
+
+  await tabTo(page, '+ Log CPE');
+  await page.keyboard.press('Enter');
+  const date = staff.cpeForm.getByLabel('Date');
+  await expect(date).toBeFocused();
+  await page.keyboard.type('03022026');
+  await expect(date).toHaveValue('2026-03-02');
+  // Tab walks the date's month, day and year first, then on to Hours.
+  const hours = staff.cpeForm.getByLabel('Hours');
+  for (let presses = 0; presses < 4 && !(await hours.evaluate((field) => field === document.activeElement)); presses++) {
+    await page.keyboard.press('Tab');
+  }
+  await expect(hours).toBeFocused();
+  await page.keyboard.type('8');
+  await staff.cpeForm.getByLabel('Topic').focus();
+  await page.keyboard.type('Yellow Book update');
+  await page.keyboard.press('Enter');
+  await expect(staff.cpeForm).toHaveCount(0);
+  await expect(staff.entryRow('Yellow Book update')).toHaveCount(1);
+  await expect(staff.detailAction('+ Log CPE')).toBeFocused();
+});
+
+test('adds a finding and deletes it with the two-step delete, by keyboard', async ({ page, shell, devhost }) => {
+  await hostClient(devhost).createEngagement({ title: 'Cash Handling', category: 'FinancialAudit', year: 2026 });
+  const findings = new FindingsModel(shell);
+  await shell.open();
+  await tabTo(page, 'Findings');
+  await page.keyboard.press('Enter');
+  await expect(shell.pageHeading).toHaveText('Findings');
+
+  await tabTo(page, '+ Add finding');
+  await page.keyboard.press('Enter');
+  await expect(findings.addForm.getByLabel('Engagement')).toBeFocused();
+  await page.keyboard.press('Tab');
+  await expect(findings.addForm.getByLabel('Title')).toBeFocused();
+  await page.keyboard.type('Unreconciled deposits');
+  await page.keyboard.press('Enter');
+  await expect(findings.addForm).toHaveCount(0);
+  await expect(findings.card('F-001')).toHaveCount(1);
+
+  // The first Enter arms the delete, Escape takes it back; Enter twice deletes.
+  await tabTo(page, 'Delete finding');
+  await page.keyboard.press('Enter');
+  await expect(findings.card('F-001').getByRole('button', { name: 'Delete?' })).toBeFocused();
+  await page.keyboard.press('Escape');
+  await expect(findings.card('F-001').getByRole('button', { name: 'Delete finding' })).toBeFocused();
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  await expect(findings.cards).toHaveCount(0);
+});
