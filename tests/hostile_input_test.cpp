@@ -147,12 +147,8 @@ protected:
         EXPECT_EQ(json::parse(result->body), json::parse(R"({"ok":[{"one":1}]})")) << after;
     }
 
-    TempDir temp_;
-    DevHostProcess host_{temp_ / "data"};
-};
-
-TEST_F(HostileInputTest, EveryCaseIsRefusedOrAnsweredAndTheChannelServesOn) {
-    for (const Case& c : hostile_cases()) {
+    // The case is answered or refused as it says, the host lives, and the channel serves on.
+    void expect_outcome(const Case& c) {
         const json reply = post(c.body);
         ASSERT_TRUE(host_.running()) << "the host ended on: " << c.name;
         if (c.error.empty()) {
@@ -164,6 +160,13 @@ TEST_F(HostileInputTest, EveryCaseIsRefusedOrAnsweredAndTheChannelServesOn) {
         }
         expect_channel_still_serves(c.name);
     }
+
+    TempDir temp_;
+    DevHostProcess host_{temp_ / "data"};
+};
+
+TEST_F(HostileInputTest, EveryCaseIsRefusedOrAnsweredAndTheChannelServesOn) {
+    for (const Case& c : hostile_cases()) ASSERT_NO_FATAL_FAILURE(expect_outcome(c));
     // Nothing the refused addresses named reached the opener.
     httplib::Client client("127.0.0.1", host_.port);
     auto opened = client.Get("/test/opened", {{"Authorization", "Bearer " + host_.token}});
@@ -210,17 +213,7 @@ TEST_F(HostileInputTest, SqlReachingPastTheDatabaseOrChangingItsSettingsIsRefuse
         {"a table's columns", select_body("SELECT name FROM pragma_table_info('app_setting')"), ""},
         {"the schema's version, read", select_body("PRAGMA user_version"), ""},
     };
-    for (const Case& c : cases) {
-        const json reply = post(c.body);
-        ASSERT_TRUE(host_.running()) << "the host ended on: " << c.name;
-        if (c.error.empty()) {
-            EXPECT_TRUE(reply.contains("ok")) << c.name << ": " << reply.dump().substr(0, 300);
-        } else {
-            ASSERT_TRUE(reply.contains("error")) << c.name << ": " << reply.dump().substr(0, 300);
-            EXPECT_NE(reply["error"].get<std::string>().find(c.error), std::string::npos) << c.name << ": " << reply["error"];
-        }
-        expect_channel_still_serves(c.name);
-    }
+    for (const Case& c : cases) ASSERT_NO_FATAL_FAILURE(expect_outcome(c));
     EXPECT_FALSE(std::filesystem::exists(temp_ / "outside" / "copy.db"));
     EXPECT_EQ(post(select_body("SELECT count(*) AS n FROM pragma_database_list WHERE name NOT IN ('main', 'temp')")),
               json::parse(R"({"ok":[{"n":0}]})"));
