@@ -5,6 +5,7 @@ import { cpeCategories, type CpeCategory } from '../../client/conventions/value-
 import type { DataClient } from '../../client/data-client';
 import type { Staff } from '../../client/records/staff';
 import { readCsv } from './csv-reader';
+import { unguardedCell } from './csv-writer';
 
 export interface SkippedRow {
   line: number;
@@ -39,7 +40,9 @@ export function importCategory(cell: string): CpeCategory | null {
 }
 
 export async function importCpe(client: DataClient, staff: readonly Staff[], text: string): Promise<ImportResult> {
-  const records = readCsv(text.replace(/^\uFEFF/, '')).filter((record) => record.some((cell) => cell.trim() !== ''));
+  const records = readCsv(text.replace(/^\uFEFF/, ''))
+    .map((record) => record.map(unguardedCell))
+    .filter((record) => record.some((cell) => cell.trim() !== ''));
   if (records.length < 2) return { imported: 0, skipped: [{ line: 1, reason: NO_DATA }] };
 
   const header = records[0]!.map((cell) => cell.trim().toLowerCase());

@@ -6,10 +6,28 @@ export type CsvCell = string | number | null | undefined;
 
 const NEEDS_QUOTES = /[",\r\n]/;
 
+/**
+ * Text a spreadsheet would take for a formula: a cell beginning with =, +,
+ * -, @, a tab or a carriage return (also behind apostrophes, so that the
+ * guard below can be undone exactly).
+ */
+const FORMULA_START = /^'*[=+\-@\t\r]/;
+
+/**
+ * One cell as it goes into the file. Text that a spreadsheet would run as a
+ * formula gets a leading apostrophe inside a quoted cell, which spreadsheets
+ * show as text; numbers and every other text are written exactly as before.
+ */
 export function csvCell(value: CsvCell): string {
   if (value === null || value === undefined) return '';
   const text = String(value);
+  if (typeof value === 'string' && FORMULA_START.test(text)) return `"'${text.replace(/"/g, '""')}"`;
   return NEEDS_QUOTES.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
+}
+
+/** A cell read back as the text its writer meant: the formula guard taken off. */
+export function unguardedCell(cell: string): string {
+  return cell.startsWith("'") && FORMULA_START.test(cell.slice(1)) ? cell.slice(1) : cell;
 }
 
 export function writeCsv(records: readonly (readonly CsvCell[])[]): string {
