@@ -13,6 +13,8 @@ export default defineConfig({
   testIgnore: [],
   outputDir: join(tmpdir(), 'tessary-e2e-windows-results'),
   workers: 1,
+  // Wine now and then ends a program before it starts; such a test runs once more.
+  retries: 1,
   timeout: 120_000,
   expect: { timeout: 15_000 },
 });
