@@ -96,9 +96,10 @@ TEST_F(CommandRouterTest, EverythingElseIsRefused) {
 }
 
 TEST_F(CommandRouterTest, OpenUrlOnlyOpensTheFourAllowedSchemes) {
+    // A scheme with nothing after it names nothing to open.
     for (const std::string url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.org/", "data:text/html,x",
-                                  "tessary://app/index.html", "https:", "http://exa mple.org", "https://a\nb",
-                                  "  https://example.org", "example.org"}) {
+                                  "tessary://app/index.html", "https:", "https://", "HTTP://", "mailto:",
+                                  "http://exa mple.org", "https://a\nb", "  https://example.org", "example.org"}) {
         const host::CommandOutcome outcome = run("plugin:opener|open_url", {{"url", url}});
         EXPECT_FALSE(outcome.ok) << url;
         EXPECT_EQ(outcome.payload.find('\n'), std::string::npos);

@@ -62,6 +62,24 @@ describe('CPE import', () => {
     expect(bob.map((e) => [e.topic, e.notes])).toEqual([['Ethics', 'two, with "quotes"']]);
   });
 
+  it('takes exactly 0.25 and exactly 24 hours, and an address written in any case', async () => {
+    const file = [
+      'Date,Topic,Hours,Category,Email',
+      '2025-05-01,Quarter hour,0.25,General,BOB@COUNTY.GOV',
+      '2025-05-02,Whole day,24,General,Bob@County.Gov',
+      '2025-05-03,Just under,0.24,General,bob@county.gov',
+      '2025-05-04,Just over,24.01,General,bob@county.gov',
+    ].join('\n');
+    const result = await importCpe(client, staff, file);
+    expect(result.skipped).toEqual([
+      { line: 4, reason: 'hours "0.24" must be between 0.25 and 24' },
+      { line: 5, reason: 'hours "24.01" must be between 0.25 and 24' },
+    ]);
+    expect(result.imported).toBe(2);
+    const bob = await client.listCpeEvents(person('Bob Smith').id);
+    expect(bob.map((e) => [e.topic, e.minutes])).toEqual(expect.arrayContaining([['Quarter hour', 15], ['Whole day', 1440]]));
+  });
+
   it.each([
     ['only a header', 'Date,Topic,Hours,Category,Email', 'no data rows found (need a header row plus at least one entry)'],
     ['an empty file', '', 'no data rows found (need a header row plus at least one entry)'],
