@@ -2,37 +2,8 @@
 // checks them, with a small shop's records, in both themes.
 import AxeBuilder from '@axe-core/playwright';
 import type { Page } from '@playwright/test';
-import type { RunningDevhost } from '../ui/tests/devhost';
 import { expect, test } from './fixtures';
-import { day, hostClient } from './host-records';
-
-const PAGES = [
-  'Home',
-  'Engagements',
-  'Independence & Objectivity',
-  'Findings',
-  'Risk Assessment',
-  'QM Policies',
-  'Quality Plan',
-  'Audit Committee',
-  'Staff & CPE',
-  'Monitoring',
-  'Annual Evaluation',
-  'Peer Review Packet',
-  'User Guide',
-  'Settings',
-] as const;
-
-async function seedShop(devhost: RunningDevhost): Promise<void> {
-  const client = hostClient(devhost);
-  const dana = await client.createStaff({ displayName: 'Dana Whitcombe', email: 'dana@calder.example', roles: ['CAE'] });
-  const priya = await client.createStaff({ displayName: 'Priya Natarajan', email: 'priya@calder.example', roles: ['Staff'] });
-  await client.createCpeEvent(dana.id, { eventDate: day('2026-02-10'), topic: 'Yellow Book 2024', minutes: 480, category: 'Government' });
-  await client.createCpeEvent(priya.id, { eventDate: day('2025-10-02'), topic: 'Data analytics', minutes: 240, category: 'General' });
-  const cash = await client.createEngagement({ title: 'Cash Handling', category: 'FinancialAudit', year: 2026 });
-  await client.createEngagement({ title: 'Fleet Fuel Cards', category: 'PerformanceAudit', year: 2026 });
-  await client.createFinding({ engagementId: cash.id, title: 'Unreconciled deposits', severity: 'High', identifiedAt: day('2026-03-01') });
-}
+import { EVERY_PAGE, seedSmallShop } from './small-shop';
 
 /** The rule, its impact and the first few elements of each violation, for a readable failure. */
 async function violations(page: Page, where: string): Promise<string[]> {
@@ -49,13 +20,13 @@ async function violations(page: Page, where: string): Promise<string[]> {
 for (const theme of ['light', 'dark'] as const) {
   test(`every page in the ${theme} theme meets WCAG 2.1 AA as axe checks it`, async ({ page, devhost, shell }) => {
     test.setTimeout(120_000);
-    await seedShop(devhost);
+    await seedSmallShop(devhost);
     await page.clock.setFixedTime(new Date('2026-05-20T12:00:00'));
     await page.emulateMedia({ colorScheme: theme });
     await shell.open();
     await expect(shell.root).toHaveAttribute('data-theme', theme);
     const found: string[] = [];
-    for (const label of PAGES) {
+    for (const label of EVERY_PAGE) {
       await shell.goTo(label);
       await expect(shell.currentEntry).toHaveText(label);
       await expect(page.getByText('Loading…', { exact: true })).toHaveCount(0);
@@ -74,7 +45,7 @@ for (const theme of ['light', 'dark'] as const) {
 
 // Paper is always printed in the light colours; its text must read there too.
 test('the printed packet and the pages that print meet the contrast rule in print media', async ({ page, devhost, shell }) => {
-  await seedShop(devhost);
+  await seedSmallShop(devhost);
   await page.clock.setFixedTime(new Date('2026-05-20T12:00:00'));
   await page.emulateMedia({ colorScheme: 'dark' });
   await shell.open();

@@ -40,6 +40,9 @@ export class ShellModel {
   }
 
   async goTo(label: string): Promise<void> {
+    // In a narrow window the list is folded behind its button.
+    const unfold = this.navigation.getByRole('button', { name: /^Pages: /, expanded: false });
+    if (await unfold.isVisible()) await unfold.click();
     await this.navEntry(label).click();
   }
 

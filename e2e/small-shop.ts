@@ -1,0 +1,33 @@
+// A small, realistic shop for checks that walk every page.
+import type { RunningDevhost } from '../ui/tests/devhost';
+import { day, hostClient } from './host-records';
+
+/** Every page, by its navigation label. */
+export const EVERY_PAGE = [
+  'Home',
+  'Engagements',
+  'Independence & Objectivity',
+  'Findings',
+  'Risk Assessment',
+  'QM Policies',
+  'Quality Plan',
+  'Audit Committee',
+  'Staff & CPE',
+  'Monitoring',
+  'Annual Evaluation',
+  'Peer Review Packet',
+  'User Guide',
+  'Settings',
+] as const;
+
+export async function seedSmallShop(devhost: RunningDevhost): Promise<void> {
+  const client = hostClient(devhost);
+  const dana = await client.createStaff({ displayName: 'Dana Whitcombe', email: 'dana@calder.example', roles: ['CAE'] });
+  const priya = await client.createStaff({ displayName: 'Priya Natarajan', email: 'priya@calder.example', roles: ['Staff'] });
+  await client.createCpeEvent(dana.id, { eventDate: day('2026-02-10'), topic: 'Yellow Book 2024', minutes: 480, category: 'Government' });
+  await client.createCpeEvent(priya.id, { eventDate: day('2025-10-02'), topic: 'Data analytics', minutes: 240, category: 'General' });
+  const cash = await client.createEngagement({ title: 'Cash Handling', category: 'FinancialAudit', year: 2026 });
+  await client.createEngagement({ title: 'Fleet Fuel Cards', category: 'PerformanceAudit', year: 2026 });
+  await client.createFinding({ engagementId: cash.id, title: 'Unreconciled deposits', severity: 'High', identifiedAt: day('2026-03-01') });
+}
+
