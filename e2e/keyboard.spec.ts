@@ -2,7 +2,9 @@
 // with the keyboard alone, the focus always where the next key goes.
 import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures';
+import { EvaluationModel } from './models/evaluation-model';
 import { FindingsModel } from './models/findings-model';
+import { IndependenceModel } from './models/independence-model';
 import { StaffModel } from './models/staff-model';
 import { hostClient } from './host-records';
 
@@ -96,4 +98,57 @@ test('adds a finding and deletes it with the two-step delete, by keyboard', asyn
   await page.keyboard.press('Enter');
   await page.keyboard.press('Enter');
   await expect(findings.cards).toHaveCount(0);
+});
+
+test('records an independence affirmation by keyboard', async ({ page, shell, devhost }) => {
+  await hostClient(devhost).createStaff({ displayName: 'Ann Auditor', email: 'ann@county.gov', roles: ['Staff'] });
+  const independence = new IndependenceModel(shell);
+  await shell.open();
+  await tabTo(page, 'Independence & Objectivity');
+  await page.keyboard.press('Enter');
+  await expect(shell.pageHeading).toContainText('Independence & Objectivity');
+
+  await tabTo(page, '+ Record');
+  await page.keyboard.press('Enter');
+  const received = independence.affirmationForm.getByLabel('Date received');
+  await expect(received).toBeFocused();
+  await page.keyboard.type('03022026');
+  await expect(received).toHaveValue('2026-03-02');
+  await tabTo(page, 'Save');
+  await page.keyboard.press('Enter');
+  await expect(independence.affirmationForm).toHaveCount(0);
+  await expect(independence.affirmationRow('Ann Auditor')).toContainText('Received Mar 2, 2026');
+});
+
+test('starts an evaluation, concludes and signs it by keyboard', async ({ page, shell }) => {
+  const evaluation = new EvaluationModel(shell);
+  await shell.open();
+  await tabTo(page, 'Annual Evaluation');
+  await page.keyboard.press('Enter');
+  await tabTo(page, 'Start evaluation for FY2026');
+  await page.keyboard.press('Enter');
+  await expect(evaluation.signing).toBeVisible();
+
+  // The conclusion is a radio group: Tab enters it, the arrow keys choose.
+  const conclusions = evaluation.signing.getByRole('radio');
+  await conclusions.first().focus();
+  await page.keyboard.press('ArrowDown');
+  await expect(conclusions.nth(1)).toBeChecked();
+  await evaluation.signing.getByRole('textbox', { name: 'Basis for the conclusion' }).focus();
+  await page.keyboard.type('Inspection of two engagements.');
+  await page.keyboard.press('Tab');
+  await expect(evaluation.signing.getByRole('textbox', { name: 'Signed by' })).toBeFocused();
+  await page.keyboard.type('Dana Reyes');
+  await page.keyboard.press('Tab');
+  await expect(evaluation.signing.getByRole('textbox', { name: 'Title' })).toBeFocused();
+  await page.keyboard.type('Chief Auditor');
+  await page.keyboard.press('Tab');
+  await expect(evaluation.understood).toBeFocused();
+  await page.keyboard.press('Space');
+  await expect(evaluation.understood).toBeChecked();
+  await page.keyboard.press('Tab');
+  await expect(evaluation.signButton).toBeFocused();
+  await page.keyboard.press('Enter');
+  await expect(evaluation.report).toContainText('Dana Reyes');
+  await expect(evaluation.report).toContainText('Chief Auditor');
 });

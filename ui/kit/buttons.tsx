@@ -74,12 +74,13 @@ function openerOf(form: HTMLElement): { button: HTMLElement; text: string } | nu
 /**
  * A form opened by a button on the page takes the focus (its first field,
  * which also brings it into view) and gives it back to that button when it
- * closes; Escape closes it as Cancel does. Every form ends in FormButtons,
- * so every form behaves so. A page often hides the button while its form is
+ * closes; Escape closes it as Cancel does. FormButtons and SaveLinkButtons
+ * bring it along; a form with buttons of its own calls it with a ref to an
+ * element inside the form. A page often hides the button while its form is
  * open and draws it again afterwards: the focus then goes to the button of
  * the same text.
  */
-function useFormKeyboard(inside: RefObject<HTMLElement | null>, onCancel: () => void, saving: boolean): void {
+export function useFormKeyboard(inside: RefObject<HTMLElement | null>, onCancel: () => void, saving: boolean): void {
   const latest = useRef({ onCancel, saving });
   latest.current = { onCancel, saving };
   useEffect(() => {

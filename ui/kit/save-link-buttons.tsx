@@ -1,4 +1,5 @@
-import { PrimaryButton, TextLinkButton } from './buttons';
+import { useRef } from 'react';
+import { PrimaryButton, TextLinkButton, useFormKeyboard } from './buttons';
 import './kit.css';
 import './save-link-buttons.css';
 
@@ -13,8 +14,10 @@ export interface SaveLinkButtonsProps {
 
 /** A short inline form's footer: the primary "Save" and a link-style "Cancel". */
 export function SaveLinkButtons({ saving, error, onCancel, onSave }: SaveLinkButtonsProps) {
+  const footer = useRef<HTMLDivElement>(null);
+  useFormKeyboard(footer, onCancel, saving);
   return (
-    <div className="orv-form-footer">
+    <div className="orv-form-footer" ref={footer}>
       {error ? (
         <p className="orv-form-error" role="alert">
           {error}

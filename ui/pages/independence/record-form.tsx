@@ -1,6 +1,7 @@
 // The small form under a row that records when a signed paper came in: the
 // affirmations card and the team card use it alike.
-import { PrimaryButton, TextLinkButton } from '../../kit/buttons';
+import { useRef } from 'react';
+import { PrimaryButton, TextLinkButton, useFormKeyboard } from '../../kit/buttons';
 import { Field } from '../../kit/cards';
 import { DateInput } from '../../kit/date-input';
 
@@ -27,6 +28,8 @@ export interface RecordFormProps {
 }
 
 export function RecordForm(props: RecordFormProps) {
+  const buttons = useRef<HTMLDivElement>(null);
+  useFormKeyboard(buttons, props.onCancel, props.busy);
   return (
     <form
       className="indep-record-form"
@@ -46,7 +49,7 @@ export function RecordForm(props: RecordFormProps) {
       <Field label="Note (optional)" className="indep-record-note">
         <input type="text" value={props.note} placeholder={props.notePlaceholder} onChange={(event) => props.onNote(event.target.value)} />
       </Field>
-      <div className="indep-record-buttons">
+      <div className="indep-record-buttons" ref={buttons}>
         <TextLinkButton disabled={props.busy} onClick={props.onCancel}>
           Cancel
         </TextLinkButton>

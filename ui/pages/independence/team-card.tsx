@@ -1,10 +1,10 @@
 // One GAGAS engagement's team and each member's signed statement.
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { todayText } from '../../client/conventions/dates';
 import type { DataClient } from '../../client/data-client';
 import type { Engagement, EngagementStaffing } from '../../client/records/engagements';
 import type { Staff } from '../../client/records/staff';
-import { DashedButton, PrimaryButton, TextLinkButton } from '../../kit/buttons';
+import { DashedButton, PrimaryButton, TextLinkButton, useFormKeyboard } from '../../kit/buttons';
 import { CardHead, Field } from '../../kit/cards';
 import { ConfirmButton } from '../../kit/confirm-button';
 import { requiredDay } from '../../kit/date-input';
@@ -169,16 +169,25 @@ export function TeamCard({ client, engagement, team, staff, blankShown, onToggle
           <Field label="Role (optional)" className="indep-assign-role">
             <input type="text" value={role} placeholder="e.g., Lead" onChange={(event) => setRole(event.target.value)} />
           </Field>
-          <div className="indep-record-buttons">
-            <TextLinkButton disabled={busy} onClick={closeAssign}>
-              Cancel
-            </TextLinkButton>
-            <PrimaryButton type="submit" disabled={busy}>
-              {writes.running === 'assign' ? 'Adding\u2026' : 'Add'}
-            </PrimaryButton>
-          </div>
+          <AssignButtons busy={busy} adding={writes.running === 'assign'} onCancel={closeAssign} />
         </form>
       )}
     </section>
+  );
+}
+
+/** The assign form's buttons; mounting with the form, they give it the kit's keyboard. */
+function AssignButtons({ busy, adding, onCancel }: { busy: boolean; adding: boolean; onCancel: () => void }) {
+  const buttons = useRef<HTMLDivElement>(null);
+  useFormKeyboard(buttons, onCancel, busy);
+  return (
+    <div className="indep-record-buttons" ref={buttons}>
+      <TextLinkButton disabled={busy} onClick={onCancel}>
+        Cancel
+      </TextLinkButton>
+      <PrimaryButton type="submit" disabled={busy}>
+        {adding ? 'Adding\u2026' : 'Add'}
+      </PrimaryButton>
+    </div>
   );
 }
