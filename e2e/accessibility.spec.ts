@@ -60,3 +60,44 @@ test('the printed packet and the pages that print meet the contrast rule in prin
   }
   expect(found).toEqual([]);
 });
+
+/** The contrast of an element's edge (after its opacity) against what it sits on. */
+async function edgeContrast(page: Page, selector: string): Promise<number> {
+  return page.locator(selector).first().evaluate((element) => {
+    const rgb = (text: string) => (text.match(/[\d.]+/g) ?? []).map(Number);
+    const behind = (start: Element | null): number[] => {
+      for (let node = start; node; node = node.parentElement) {
+        const [r, g, b, a = 1] = rgb(getComputedStyle(node).backgroundColor);
+        if (a > 0) return [r, g, b];
+      }
+      return [255, 255, 255];
+    };
+    const under = behind(element.parentElement);
+    const style = getComputedStyle(element);
+    const opacity = Number(style.opacity);
+    const edge = rgb(style.borderTopColor).slice(0, 3).map((value, i) => value * opacity + under[i] * (1 - opacity));
+    const luminance = (colour: number[]) => {
+      const [r, g, b] = colour.map((value) => {
+        const c = value / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const [light, dark] = [luminance(edge), luminance(under)].sort((x, y) => y - x);
+    return (light + 0.05) / (dark + 0.05);
+  });
+}
+
+test('in the dark theme a chosen filter chip and an unavailable sign button still show their shape', async ({ page, shell }) => {
+  await page.clock.setFixedTime(new Date('2026-05-20T12:00:00'));
+  await page.emulateMedia({ colorScheme: 'dark' });
+  await shell.open();
+  await shell.goTo('Monitoring');
+  await expect(page.getByRole('button', { name: 'All', pressed: true })).toBeVisible();
+  expect(await edgeContrast(page, '.monitoring-chip-chosen')).toBeGreaterThanOrEqual(3);
+  await shell.goTo('Annual Evaluation');
+  await page.getByRole('button', { name: 'Start evaluation for FY2026' }).click();
+  await expect(page.getByRole('button', { name: 'Sign & lock evaluation' })).toBeDisabled();
+  // Unavailable controls are exempt from the 3:1 rule; 2:1 keeps the button findable.
+  expect(await edgeContrast(page, '.orv-button-primary:disabled')).toBeGreaterThanOrEqual(2);
+});
