@@ -7,6 +7,7 @@ import { FindingsModel } from './models/findings-model';
 import { IndependenceModel } from './models/independence-model';
 import { StaffModel } from './models/staff-model';
 import { hostClient } from './host-records';
+import { EVERY_PAGE, seedSmallShop } from './small-shop';
 
 /** Presses Tab until the focused element is the control named `name`. */
 async function tabTo(page: Page, name: string): Promise<void> {
@@ -151,4 +152,32 @@ test('starts an evaluation, concludes and signs it by keyboard', async ({ page, 
   await page.keyboard.press('Enter');
   await expect(evaluation.report).toContainText('Dana Reyes');
   await expect(evaluation.report).toContainText('Chief Auditor');
+});
+
+test('every stop of the Tab key on every page shows where the focus is', async ({ page, shell, devhost }) => {
+  test.setTimeout(120_000);
+  await seedSmallShop(devhost);
+  await shell.open();
+  const unmarked: string[] = [];
+  for (const label of EVERY_PAGE) {
+    await shell.goTo(label);
+    await expect(page.getByText('Loading…', { exact: true })).toHaveCount(0);
+    await page.getByRole('main').focus();
+    for (let presses = 0; presses < 40; presses++) {
+      await page.keyboard.press('Tab');
+      const stop = await page.evaluate(() => {
+        const element = document.activeElement as HTMLElement | null;
+        if (!element || !element.closest('main')) return null;
+        const style = getComputedStyle(element);
+        const marked = style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
+        const type = element.getAttribute('type');
+        const text = (element.getAttribute('aria-label') ?? element.textContent ?? '').trim().slice(0, 30);
+        return { marked, name: `${element.tagName.toLowerCase()}${type ? `[${type}]` : ''} "${text}"` };
+      });
+      // Past the page's last control the focus leaves the main area.
+      if (stop === null) break;
+      if (!stop.marked) unmarked.push(`${label}: ${stop.name}`);
+    }
+  }
+  expect(unmarked).toEqual([]);
 });
