@@ -67,7 +67,7 @@ async function edgeContrast(page: Page, selector: string): Promise<number> {
     const rgb = (text: string) => (text.match(/[\d.]+/g) ?? []).map(Number);
     const behind = (start: Element | null): number[] => {
       for (let node = start; node; node = node.parentElement) {
-        const [r, g, b, a = 1] = rgb(getComputedStyle(node).backgroundColor);
+        const [r = 0, g = 0, b = 0, a = 1] = rgb(getComputedStyle(node).backgroundColor);
         if (a > 0) return [r, g, b];
       }
       return [255, 255, 255];
@@ -75,7 +75,9 @@ async function edgeContrast(page: Page, selector: string): Promise<number> {
     const under = behind(element.parentElement);
     const style = getComputedStyle(element);
     const opacity = Number(style.opacity);
-    const edge = rgb(style.borderTopColor).slice(0, 3).map((value, i) => value * opacity + under[i] * (1 - opacity));
+    const edge = rgb(style.borderTopColor)
+      .slice(0, 3)
+      .map((value, i) => value * opacity + (under[i] ?? 0) * (1 - opacity));
     const luminance = (colour: number[]) => {
       const [r, g, b] = colour.map((value) => {
         const c = value / 255;
