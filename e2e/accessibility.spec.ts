@@ -79,14 +79,14 @@ async function edgeContrast(page: Page, selector: string): Promise<number> {
       .slice(0, 3)
       .map((value, i) => value * opacity + (under[i] ?? 0) * (1 - opacity));
     const luminance = (colour: number[]) => {
-      const [r, g, b] = colour.map((value) => {
+      const [r = 0, g = 0, b = 0] = colour.map((value) => {
         const c = value / 255;
         return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
       });
       return 0.2126 * r + 0.7152 * g + 0.0722 * b;
     };
-    const [light, dark] = [luminance(edge), luminance(under)].sort((x, y) => y - x);
-    return (light + 0.05) / (dark + 0.05);
+    const [one, other] = [luminance(edge), luminance(under)];
+    return (Math.max(one, other) + 0.05) / (Math.min(one, other) + 0.05);
   });
 }
 
