@@ -92,7 +92,7 @@ test('the roster: members added, checked, edited in place and removed', async ({
   // Edited in place; an end before the start is accepted.
   await committee.member('Aaron Bell').getByRole('button', { name: 'Edit', exact: true }).click();
   const edit = committee.form('Edit member');
-  await expect(edit.getByLabel('Term end (optional)')).toHaveValue('2027-06-30');
+  await expect(edit.getByLabel('Term end (optional)')).toHaveValue('06/30/2027');
   await committee.fillMember(edit, { termStart: '2028-01-01', role: 'Vice chair' });
   await edit.getByRole('button', { name: 'Save', exact: true }).click();
   await expect(edit).toHaveCount(0);
@@ -125,7 +125,7 @@ test('the communications log follows the header year, newest first', async ({ de
   // The form's defaults and checks.
   await committee.log.getByRole('button', { name: '+ Record communication' }).click();
   const form = committee.form('Record communication');
-  await expect(form.getByLabel('Date', { exact: true })).toHaveValue('2026-05-20');
+  await expect(form.getByLabel('Date', { exact: true })).toHaveValue('05/20/2026');
   await expect(form.getByLabel('Type')).toHaveValue('Engagement results');
   await expect(form.getByLabel('Type').locator('option')).toHaveText([
     'Audit plan', 'Engagement results', 'QM evaluation', 'Peer review results', 'Independence matter', 'Other',
@@ -171,7 +171,7 @@ test('the communications log follows the header year, newest first', async ({ de
   // Editing a date into another year moves it out of the log shown.
   await committee.comm('Parks audit results').getByRole('button', { name: 'Edit', exact: true }).click();
   const edit = committee.form('Edit communication');
-  await expect(edit.getByLabel('Date', { exact: true })).toHaveValue('2026-05-20');
+  await expect(edit.getByLabel('Date', { exact: true })).toHaveValue('05/20/2026');
   await committee.fillComm(edit, { date: '2025-11-03' });
   await edit.getByRole('button', { name: 'Save', exact: true }).click();
   await expect(committee.comms).toHaveCount(2);

@@ -58,7 +58,7 @@ test.describe('raising findings', () => {
     await expect(form.getByLabel('Engagement')).toHaveValue(/.+/);
     await expect(form.getByLabel('Severity')).toHaveValue('Medium');
     await expect(form.getByLabel('Category')).toHaveValue('\u2014');
-    await expect(form.getByLabel('Identified')).toHaveValue('2026-05-20');
+    await expect(form.getByLabel('Identified')).toHaveValue('05/20/2026');
     await expect(form.getByLabel('Status')).toHaveCount(0);
     const labels = form.locator('textarea').locator('xpath=..').locator('.orv-field-label');
     await expect(labels).toHaveText(['Condition', 'Criteria', 'Cause', 'Effect', 'Recommendation', 'Management response']);

@@ -307,7 +307,7 @@ test.describe('affirmations', () => {
 
     await view.affirmationRow('Ann Auditor').getByRole('button', { name: '+ Record' }).click();
     await expect(view.affirmationRow('Ann Auditor').getByRole('button', { name: '+ Record' })).toHaveCount(0);
-    await expect(view.affirmationForm.getByLabel('Date received')).toHaveValue('2026-05-20');
+    await expect(view.affirmationForm.getByLabel('Date received')).toHaveValue('05/20/2026');
     await expect(view.affirmationForm.getByLabel('Note (optional)')).toHaveAttribute(
       'placeholder',
       'e.g., signed form in personnel file',
@@ -329,7 +329,7 @@ test.describe('affirmations', () => {
     // Recorded elsewhere while the form was open: refused with the client's message.
     await view.affirmationRow('Bob Reviewer').getByRole('button', { name: '+ Record' }).click();
     // The date stays as chosen; the note starts empty.
-    await expect(view.affirmationForm.getByLabel('Date received')).toHaveValue('2026-03-02');
+    await expect(view.affirmationForm.getByLabel('Date received')).toHaveValue('03/02/2026');
     await expect(view.affirmationForm.getByLabel('Note (optional)')).toHaveValue('');
     await hostClient(devhost).recordIndependenceAffirmation({
       staffId: staff['Bob Reviewer']!,
@@ -416,7 +416,7 @@ test.describe('teams', () => {
 
     await view.teamRow(PAYROLL, 'Ann Auditor').getByRole('button', { name: '+ Record statement' }).click();
     const statement = view.statementForm(PAYROLL);
-    await expect(statement.getByLabel('Date signed')).toHaveValue('2026-05-20');
+    await expect(statement.getByLabel('Date signed')).toHaveValue('05/20/2026');
     await view.fillRecordForm(statement, { date: '' });
     await expect(team.getByRole('alert')).toHaveText('Couldn\u2019t record the statement: enter a date');
     const signed = () =>

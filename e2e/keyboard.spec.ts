@@ -56,12 +56,10 @@ test('adds a staff member and logs CPE by keyboard; Escape closes a form and the
   const date = staff.cpeForm.getByLabel('Date');
   await expect(date).toBeFocused();
   await page.keyboard.type('03022026');
-  await expect(date).toHaveValue('2026-03-02');
-  // Tab walks the date's month, day and year first, then on to Hours.
+  await page.keyboard.press('Tab');
+  // Typed in one go, shown as a date once the field is left.
+  await expect(date).toHaveValue('03/02/2026');
   const hours = staff.cpeForm.getByLabel('Hours');
-  for (let presses = 0; presses < 4 && !(await hours.evaluate((field) => field === document.activeElement)); presses++) {
-    await page.keyboard.press('Tab');
-  }
   await expect(hours).toBeFocused();
   await page.keyboard.type('8');
   await staff.cpeForm.getByLabel('Topic').focus();
@@ -113,8 +111,8 @@ test('records an independence affirmation by keyboard', async ({ page, shell, de
   await page.keyboard.press('Enter');
   const received = independence.affirmationForm.getByLabel('Date received');
   await expect(received).toBeFocused();
-  await page.keyboard.type('03022026');
-  await expect(received).toHaveValue('2026-03-02');
+  await page.keyboard.type('3/2/2026');
+  await expect(received).toHaveValue('3/2/2026');
   await tabTo(page, 'Save');
   await page.keyboard.press('Enter');
   await expect(independence.affirmationForm).toHaveCount(0);

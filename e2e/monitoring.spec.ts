@@ -55,7 +55,7 @@ test.describe('peer reviews', () => {
 
     await monitoring.reviews.getByRole('button', { name: '+ Record a peer review' }).click();
     const form = monitoring.form('Record a peer review');
-    await expect(form.getByLabel('Review date')).toHaveValue('2026-05-20');
+    await expect(form.getByLabel('Review date')).toHaveValue('05/20/2026');
     await form.getByRole('button', { name: 'Save review' }).click();
     await expect(form.getByRole('alert')).toHaveText('Name the organization that performed the review.');
     await form.getByLabel('Reviewing organization').fill('  ALGA Peer Review Program ');

@@ -143,7 +143,7 @@ test.describe('the year plan', () => {
     // The date starts on today; an emptied date is refused on the page's error line.
     await plan.card(EVAL).getByRole('button', { name: 'Mark done', exact: true }).click();
     const form = plan.card(EVAL).getByRole('form', { name: 'Record completion' });
-    await expect(form.getByLabel('Date performed')).toHaveValue('2026-02-01');
+    await expect(form.getByLabel('Date performed')).toHaveValue('02/01/2026');
     await expect(form.getByLabel('Note (optional)')).toHaveAttribute('placeholder', 'e.g., where the evidence lives');
     await expect(plan.card(EVAL).getByRole('button', { name: 'Mark done' })).toHaveCount(0);
     await form.getByLabel('Date performed').fill('');
@@ -167,7 +167,7 @@ test.describe('the year plan', () => {
     // The last date entered stays for the next completion; the note starts empty.
     await plan.card(AFF).getByRole('button', { name: 'Mark done', exact: true }).click();
     const next = plan.card(AFF).getByRole('form', { name: 'Record completion' });
-    await expect(next.getByLabel('Date performed')).toHaveValue('2026-12-18');
+    await expect(next.getByLabel('Date performed')).toHaveValue('12/18/2026');
     await expect(next.getByLabel('Note (optional)')).toHaveValue('');
     await next.getByRole('button', { name: 'Cancel', exact: true }).click();
     await expect(next).toHaveCount(0);
@@ -195,7 +195,7 @@ test.describe('the year plan', () => {
     await expect(form.getByLabel('Category').locator('option')).toHaveText([
       'Independence', 'CPE', 'Policies', 'Monitoring', 'Peer review', 'Evaluation', 'Other',
     ]);
-    await expect(form.getByLabel('Target date')).toHaveValue('2026-12-15');
+    await expect(form.getByLabel('Target date')).toHaveValue('12/15/2026');
     await expect(form.getByLabel('Activity')).toHaveAttribute('placeholder', 'e.g., Inspect one completed engagement');
     await expect(form.getByLabel('Owner (optional)')).toHaveAttribute('placeholder', 'a name, or e.g. CAE');
 
@@ -224,7 +224,7 @@ test.describe('the year plan', () => {
     await plan.card('Quarterly remediation review').getByRole('button', { name: 'Edit', exact: true }).click();
     const edit = plan.editForm;
     await expect(edit.getByLabel('Owner (optional)')).toHaveValue('J. Ortiz');
-    await expect(edit.getByLabel('Target date')).toHaveValue('2025-04-15');
+    await expect(edit.getByLabel('Target date')).toHaveValue('04/15/2025');
     await plan.fill(edit, { activity: 'Quarterly remediation review (Q2)', owner: '', target: '2026-06-30', category: 'Other' });
     await edit.getByRole('button', { name: 'Save', exact: true }).click();
     await expect(edit).toHaveCount(0);
@@ -261,7 +261,7 @@ test.describe('failures', () => {
     await plan.markDone(AFF, '2026-01-30');
     await expect(plan.actionError).toHaveText('Couldn\u2019t record completion: database is locked');
     // The form stays open with what was entered.
-    await expect(plan.card(AFF).getByLabel('Date performed')).toHaveValue('2026-01-30');
+    await expect(plan.card(AFF).getByLabel('Date performed')).toHaveValue('01/30/2026');
     await page.unrouteAll();
     await plan.card(AFF).getByRole('button', { name: 'Save', exact: true }).click();
     await expect(plan.badge(AFF)).toHaveText('Done Jan 30, 2026');

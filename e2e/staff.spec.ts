@@ -155,7 +155,7 @@ test.describe('people', () => {
     await expect(staff.pageError).toHaveText('Enter a valid separation date (or clear it).');
     await expect(staff.pageError).toHaveCSS('color', RED);
     await expect(staff.pageError).toHaveCSS('font-size', '12px');
-    await expect(staff.separationField).toHaveValue('1949-12-31');
+    await expect(staff.separationField).toHaveValue('12/31/1949');
     expect(await separatedOf()).toBeNull();
 
     await staff.setSeparation('2026-04-30');
@@ -168,10 +168,11 @@ test.describe('people', () => {
     // Opening the page again shows the stored date in the field.
     await shell.goTo('Home');
     await staff.shell.goTo('Staff & CPE');
-    await expect(staff.separationField).toHaveValue('2026-04-30');
+    await expect(staff.separationField).toHaveValue('04/30/2026');
 
-    // A half-cleared date reads as empty text in the picker; leaving it must not end the separation.
-    await staff.separationField.click({ position: { x: 12, y: 10 } });
+    // A half-erased date is no date; leaving it must not end the separation.
+    await staff.separationField.click();
+    await staff.page.keyboard.press('End');
     await staff.page.keyboard.press('Backspace');
     await staff.separationField.blur();
     await expect(staff.pageError).toHaveText('Enter a valid separation date (or clear it).');
@@ -234,7 +235,7 @@ test.describe('CPE entries', () => {
     await staff.detailAction('+ Log CPE').click();
     await expect(staff.cpeForm).toContainText('Logging CPE for Dana Ellis');
     await expect(staff.cpeForm.getByRole('strong')).toHaveText('Dana Ellis');
-    await expect(staff.cpeForm.getByLabel('Date')).toHaveValue('2026-05-20');
+    await expect(staff.cpeForm.getByLabel('Date')).toHaveValue('05/20/2026');
     await expect(staff.cpeForm.getByLabel('Category')).toHaveValue('Government');
     await expect(staff.cpeForm.getByText(/^Government counts toward both/)).toHaveText(
       'Government counts toward both the 80 h and 24 h targets \u00b7 General toward the 80 h only \u00b7 Other toward neither (record-keeping only).',
@@ -291,7 +292,7 @@ test.describe('CPE entries', () => {
     // Editing: the form holds the entry; "Other" counts toward nothing.
     await staff.entryRow('GAGAS Update 2026').getByRole('button', { name: 'Edit' }).click();
     await expect(staff.cpeForm).toContainText('Editing CPE for Dana Ellis');
-    await expect(staff.cpeForm.getByLabel('Date')).toHaveValue('2026-05-20');
+    await expect(staff.cpeForm.getByLabel('Date')).toHaveValue('05/20/2026');
     await expect(staff.cpeForm.getByLabel('Hours')).toHaveValue('12.5');
     await expect(staff.cpeForm.getByLabel('Topic')).toHaveValue('GAGAS Update 2026');
     await expect(staff.cpeForm.getByLabel('Provider (optional)')).toHaveValue('ALGA');
@@ -585,7 +586,7 @@ test.describe('what the desktop window showed', () => {
     await staff.open();
     await staff.setSeparation('1949-12-31');
     await expect(staff.pageError).toBeVisible();
-    await expect(staff.separationField).toHaveValue('1949-12-31');
+    await expect(staff.separationField).toHaveValue('12/31/1949');
 
     // A write that reloads the page's records starts the field afresh.
     await staff.logCpe({ topic: 'Ethics', hours: '2' });

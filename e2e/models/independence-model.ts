@@ -57,7 +57,7 @@ export class IndependenceModel {
 
   /** Fills the open record form (affirmation or statement) and saves it. */
   async fillRecordForm(form: Locator, values: { date?: string; note?: string }): Promise<void> {
-    if (values.date !== undefined) await form.locator('input[type="date"]').fill(values.date);
+    if (values.date !== undefined) await form.locator('.orv-date-input').fill(values.date);
     if (values.note !== undefined) await form.getByLabel('Note (optional)').fill(values.note);
     await form.getByRole('button', { name: 'Save', exact: true }).click();
   }

@@ -1,13 +1,18 @@
 // Calendar-day fields. The text is the day itself (YYYY-MM-DD) and a day is
 // stored as UTC midnight of that day, so no time zone ever moves it.
-import { useState, type FocusEvent, type FormEvent } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { parseDayText } from '../client/conventions/dates';
+import { dateCharacters, readTypedDay, typedDayText, type TypedDay } from './typed-day';
 import './kit.css';
 
 export interface DateInputProps {
   /** YYYY-MM-DD, or empty. */
   value: string;
-  /** `incomplete` while the picker holds a half-typed date (its text is then empty). */
+  /**
+   * `incomplete` while the field holds part of a date (its text is then
+   * empty). A whole date that names no day comes as YYYY-MM-DD text that
+   * every date check refuses, so it is never taken for another day.
+   */
   onChange: (text: string, incomplete: boolean) => void;
   /** When the field loses focus, with what it holds then. */
   onCommit?: (text: string, incomplete: boolean) => void;
@@ -16,37 +21,62 @@ export interface DateInputProps {
   'aria-label'?: string;
 }
 
-/** A date picker that looks empty when it is empty and is never refilled by the browser after a reload. */
+function reported(day: TypedDay): [string, boolean] {
+  switch (day.kind) {
+    case 'empty':
+      return ['', false];
+    case 'partial':
+      return ['', true];
+    case 'day':
+    case 'impossible':
+      return [day.text, false];
+  }
+}
+
+/**
+ * A text field for a day, typed as people write it: 2/28/2026, 02282026 or
+ * 2026-02-28. Plain text behaves the same in every engine; a browser's own
+ * date field does not (WebKitGTK's drops digits typed in one go).
+ */
 export function DateInput({ value, onChange, onCommit, disabled, className, ...rest }: DateInputProps) {
-  const [incomplete, setIncomplete] = useState(false);
-  const changed = (event: FormEvent<HTMLInputElement>) => {
-    const input = event.currentTarget;
-    setIncomplete(input.validity.badInput);
-    onChange(input.value, input.validity.badInput);
-  };
-  // Typing part of a date fires no change (the value stays empty): the
-  // half-typed state is read again after each key and when leaving the field.
-  const recheck = (input: HTMLInputElement) => {
-    if (input.validity.badInput === incomplete) return;
-    setIncomplete(input.validity.badInput);
-    onChange(input.value, input.validity.badInput);
-  };
+  const [typed, setTyped] = useState(() => typedDayText(value));
+  // The value this field last reported; another value comes from outside
+  // (a reset, a record loaded) and replaces what is typed.
+  const reportedValue = useRef(value);
+  useEffect(() => {
+    if (value === reportedValue.current) return;
+    reportedValue.current = value;
+    setTyped(typedDayText(value));
+  }, [value]);
+
   const classes = className ? `orv-date-input ${className}` : 'orv-date-input';
   return (
     <input
-      type="date"
+      type="text"
+      inputMode="numeric"
       className={classes}
-      value={value}
-      // Browsers restore a field's last text on reload; the field shows what is stored.
+      value={typed}
+      placeholder="MM/DD/YYYY"
       autoComplete="off"
-      data-empty={value === '' && !incomplete ? '' : undefined}
+      spellCheck={false}
+      maxLength={12}
       disabled={disabled}
       aria-label={rest['aria-label']}
-      onChange={changed}
-      onKeyUp={(event) => recheck(event.currentTarget)}
-      onBlur={(event: FocusEvent<HTMLInputElement>) => {
-        recheck(event.currentTarget);
-        onCommit?.(event.currentTarget.value, event.currentTarget.validity.badInput);
+      // A day already there is replaced by typing, as in a date picker.
+      onFocus={(event) => event.currentTarget.select()}
+      onChange={(event) => {
+        const next = dateCharacters(event.currentTarget.value);
+        setTyped(next);
+        const [text, incomplete] = reported(readTypedDay(next));
+        reportedValue.current = text;
+        onChange(text, incomplete);
+      }}
+      onBlur={() => {
+        const day = readTypedDay(typed);
+        // A day that exists is shown one way however it was typed.
+        if (day.kind === 'day') setTyped(typedDayText(day.text));
+        const [text, incomplete] = reported(day);
+        onCommit?.(text, incomplete);
       }}
     />
   );
@@ -59,6 +89,6 @@ export function requiredDay(text: string, incomplete = false): DayCheck {
   if (incomplete) return { ok: false, reason: 'the date is incomplete' };
   if (text.trim() === '') return { ok: false, reason: 'enter a date' };
   const date = parseDayText(text);
-  if (!date) return { ok: false, reason: `${text} is not a valid date` };
+  if (!date) return { ok: false, reason: `${typedDayText(text)} is not a valid date` };
   return { ok: true, date };
 }

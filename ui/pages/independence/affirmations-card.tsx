@@ -31,6 +31,12 @@ export function AffirmationsCard({ client, year, rows, blankShown, onToggleBlank
   const [openFor, setOpenFor] = useState<string | null>(null);
   // The date stays as chosen from one record to the next; the note does not.
   const [date, setDate] = useState<DayDraft>(() => ({ text: todayText(), incomplete: false }));
+  // A half-typed day does not outlive its form: the field opens showing the
+  // day kept, and a kept half-typed state would refuse an empty field as "incomplete".
+  const openRecordFor = (id: string) => {
+    if (date.incomplete) setDate({ text: todayText(), incomplete: false });
+    setOpenFor(id);
+  };
   const [note, setNote] = useState('');
   const busy = writes.running !== null;
   const { outstanding, active } = outstandingCount(rows);
@@ -93,7 +99,7 @@ export function AffirmationsCard({ client, year, rows, blankShown, onToggleBlank
                     <>
                       <Pill tone="amber">Outstanding</Pill>
                       {openFor !== person.id && (
-                        <DashedButton disabled={busy} onClick={() => setOpenFor(person.id)}>
+                        <DashedButton disabled={busy} onClick={() => openRecordFor(person.id)}>
                           + Record
                         </DashedButton>
                       )}

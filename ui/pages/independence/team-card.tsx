@@ -37,6 +37,12 @@ export function TeamCard({ client, engagement, team, staff, blankShown, onToggle
   const [role, setRole] = useState('');
   const [openFor, setOpenFor] = useState<string | null>(null);
   const [date, setDate] = useState<DayDraft>(() => ({ text: todayText(), incomplete: false }));
+  // A half-typed day does not outlive its form: the field opens showing the
+  // day kept, and a kept half-typed state would refuse an empty field as "incomplete".
+  const openRecordFor = (id: string) => {
+    if (date.incomplete) setDate({ text: todayText(), incomplete: false });
+    setOpenFor(id);
+  };
   const [note, setNote] = useState('');
   const busy = writes.running !== null;
   const candidates = assignableStaff(staff, team);
@@ -111,7 +117,7 @@ export function TeamCard({ client, engagement, team, staff, blankShown, onToggle
                     <>
                       <Pill tone="amber">Outstanding</Pill>
                       {openFor !== row.id && (
-                        <DashedButton disabled={busy} onClick={() => setOpenFor(row.id)}>
+                        <DashedButton disabled={busy} onClick={() => openRecordFor(row.id)}>
                           + Record statement
                         </DashedButton>
                       )}
