@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 
 WINDOWS_BUILD_DIR ?= build-windows
 
-.PHONY: all bootstrap configure build run test bench package windows windows-installer clean
+.PHONY: all bootstrap configure build program run test bench package windows windows-installer clean
 
 all: build
 
@@ -15,18 +15,23 @@ bootstrap:
 configure: bootstrap
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
 
+# Everything: the program, every test and benchmark.
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# The program and what its package holds, without the tests and benchmarks.
+program: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tessary_package_contents
+
+run: program
 	@scripts/run-app $(BUILD_DIR)
 
 test: build
 	@scripts/run-tests $(BUILD_DIR)
 
-# The Debian package, into $(BUILD_DIR)/package.
-package: build
-	@cd $(BUILD_DIR) && cpack -B package >/dev/null && ls package/*.deb
+# The Debian package, into $(BUILD_DIR)/package; prints its full path.
+package: program
+	@cd $(BUILD_DIR) && cpack -B package >/dev/null && ls $(abspath $(BUILD_DIR))/package/*.deb
 
 bench: build
 	@$(BUILD_DIR)/bench/bridge_bench

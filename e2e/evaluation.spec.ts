@@ -369,12 +369,17 @@ test.describe('the printed report', () => {
     const view = new EvaluationModel(shell);
     await view.open();
     await view.row('FY2026').click();
+    // While printing, the page carries the report's title and period: the file name a "Save as PDF" offers.
     await page.evaluate(() => {
-      (window as unknown as { printed: number }).printed = 0;
-      window.print = () => ((window as unknown as { printed: number }).printed += 1);
+      const titles: string[] = [];
+      (window as unknown as { printedTitles: string[] }).printedTitles = titles;
+      window.print = () => titles.push(document.title);
     });
     await view.printButton.click();
-    expect(await page.evaluate(() => (window as unknown as { printed: number }).printed)).toBe(1);
+    await expect
+      .poll(() => page.evaluate(() => (window as unknown as { printedTitles: string[] }).printedTitles))
+      .toEqual(['Quality Control Report FY2026']);
+    await expect(page).toHaveTitle('Brellwick');
 
     const text = pdfText(await page.pdf({ format: 'Letter' }), 'qc-report');
     expect(pdfPages(text)).toBeGreaterThan(1);

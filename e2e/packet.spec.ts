@@ -219,12 +219,18 @@ test.describe('on paper', () => {
     await view.open();
     await expect(view.packet.locator('.packet-heading')).toHaveCount(9);
 
+    // While printing, the page carries the packet's title and period: the file name a "Save as PDF" offers.
     await page.evaluate(() => {
-      (window as unknown as { printed: number }).printed = 0;
-      window.print = () => ((window as unknown as { printed: number }).printed += 1);
+      const titles: string[] = [];
+      (window as unknown as { printedTitles: string[] }).printedTitles = titles;
+      window.print = () => titles.push(document.title);
     });
     await view.printButton.click();
-    expect(await page.evaluate(() => (window as unknown as { printed: number }).printed)).toBe(1);
+    const period = await view.main.getByLabel('Period covered').inputValue();
+    await expect
+      .poll(() => page.evaluate(() => (window as unknown as { printedTitles: string[] }).printedTitles))
+      .toEqual([`Peer Review Packet ${period}`]);
+    await expect(page).toHaveTitle('Brellwick');
 
     await page.emulateMedia({ colorScheme: 'light' });
     await page.screenshot({ path: test.info().outputPath('packet-light.png') });

@@ -5,6 +5,8 @@ import { SettingsModel } from './models/settings-model';
 import { day, hostClient } from './host-records';
 import { hostCommands } from '../ui/client/host-commands';
 import { answerCommands } from './host-replies';
+import { ShellModel } from './models/shell-model';
+import { startDevhost } from '../ui/tests/devhost';
 
 const GREEN = 'rgb(25, 116, 70)';
 const RED = 'rgb(179, 53, 40)';
@@ -141,4 +143,55 @@ test.describe('appearance and updates', () => {
     await expect(settings.updates.getByRole('status')).toHaveText('Off \u2014 no online checks.');
     expect(await storedSetting(devhost, 'updateCheckOptIn')).toBe('false');
   });
+});
+
+test.describe('words for the system it runs on', () => {
+  const systems = [
+    {
+      platform: 'linux',
+      theme:
+        '"System" follows your desktop. The moon button in the header switches light and dark directly; this is where you set it back to following your desktop.',
+      removal:
+        'Before you remove or upgrade: removing the package (sudo apt remove brellwick-tessary) or upgrading it takes the ' +
+        'program only and leaves this data folder as it is \u2014 that file holds every engagement, finding, and signed report ' +
+        'you have. Only delete the folder if you truly mean to erase everything.',
+      otherSystem: /Windows|uninstall/,
+    },
+    {
+      platform: 'windows',
+      theme:
+        '"System" follows Windows. The moon button in the header switches light and dark directly; this is where you set it back to following the OS.',
+      removal:
+        'Before you uninstall or upgrade: if the uninstaller offers to remove application data, choose keep \u2014 that file ' +
+        'holds every engagement, finding, and signed report you have. Only remove it if you truly mean to erase everything.',
+      otherSystem: /apt|your desktop/,
+    },
+  ] as const;
+
+  for (const system of systems) {
+    test(`on ${system.platform}: the theme, removing the program, and restoring agree with the Snapshots card`, async ({ page }) => {
+      const devhost = await startDevhost({ platform: system.platform });
+      try {
+        const settings = new SettingsModel(new ShellModel(page, devhost.url));
+        await settings.open();
+        await expect(settings.appearance.getByText(/^"System" follows/)).toHaveText(system.theme);
+        await expect(settings.dataCard.locator('p', { hasText: /^Before you/ })).toHaveText(system.removal);
+        await expect(settings.appearance).not.toContainText(system.otherSystem);
+        await expect(settings.dataCard).not.toContainText(system.otherSystem);
+
+        // By hand or by the card, a restore keeps today's records first.
+        await expect(settings.dataCard.locator('p', { hasText: /^To back up:/ })).toContainText(
+          'To restore it: close the app, move tarnwick.db (and tarnwick.db-wal, if it is there) into another folder, so ' +
+            'today\u2019s records are kept, then copy your backup into its place as tarnwick.db.',
+        );
+        await expect(settings.dataCard.locator('p', { hasText: /^Automatic snapshots:/ })).toContainText(
+          'To restore one, use Restore in the Snapshots card below: the database as it is now is kept first as a snapshot ' +
+            'of its own, so a restore can be undone.',
+        );
+        await expect(settings.snapshotsCard).toContainText('The database as it is now is kept first as a snapshot of its own');
+      } finally {
+        await devhost.stop();
+      }
+    });
+  }
 });

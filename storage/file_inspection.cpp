@@ -12,13 +12,24 @@ namespace {
 
 constexpr std::size_t kProblemsKept = 10;
 
+bool has_log(const std::filesystem::path& file) {
+    std::filesystem::path log = file;
+    log += "-wal";
+    std::error_code ec;
+    return std::filesystem::exists(log, ec);
+}
+
 // Opening never creates a missing file: a typo'd path must not become an empty database.
+// A live file without a log has nothing to read but itself, so it is opened
+// immutable too: a read-only open would still leave an empty log and shared
+// memory file beside it, and beside a damaged file nothing ever removes them.
 Connection open_for_reading(const std::filesystem::path& file, InspectedFile kind) {
     ConnectionOptions options;
     options.statement_cache_capacity = 0;
     options.checkpoint_on_close = false;
-    options.read_only = kind == InspectedFile::kLive;
-    options.immutable = kind == InspectedFile::kSnapshot;
+    const bool with_log = kind == InspectedFile::kLive && has_log(file);
+    options.read_only = with_log;
+    options.immutable = !with_log;
     return Connection(file, options);
 }
 
@@ -33,13 +44,7 @@ bool means_damaged(int extended_code) {
     }
 }
 
-}  // namespace
-
-IntegrityReport check_integrity(const std::filesystem::path& file, InspectedFile kind) {
-    std::error_code missing;
-    if (!std::filesystem::is_regular_file(file, missing)) {
-        throw DatabaseError(SQLITE_CANTOPEN, "unable to open database file: " + path_text(file));
-    }
+IntegrityReport run_quick_check(const std::filesystem::path& file, InspectedFile kind) {
     try {
         Connection db = open_for_reading(file, kind);
         Statement check(db.handle(), "PRAGMA quick_check");
@@ -55,6 +60,21 @@ IntegrityReport check_integrity(const std::filesystem::path& file, InspectedFile
         if (means_damaged(error.extended_code())) return {false, {error.sqlite_message()}};
         throw;
     }
+}
+
+}  // namespace
+
+IntegrityReport check_integrity(const std::filesystem::path& file, InspectedFile kind) {
+    std::error_code missing;
+    if (!std::filesystem::is_regular_file(file, missing)) {
+        throw DatabaseError(SQLITE_CANTOPEN, "unable to open database file: " + path_text(file));
+    }
+    const bool had_log = kind == InspectedFile::kLive && has_log(file);
+    IntegrityReport report = run_quick_check(file, kind);
+    // Read immutable while another window opened and wrote it, the file can
+    // look torn; with its log now there, the ordinary read decides.
+    if (!report.intact && kind == InspectedFile::kLive && !had_log && has_log(file)) report = run_quick_check(file, kind);
+    return report;
 }
 
 RecordCounts count_records(const std::filesystem::path& snapshot) {

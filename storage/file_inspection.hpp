@@ -11,8 +11,9 @@
 namespace tessary::storage {
 
 enum class InspectedFile {
-    // The live database: read with its write-ahead log, so committed changes
-    // still in the log are checked too. Nothing is written to the database.
+    // The live database: read with its write-ahead log when it has one, so
+    // committed changes still in the log are checked too. Without a log it is
+    // opened immutable, so nothing at all is written beside it.
     kLive,
     // A snapshot copy: opened immutable, so not even a lock or a log file is created.
     kSnapshot,

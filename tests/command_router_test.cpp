@@ -57,6 +57,11 @@ TEST_F(CommandRouterTest, GrantedCommandsWork) {
     const std::string database = storage::path_text(*data_dir() / "tarnwick.db");
     const std::vector<Case> cases = {
         {"plugin:app|version", json::object(), R"("1.8.0")"},
+#ifdef _WIN32
+        {"plugin:app|platform", json::object(), R"("windows")"},
+#else
+        {"plugin:app|platform", json::object(), R"("linux")"},
+#endif
         {"plugin:path|resolve_directory", {{"directory", 14}}, json(data).dump()},
         {"plugin:path|join", {{"paths", {data, "tarnwick.db"}}}, json(database).dump()},
         {"plugin:path|join", {{"paths", {"a", "/b"}}}, R"("/b")"},

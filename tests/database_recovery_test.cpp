@@ -116,14 +116,19 @@ TEST_F(RecoveryTest, QuickCheckTellsDamageFromEverythingElse) {
         {"a page overwritten", page_flipped(good, 3)},
         {"not a database at all", "just some notes\n"},
     };
+    // Each damaged file alone in a folder: nothing may appear beside it, not even an empty log.
+    const fs::path alone = temp_.path() / "alone";
+    fs::create_directories(alone);
+    const fs::path checked = alone / "tarnwick.db";
     for (const auto& c : damaged) {
         for (const InspectedFile kind : {InspectedFile::kLive, InspectedFile::kSnapshot}) {
-            write_bytes(live(), c.bytes);
-            const auto report = tessary::storage::check_integrity(live(), kind);
+            write_bytes(checked, c.bytes);
+            const auto report = tessary::storage::check_integrity(checked, kind);
             EXPECT_FALSE(report.intact) << c.what;
             EXPECT_FALSE(report.problems.empty()) << c.what;
             // Nothing is written to the file being checked.
-            EXPECT_EQ(read_bytes(live()), c.bytes) << c.what;
+            EXPECT_EQ(read_bytes(checked), c.bytes) << c.what;
+            EXPECT_EQ(names_in(alone), std::set<std::string>{"tarnwick.db"}) << c.what;
         }
     }
     // Not being there says nothing about damage.
@@ -138,9 +143,16 @@ TEST_F(RecoveryTest, ADamagedFileAtStartIsNeitherMigratedNorWrittenNorBackedUp) 
     const std::string snapshot = take_snapshot(kNow - 100);
     const std::string damaged = page_flipped(read_bytes(live()), 2);
     write_bytes(live(), damaged);
+    // The damaged file on its own, as a copy put in place by hand would be.
+    for (const char* companion : {"-wal", "-shm"}) {
+        fs::remove(tessary::storage::path_from_text(tessary::storage::path_text(live()) + companion));
+    }
+    const std::set<std::string> files_before = names_in(data_dir());
 
     std::ostringstream report;
     tessary::host::check_then_back_up(recovery_, data_dir(), at_seconds(kNow), report);
+    // Nothing left beside the damaged file: not even an empty log.
+    EXPECT_EQ(names_in(data_dir()), files_before);
     EXPECT_NE(report.str().find("startup integrity check: " + tessary::storage::path_text(live()) + " is damaged: "), std::string::npos)
         << report.str();
     EXPECT_NE(report.str().find("startup backup skipped: the database file is damaged"), std::string::npos);

@@ -1,6 +1,7 @@
 // tessary-devhost: the application's router, bridge and interface over HTTP on
 // 127.0.0.1, for the interface's tests. Never shipped.
-//   tessary-devhost --data-dir DIR [--port N]
+//   tessary-devhost --data-dir DIR [--port N] [--platform linux|windows]
+// --platform makes the interface word things for that system, whichever this one is.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -25,10 +26,11 @@ namespace {
 struct Options {
     std::filesystem::path data_dir;
     int port = 0;
+    std::string_view platform = tessary::host::kHostPlatform;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
-    std::cerr << "tessary-devhost: " << problem << "\nusage: tessary-devhost --data-dir DIR [--port N]\n";
+    std::cerr << "tessary-devhost: " << problem << "\nusage: tessary-devhost --data-dir DIR [--port N] [--platform linux|windows]\n";
     std::exit(2);
 }
 
@@ -45,6 +47,9 @@ Options parse(int argc, char** argv) {
             if (error != std::errc{} || end != value.data() + value.size() || options.port < 0 || options.port > 65535) {
                 usage("bad port " + value);
             }
+        } else if (arg == "--platform") {
+            if (value != "linux" && value != "windows") usage("bad platform " + value);
+            options.platform = value == "linux" ? "linux" : "windows";
         } else {
             usage("unknown option " + arg);
         }
@@ -69,7 +74,7 @@ int main(int argc, char** argv) {
     host::DatabaseRecovery recovery(bridge, data_directory);
     host::check_then_back_up(recovery, options.data_dir, std::chrono::system_clock::now(), std::cerr);
     devhost::RecordingOpener opener;
-    host::CommandRouter router({bridge, data_directory, opener, &recovery});
+    host::CommandRouter router({bridge, data_directory, opener, &recovery, options.platform});
     const host::AssetTable assets(host::embedded_interface());
 
     try {

@@ -70,6 +70,8 @@ std::string join(CommandRouter::Services&, const json& args) {
 
 std::string version(CommandRouter::Services&, const json&) { return json_text(std::string(kVersion)); }
 
+std::string platform(CommandRouter::Services& services, const json&) { return json_text(std::string(services.platform)); }
+
 DatabaseRecovery& recovery(CommandRouter::Services& services) {
     if (services.recovery == nullptr) throw std::runtime_error("snapshots are not available here");
     return *services.recovery;
@@ -119,6 +121,7 @@ const std::map<std::string_view, Handler>& command_table() {
         {commands::kResolveDirectory, &resolve_directory},
         {commands::kPathJoin, &join},
         {commands::kAppVersion, &version},
+        {commands::kAppPlatform, &platform},
         {commands::kEvidenceDigest, &digest},
         {commands::kListSnapshots, &list_snapshots},
         {commands::kRestoreSnapshot, &restore_snapshot},

@@ -19,6 +19,13 @@ struct CommandOrigin {
     bool from_embedded_content = false;
 };
 
+// The system this build runs on, as the interface is told it.
+#ifdef _WIN32
+inline constexpr std::string_view kHostPlatform = "windows";
+#else
+inline constexpr std::string_view kHostPlatform = "linux";
+#endif
+
 // The outcome of one command: its JSON result as text, or one line of error text.
 struct CommandOutcome {
     bool ok = false;
@@ -35,6 +42,8 @@ public:
         Opener& opener;
         // The snapshot and recovery commands; without it they fail.
         DatabaseRecovery* recovery = nullptr;
+        // What the interface is told; the test host can stand in for the other system.
+        std::string_view platform = kHostPlatform;
     };
 
     explicit CommandRouter(Services services, std::size_t worker_threads = 4);

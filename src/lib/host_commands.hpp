@@ -15,6 +15,8 @@ inline constexpr std::string_view kRevealItemInDir = "plugin:opener|reveal_item_
 // Never granted, and unknown to the router: the page may not open local files.
 inline constexpr std::string_view kOpenPath = "plugin:opener|open_path";
 inline constexpr std::string_view kAppVersion = "plugin:app|version";
+// "linux" or "windows": the interface words a few things for the system it runs on.
+inline constexpr std::string_view kAppPlatform = "plugin:app|platform";
 inline constexpr std::string_view kResolveDirectory = "plugin:path|resolve_directory";
 inline constexpr std::string_view kPathJoin = "plugin:path|join";
 inline constexpr std::string_view kEvidenceDigest = "plugin:evidence|digest";

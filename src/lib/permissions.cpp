@@ -12,12 +12,12 @@ namespace {
 
 // Everything the interface may call. The opener's local-file command
 // (commands::kOpenPath) is deliberately absent.
-constexpr std::array<std::string_view, 14> kGranted = {
-    commands::kSqlLoad,        commands::kSqlExecute,       commands::kSqlSelect,
-    commands::kSqlClose,       commands::kOpenUrl,          commands::kRevealItemInDir,
-    commands::kAppVersion,     commands::kResolveDirectory, commands::kPathJoin,
-    commands::kEvidenceDigest, commands::kListSnapshots,    commands::kRestoreSnapshot,
-    commands::kDatabaseHealth, commands::kRecoverFromSnapshot,
+constexpr std::array<std::string_view, 15> kGranted = {
+    commands::kSqlLoad,         commands::kSqlExecute,      commands::kSqlSelect,
+    commands::kSqlClose,        commands::kOpenUrl,         commands::kRevealItemInDir,
+    commands::kAppVersion,      commands::kAppPlatform,     commands::kResolveDirectory,
+    commands::kPathJoin,        commands::kEvidenceDigest,  commands::kListSnapshots,
+    commands::kRestoreSnapshot, commands::kDatabaseHealth,  commands::kRecoverFromSnapshot,
 };
 
 constexpr std::array<std::string_view, 4> kOpenableSchemes = {"http://", "https://", "mailto:", "tel:"};

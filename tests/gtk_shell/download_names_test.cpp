@@ -11,6 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tessary::platform::gtk::download_file_name;
+using tessary::platform::gtk::print_file_name;
 using tessary::platform::gtk::reserve_download_file;
 
 TEST(DownloadNames, KeepsOnlyAPlainVisibleName) {
@@ -23,6 +24,27 @@ TEST(DownloadNames, KeepsOnlyAPlainVisibleName) {
     EXPECT_EQ(download_file_name(".bashrc"), "_bashrc");
     EXPECT_EQ(download_file_name("line\nbreak\t.csv"), "linebreak.csv");
     EXPECT_EQ(download_file_name("Prüfbericht 2024.csv"), "Prüfbericht 2024.csv");
+}
+
+TEST(DownloadNames, APrintIsOfferedUnderTheDocumentsTitleAsOneFileName) {
+    const struct {
+        const char* title;
+        const char* name;
+    } cases[] = {
+        {"Peer Review Packet FY2024\u2013FY2026", "Peer Review Packet FY2024\u2013FY2026.pdf"},
+        {"Quality Control Report 2024/25", "Quality Control Report 2024-25.pdf"},
+        {"../../.config/autostart/x", "_.-..-.config-autostart-x.pdf"},
+        {".hidden", "_hidden.pdf"},
+        {"Peer Review Packet\n\tFY2026\x7f", "Peer Review PacketFY2026.pdf"},
+        {"  ", "Brellwick Tessary.pdf"},
+        {"\n", "Brellwick Tessary.pdf"},
+        {"", "Brellwick Tessary.pdf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(print_file_name(c.title), c.name) << c.title;
+
+    const std::string long_name = print_file_name(std::string(300, 'x'));
+    EXPECT_LE(long_name.size(), 200u);
+    EXPECT_TRUE(long_name.ends_with("x.pdf")) << long_name;
 }
 
 TEST(DownloadNames, ShortensLongNamesKeepingExtensionAndWholeCharacters) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What ships: the desktop entry and metainfo validate, every icon has its
-# size, the Debian package holds exactly the expected files and depends on
-# GTK and WebKitGTK, has no maintainer scripts, and, unpacked into a scratch
-# root (nothing installed), starts under Xvfb with a fresh home and migrates
-# its database.
+# size, the Debian package holds exactly the expected files (its copyright
+# file in Debian's machine-readable form among them) and depends on GTK and
+# WebKitGTK, has no maintainer scripts, passes lintian when it is installed,
+# and, unpacked into a scratch root (nothing installed), starts under Xvfb
+# with a fresh home and migrates its database.
 # Usage: run_packaging_test.sh BUILD-DIR   (run under xvfb-run)
 set -u
 
@@ -37,6 +38,9 @@ sizes="16 24 32 48 64 128 256 512"
 expected=$(
   {
     echo ./usr/bin/brellwick-tessary
+    echo ./usr/share/doc/brellwick-tessary/copyright
+    echo ./usr/share/doc/brellwick-tessary/changelog.gz
+    echo ./usr/share/man/man1/brellwick-tessary.1.gz
     echo ./usr/share/applications/$app.desktop
     echo ./usr/share/metainfo/$app.metainfo.xml
     echo ./usr/share/icons/hicolor/scalable/apps/$app.svg
@@ -58,6 +62,19 @@ echo "package: $(basename "$deb"), $(wc -l <<<"$actual") files, Depends names GT
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
+copyright="$root/usr/share/doc/brellwick-tessary/copyright"
+head -n1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in Debian's machine-readable form"
+# Each licence named in a Files paragraph has its text in a paragraph of its own.
+for licence in $(awk '/^Files:/ { files = 1 } files && /^License:/ { print $2; files = 0 }' "$copyright" | sort -u); do
+  grep -qx "License: $licence" "$copyright" || [ -f "/usr/share/common-licenses/$licence" ] ||
+    fail "the copyright file names $licence without its text"
+done
+echo "copyright: machine-readable, every licence with its text"
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || fail "lintian: $(cat "$work/lintian.log")"
+  echo "lintian: no errors or warnings"
+fi
 for size in $sizes; do
   got=$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${size}x${size}/apps/$app.png" 2>/dev/null)
   [ "$got" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $got"

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # The page's print opens the print dialog over the window, and SIGTERM still
-# ends the program with status 0 while the dialog is open. Run under xvfb-run.
-# Usage: run_print_dialog.sh PRINT-WINDOW [ARGS]...
+# ends the program with status 0 while the dialog is open. With --offers, the
+# dialog's "Print to File" starts from that file name in the home folder (the
+# test's home has no Documents folder set). Run under xvfb-run.
+# Usage: run_print_dialog.sh [--offers FILE-NAME] PRINT-WINDOW [ARGS]...
 set -u
-[ $# -gt 0 ] || { echo "usage: run_print_dialog.sh PRINT-WINDOW [ARGS]..." >&2; exit 2; }
+offers=
+if [ "${1:-}" = --offers ]; then
+  offers=${2:?--offers needs a file name}
+  shift 2
+fi
+[ $# -gt 0 ] || { echo "usage: run_print_dialog.sh [--offers FILE-NAME] PRINT-WINDOW [ARGS]..." >&2; exit 2; }
 limit=60  # seconds for any one wait; only a guard against a hang
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessary-print-dialog-XXXXXX")
@@ -35,6 +42,12 @@ until dialog_shown; do
   [ "$SECONDS" -lt "$deadline" ] || fail "no print dialog within $limit s"
   sleep 0.2
 done
+
+if [ -n "$offers" ]; then
+  grep -qxF "print to file offered as $HOME/$offers" "$work/run.log" ||
+    fail "the dialog does not offer $HOME/$offers"
+  echo "the dialog offers $offers"
+fi
 
 kill -TERM "$pid"
 deadline=$((SECONDS + limit))

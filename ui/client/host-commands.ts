@@ -8,6 +8,7 @@ export const hostCommands = {
   resolveDirectory: 'plugin:path|resolve_directory',
   joinPaths: 'plugin:path|join',
   appVersion: 'plugin:app|version',
+  appPlatform: 'plugin:app|platform',
   openUrl: 'plugin:opener|open_url',
   evidenceDigest: 'plugin:evidence|digest',
   listSnapshots: 'plugin:snapshots|list',

@@ -65,9 +65,17 @@ export const paths = {
   },
 };
 
+/** The system the application runs on: installing and removing it differ. */
+export type HostPlatform = 'linux' | 'windows';
+
 export const app = {
   version(): Promise<string> {
     return invoke<string>(hostCommands.appVersion);
+  },
+  async platform(): Promise<HostPlatform> {
+    const named = await invoke<string>(hostCommands.appPlatform);
+    if (named !== 'linux' && named !== 'windows') throw new Error(`unknown system: ${named}`);
+    return named;
   },
 };
 

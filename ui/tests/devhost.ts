@@ -27,6 +27,8 @@ const HOST_OBJECT = '__TESSARY_HOST__';
 export interface DevhostOptions {
   /** A data folder of the caller's, kept when the host stops: to start again on the same files. */
   dataDir?: string;
+  /** The system the interface is told it runs on; the host's own when absent. */
+  platform?: 'linux' | 'windows';
 }
 
 export async function startDevhost(options: DevhostOptions = {}): Promise<RunningDevhost> {
@@ -34,7 +36,8 @@ export async function startDevhost(options: DevhostOptions = {}): Promise<Runnin
   if (!executable) throw new Error('TESSARY_DEVHOST is not set (global setup did not run)');
   const root = options.dataDir === undefined ? mkdtempSync(join(tmpdir(), 'tessary-ui-test-')) : null;
   const dataDir = options.dataDir ?? join(root!, 'data');
-  const child: ChildProcess = spawn(executable, ['--data-dir', dataDir], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const args = ['--data-dir', dataDir, ...(options.platform ? ['--platform', options.platform] : [])];
+  const child: ChildProcess = spawn(executable, args, { stdio: ['ignore', 'pipe', 'inherit'] });
 
   const line = await new Promise<string>((resolve, reject) => {
     const lines = createInterface({ input: child.stdout! });

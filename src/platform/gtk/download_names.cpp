@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "identity.hpp"
+
 namespace tessary::platform::gtk {
 namespace {
 
@@ -90,6 +92,28 @@ std::filesystem::path default_downloads_directory() {
         return xdg;
     }
     return std::filesystem::path(g_get_home_dir()) / "Downloads";
+}
+
+std::string print_file_name(std::string_view title) {
+    std::string name;
+    for (const char c : title) {
+        // A date range or "2024/25" in a title names no folder.
+        if (c == '/') {
+            name.push_back('-');
+        } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) {
+            name.push_back(c);
+        }
+    }
+    name = trim(name);
+    if (name.empty()) name = tessary::host::kProductName;
+    return download_file_name(name + ".pdf");
+}
+
+std::filesystem::path default_documents_directory() {
+    if (const char* xdg = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS); xdg != nullptr && *xdg != '\0') {
+        return xdg;
+    }
+    return g_get_home_dir();
 }
 
 }  // namespace tessary::platform::gtk

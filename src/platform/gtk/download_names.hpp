@@ -20,4 +20,13 @@ std::filesystem::path reserve_download_file(const std::filesystem::path& directo
 // The user's Downloads folder: the XDG download directory, else ~/Downloads.
 std::filesystem::path default_downloads_directory();
 
+// The name a print to a file is offered under: the document's title ("Peer
+// Review Packet FY2024-FY2026") as a plain file name, with ".pdf". A slash
+// becomes a dash rather than a folder; an empty title gives "Brellwick Tessary.pdf".
+std::string print_file_name(std::string_view title);
+
+// Where a print to a file goes unless the user picks another folder: the
+// XDG documents directory, else the home folder (never the working directory).
+std::filesystem::path default_documents_directory();
+
 }  // namespace tessary::platform::gtk

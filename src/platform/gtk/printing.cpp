@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "download_names.hpp"
+
 namespace tessary::platform::gtk {
 namespace {
 
@@ -47,6 +49,31 @@ void print_to_file(WebKitPrintOperation* operation, const PdfTarget& pdf) {
     webkit_print_operation_print(operation);
 }
 
+// "Print to File" starts from the document's own title in the Documents
+// folder; left alone, GTK offers "output.pdf" in the working directory.
+void offer_file_name(WebKitWebView* view, WebKitPrintOperation* operation) {
+    const gchar* title = webkit_web_view_get_title(view);
+    const std::string name = print_file_name(title != nullptr ? title : "");
+    const std::filesystem::path folder = default_documents_directory();
+    const std::filesystem::path file = folder / name;
+    gchar* folder_uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
+    gchar* file_uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+    if (folder_uri != nullptr && file_uri != nullptr) {
+        GtkPrintSettings* settings = gtk_print_settings_new();
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR, folder_uri);
+        // The base name goes without its extension; GTK adds the format's own.
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME,
+                               name.substr(0, name.size() - std::string_view(".pdf").size()).c_str());
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, file_uri);
+        webkit_print_operation_set_print_settings(operation, settings);
+        g_object_unref(settings);
+        g_printerr("print to file offered as %s\n", file.c_str());
+    }
+    g_free(folder_uri);
+    g_free(file_uri);
+}
+
 gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer data) {
     const auto* pdf = static_cast<const PdfTarget*>(data);
     // WebKit drops its reference once the signal returns; printing goes on after that.
@@ -57,6 +84,7 @@ gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer
         print_to_file(operation, *pdf);
         return TRUE;
     }
+    offer_file_name(view, operation);
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
     GtkWindow* parent = gtk_widget_is_toplevel(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
     // A cancelled dialog prints nothing, and "finished" never comes.

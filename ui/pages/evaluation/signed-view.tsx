@@ -4,6 +4,7 @@ import type { QualityDeficiency, QualityEvaluation, RegisterSnapshot } from '../
 import { PrimaryButton, SmallButton } from '../../kit/buttons';
 import { Card } from '../../kit/cards';
 import { Pill } from '../../kit/pill';
+import { printDocument } from '../../kit/print';
 import { componentLabel } from '../../content/sqm-components';
 import { longDate } from './evaluation-rules';
 import { QcReport } from './qc-report';
@@ -29,7 +30,9 @@ export function SignedView(props: SignedViewProps) {
           Signed {evaluation.signedAt ? longDate(evaluation.signedAt) : ''} — locked. Use Print to save the QC report as a
           PDF.
         </span>
-        <PrimaryButton onClick={() => window.print()}>Print / Save as PDF</PrimaryButton>
+        <PrimaryButton onClick={() => printDocument('Quality Control Report', evaluation.periodLabel)}>
+          Print / Save as PDF
+        </PrimaryButton>
       </div>
       {deficiencies.length > 0 ? (
         <Card className="orv-screen-only" label="Remediation tracking">

@@ -9,6 +9,7 @@ import { PrimaryButton } from '../../kit/buttons';
 import { LoadingNotice, ReadFailureNotice, messageOf } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
+import { printDocument } from '../../kit/print';
 import type { ClientPageProps } from '../../shell/page-props';
 import { PacketDocument } from './packet-document';
 import { loadPacket } from './packet-data';
@@ -53,7 +54,10 @@ export function PacketPage({ client }: ClientPageProps) {
           </label>
           {/* An empty packet from a failed read must not go out as evidence. */}
           {/* Nor one whose digest line is still being worked out. */}
-          <PrimaryButton disabled={!data || readFailed || digestLine === PACKET_DIGEST_PENDING} onClick={() => window.print()}>
+          <PrimaryButton
+            disabled={!data || readFailed || digestLine === PACKET_DIGEST_PENDING}
+            onClick={() => printDocument('Peer Review Packet', periodText)}
+          >
             Print / Save as PDF
           </PrimaryButton>
         </div>

@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import type { DataClient } from '../../client/data-client';
+import type { HostPlatform } from '../../client/host';
 import { Card } from '../../kit/cards';
 import { buildCpeLogExport, buildFindingsExport, buildSqmRegisterExport, runExport, type BuiltExport } from '../csv/exports';
 import { appConfig } from '../../app-config';
@@ -20,11 +21,13 @@ export interface DataCardProps {
   insideHost: boolean;
   /** The running version, when known. */
   version: string | null;
+  /** Null until the host has said; the words on removing the program wait for it. */
+  platform: HostPlatform | null;
 }
 
 type ExportMessage = { ok: true; text: string } | { ok: false; text: string };
 
-export function DataCard({ client, databasePath, insideHost, version }: DataCardProps) {
+export function DataCard({ client, databasePath, insideHost, version, platform }: DataCardProps) {
   const [exporting, setExporting] = useState(false);
   const [message, setMessage] = useState<ExportMessage | null>(null);
 
@@ -62,18 +65,30 @@ export function DataCard({ client, databasePath, insideHost, version }: DataCard
         </label>
         <p className="settings-text">
           <strong>To back up:</strong> close the app, then copy that file anywhere safe {'\u2014'} a USB drive, a network share,
-          your backup tool. The copy is your complete backup; restoring is copying it back to the same location.
+          your backup tool. The copy is your complete backup. <strong>To restore it:</strong> close the app, move{' '}
+          <code>tarnwick.db</code> (and <code>tarnwick.db-wal</code>, if it is there) into another folder, so today{'\u2019'}s
+          records are kept, then copy your backup into its place as <code>tarnwick.db</code>.
         </p>
         <p className="settings-small">
           <strong>Automatic snapshots:</strong> every time the app starts, it saves a copy of the database to a{' '}
           <code>backups</code> folder next to that file (the 10 most recent are kept {'\u2014'} including one taken just before
-          any version upgrade). To restore a snapshot: close the app, copy it over <code>tarnwick.db</code>.
+          any version upgrade). To restore one, use Restore in the Snapshots card below: the database as it is now is kept
+          first as a snapshot of its own, so a restore can be undone.
         </p>
-        <p className="settings-warning">
-          <strong>Before you uninstall or upgrade:</strong> if the uninstaller offers to remove application data, choose{' '}
-          <strong>keep</strong> {'\u2014'} that file holds every engagement, finding, and signed report you have. Only remove it
-          if you truly mean to erase everything.
-        </p>
+        {platform === 'windows' ? (
+          <p className="settings-warning">
+            <strong>Before you uninstall or upgrade:</strong> if the uninstaller offers to remove application data, choose{' '}
+            <strong>keep</strong> {'\u2014'} that file holds every engagement, finding, and signed report you have. Only remove
+            it if you truly mean to erase everything.
+          </p>
+        ) : null}
+        {platform === 'linux' ? (
+          <p className="settings-warning">
+            <strong>Before you remove or upgrade:</strong> removing the package (<code>sudo apt remove {LINUX_PACKAGE}</code>)
+            or upgrading it takes the program only and leaves this data folder as it is {'\u2014'} that file holds every
+            engagement, finding, and signed report you have. Only delete the folder if you truly mean to erase everything.
+          </p>
+        ) : null}
         <div>
           <span className="orv-field-label">Export your records (CSV, opens in Excel)</span>
           <div className="settings-exports">
@@ -108,5 +123,8 @@ export function DataCard({ client, databasePath, insideHost, version }: DataCard
     </Card>
   );
 }
+
+/** The Debian package's name, as apt knows it. */
+const LINUX_PACKAGE = 'brellwick-tessary';
 
 const PREVIEW_PATH = '%APPDATA%\\com.brellwick.localedition\\tarnwick.db (shown exactly in the installed app)';

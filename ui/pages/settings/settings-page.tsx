@@ -3,7 +3,7 @@
 import { useEffect, useState } from 'react';
 import { settingsFromRows } from '../../client/rules/settings-rules';
 import type { AppSettings } from '../../client/records/settings';
-import { app, isInsideHost, paths } from '../../client/host';
+import { app, isInsideHost, paths, type HostPlatform } from '../../client/host';
 import { PageFrame } from '../../kit/page-frame';
 import type { SettingsPageProps } from '../../shell/page-props';
 import { pageTitle } from '../../shell/pages';
@@ -25,6 +25,8 @@ export function SettingsPage({ client, themePreference, onThemePreferenceChange 
   const [databasePath, setDatabasePath] = useState<string | null>(null);
   const [version, setVersion] = useState<string | null>(null);
   const insideHost = isInsideHost();
+  // The browser preview shows the Windows edition (its path is the Windows one too).
+  const [platform, setPlatform] = useState<HostPlatform | null>(insideHost ? null : 'windows');
 
   useEffect(() => {
     let current = true;
@@ -40,6 +42,7 @@ export function SettingsPage({ client, themePreference, onThemePreferenceChange 
         .then((folder) => paths.join(folder, DATABASE_FILE_NAME))
         .then((path) => current && setDatabasePath(path), () => undefined);
       app.version().then((found) => current && setVersion(found), () => undefined);
+      app.platform().then((found) => current && setPlatform(found), () => undefined);
     }
     return () => {
       current = false;
@@ -56,9 +59,9 @@ export function SettingsPage({ client, themePreference, onThemePreferenceChange 
     <PageFrame maxWidth={SETTINGS_PAGE_WIDTH} heading={pageTitle('settings')} intro={SETTINGS_INTRO} className="settings-page">
       <div className="settings-cards">
         <IdentityCard stored={stored} onSave={(fields) => write(fields)} />
-        <DataCard client={client} databasePath={databasePath} insideHost={insideHost} version={version} />
+        <DataCard client={client} databasePath={databasePath} insideHost={insideHost} version={version} platform={platform} />
         <SnapshotsCard insideHost={insideHost} />
-        <AppearanceCard preference={themePreference} onChoose={onThemePreferenceChange} />
+        <AppearanceCard preference={themePreference} onChoose={onThemePreferenceChange} platform={platform} />
         <UpdatesCard stored={stored} onChange={(updateCheckOptIn) => write({ updateCheckOptIn })} />
       </div>
     </PageFrame>
