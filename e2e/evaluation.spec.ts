@@ -347,6 +347,8 @@ test.describe('list and failures', () => {
         'app before creating anything new; if this persists, check that no backup or antivirus tool is holding the database file.',
     );
     await expect(view.emptyCard).toBeVisible();
+    // A signed evaluation may well be stored: starting another waits until the records are read.
+    await expect(view.emptyCard.getByRole('button', { name: /^Start evaluation for / })).toBeDisabled();
   });
 });
 

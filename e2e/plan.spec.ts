@@ -233,6 +233,33 @@ test.describe('the year plan', () => {
     await shell.auditYear.selectOption('2026');
     await expect(plan.emptyCard).toBeVisible();
   });
+
+  test('the default target date follows the header year until a date is picked', async ({ devhost, shell }) => {
+    const plan = new PlanModel(shell);
+    await plan.open();
+    await shell.auditYear.selectOption('2025');
+    await plan.emptyCard.getByRole('button', { name: 'or add your own activity' }).click();
+    const form = plan.addForm;
+    await expect(form.getByLabel('Target date')).toHaveValue('2025-12-15');
+    await plan.fill(form, { activity: 'Inspect the Parks audit' });
+    await shell.auditYear.selectOption('2027');
+    await expect(form).toHaveAccessibleName('Add a 2027 plan activity');
+    await expect(form.getByLabel('Activity')).toHaveValue('Inspect the Parks audit');
+    await expect(form.getByLabel('Target date')).toHaveValue('2027-12-15');
+    await plan.add({});
+    await expect(plan.badge('Inspect the Parks audit')).not.toHaveText(/^Past target/);
+
+    // A picked date is the user's and stays when the year moves.
+    await plan.addButton.click();
+    await plan.fill(plan.addForm, { activity: 'Quarterly remediation review', target: '2027-04-15' });
+    await shell.auditYear.selectOption('2028');
+    await expect(plan.addForm.getByLabel('Target date')).toHaveValue('2027-04-15');
+    await plan.add({});
+    expect((await storedItems(devhost)).map((item) => [item.year, item.activity, item.target_date.slice(0, 10)])).toEqual([
+      [2027, 'Inspect the Parks audit', '2027-12-15'],
+      [2028, 'Quarterly remediation review', '2027-04-15'],
+    ]);
+  });
 });
 
 test.describe('failures', () => {
@@ -299,6 +326,9 @@ test.describe('failures', () => {
     await expect(plan.readFailure).toHaveCSS('color', 'rgb(179, 53, 40)');
     await expect(plan.cards).toHaveCount(0);
     await expect(plan.emptyCard).toBeVisible();
+    // The plan may well be stored: nothing on the empty card may add to it until it is read.
+    await expect(plan.emptyCard.getByRole('button')).toHaveCount(2);
+    for (const button of await plan.emptyCard.getByRole('button').all()) await expect(button).toBeDisabled();
     await page.unrouteAll();
     await shell.auditYear.selectOption('2025');
     await shell.auditYear.selectOption('2026');

@@ -280,6 +280,9 @@ test.describe('own policies', () => {
     await expect(policies.readFailure).toHaveCSS('color', RED);
     await expect(policies.readFailure).toHaveCSS('font-weight', '700');
     await expect(policies.emptyCard).toBeVisible();
+    // The policies may well be stored: nothing on the empty card may add to them until they are read.
+    await expect(policies.emptyCard.getByRole('button')).toHaveCount(2);
+    for (const button of await policies.emptyCard.getByRole('button').all()) await expect(button).toBeDisabled();
     await page.unrouteAll();
     await shell.goTo('Home');
     await shell.goTo('QM Policies');

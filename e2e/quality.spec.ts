@@ -250,6 +250,9 @@ test.describe('failures', () => {
     await expect(register.readFailure).toHaveCSS('color', RED);
     await expect(register.readFailure).toHaveCSS('font-weight', '700');
     await expect(register.emptyCard).toBeVisible();
+    // The register may well be stored: nothing on the empty card may add to it until it is read.
+    await expect(register.emptyCard.getByRole('button')).toHaveCount(2);
+    for (const button of await register.emptyCard.getByRole('button').all()) await expect(button).toBeDisabled();
     await page.unrouteAll();
     await shell.goTo('Home');
     await shell.goTo('Risk Assessment');

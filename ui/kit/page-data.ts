@@ -7,6 +7,12 @@ export interface PageData<T> {
   data: T | null;
   /** The last load failed; `data` then holds what `empty` gives. */
   readFailed: boolean;
+  /**
+   * The stored records are what is shown: a load landed and the last one did not fail.
+   * An empty page's first-record actions (a starter pack, a new evaluation) wait for it,
+   * since after a failed read the records may well exist and would be made twice.
+   */
+  recordsRead: boolean;
   /** Never rejects: a failed load sets `readFailed`. */
   reload: () => Promise<void>;
 }
@@ -49,5 +55,5 @@ export function usePageData<T>(load: () => Promise<T>, { empty, onLanded }: Page
     };
   }, [reload]);
 
-  return { data, readFailed, reload };
+  return { data, readFailed, recordsRead: data !== null && !readFailed, reload };
 }

@@ -36,7 +36,7 @@ export function planHeading(year: number): string {
 }
 
 export function PlanPage({ client, auditYear }: YearPageProps) {
-  const { data, readFailed, reload } = usePageData(() => client.listQualityPlanItems(auditYear), { empty: () => [] });
+  const { data, readFailed, recordsRead, reload } = usePageData(() => client.listQualityPlanItems(auditYear), { empty: () => [] });
   const [busy, setBusy] = useState(false);
   const [actionError, setActionError] = useState<string | null>(null);
   const [adding, setAdding] = useState(false);
@@ -136,13 +136,15 @@ export function PlanPage({ client, auditYear }: YearPageProps) {
               <p className="plan-empty-title">{emptyPlanTitle(auditYear)}</p>
               <p className="plan-empty-text">{EMPTY_PLAN_TEXT}</p>
               <PrimaryButton
-                disabled={busy}
+                disabled={busy || !recordsRead}
                 onClick={() => void runBusy(actionPrefixes.seed, () => client.seedQualityPlanStarter(auditYear))}
               >
                 {busy ? 'Loading\u2026' : LOAD_PLAN_LABEL}
               </PrimaryButton>
               <p className="plan-empty-own">
-                <TextLinkButton onClick={() => setAdding(true)}>or add your own activity</TextLinkButton>
+                <TextLinkButton disabled={!recordsRead} onClick={() => setAdding(true)}>
+                  or add your own activity
+                </TextLinkButton>
               </p>
             </Card>
           )}

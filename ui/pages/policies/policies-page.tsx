@@ -34,7 +34,7 @@ function Intro() {
 }
 
 export function PoliciesPage({ client }: ClientPageProps) {
-  const { data, readFailed, reload } = usePageData(() => client.listQmPolicies(), { empty: (): QmPolicy[] => [] });
+  const { data, readFailed, recordsRead, reload } = usePageData(() => client.listQmPolicies(), { empty: (): QmPolicy[] => [] });
   const [expandedId, setExpandedId] = useState<string | null>(null);
   const [editingId, setEditingId] = useState<string | null>(null);
   const [adding, setAdding] = useState(false);
@@ -120,11 +120,11 @@ export function PoliciesPage({ client }: ClientPageProps) {
               Load the starter pack {'\u2014'} eight complete, adoptable quality-management policies, one per SQM component, written
               for a Yellow Book shop standing up its quality system. Then tailor the text to how your shop actually works.
             </p>
-            <PrimaryButton disabled={busy} onClick={seed}>
+            <PrimaryButton disabled={busy || !recordsRead} onClick={seed}>
               {busy ? 'Loading\u2026' : 'Load the policy starter pack (8 policies)'}
             </PrimaryButton>
             <div className="policies-empty-link">
-              <TextLinkButton onClick={() => setAdding(true)}>or write your own from scratch</TextLinkButton>
+              <TextLinkButton disabled={!recordsRead} onClick={() => setAdding(true)}>or write your own from scratch</TextLinkButton>
             </div>
           </Card>
         ) : null}

@@ -53,7 +53,7 @@ function Intro() {
 }
 
 export function QualityPage({ client }: ClientPageProps) {
-  const { data, readFailed, reload } = usePageData(() => loadRegister(client), {
+  const { data, readFailed, recordsRead, reload } = usePageData(() => loadRegister(client), {
     empty: () => ({ objectives: [], risks: [], responses: [] }),
   });
   const [seeding, setSeeding] = useState(false);
@@ -186,10 +186,12 @@ export function QualityPage({ client }: ClientPageProps) {
                 objectives {'\u2014'} then add your own risks and responses. Or build the register from scratch.
               </p>
               <div className="quality-empty-buttons">
-                <PrimaryButton disabled={seeding} onClick={() => void seed()}>
+                <PrimaryButton disabled={seeding || !recordsRead} onClick={() => void seed()}>
                   {seeding ? 'Loading\u2026' : 'Load GAGAS starter pack (30 objectives)'}
                 </PrimaryButton>
-                <SecondaryButton onClick={() => setAdding(true)}>Add one manually</SecondaryButton>
+                <SecondaryButton disabled={!recordsRead} onClick={() => setAdding(true)}>
+                  Add one manually
+                </SecondaryButton>
               </div>
             </Card>
           ) : null}
