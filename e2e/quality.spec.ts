@@ -62,6 +62,8 @@ test.describe('starter pack', () => {
       await card.getByRole('button', { name: 'Delete', exact: true }).click();
       await card.getByRole('button', { name: 'Confirm?', exact: true }).click();
       await expect(card).toHaveCount(0);
+      // The load's message went with the next action.
+      await expect(register.seedSuccess).toHaveCount(0);
     }
     await expect(register.addMissingButton).toHaveText('Add missing GAGAS objectives (2)');
     await register.addMissingButton.click();
@@ -70,6 +72,8 @@ test.describe('starter pack', () => {
     expect(await count(devhost, 'quality_objective')).toBe(30);
     // Back at the end of their groups.
     await expect(register.group('Risk assessment process').locator('.orv-code-chip')).toHaveText(['RAP-1', 'RAP-3', 'RAP-2']);
+    await register.page.getByRole('button', { name: '+ Add quality objective' }).click();
+    await expect(register.seedSuccess).toHaveCount(0);
   });
 
   test('a failed seeding says why and changes nothing; the button waits while it runs', async ({ devhost, page, shell }) => {

@@ -65,13 +65,24 @@ export function QualityPage({ client }: ClientPageProps) {
   const [adding, setAdding] = useState(false);
   const [editObjectiveId, setEditObjectiveId] = useState<string | null>(null);
   const [open, setOpenForms] = useState<OpenForms>(closedForms);
-  const setOpen = (change: Partial<OpenForms>) => setOpenForms((current) => ({ ...current, ...change }));
+  // The starter pack's message is about that one load: the next action takes it away.
+  const clearSeedMessage = () => {
+    setSeedSuccess(null);
+    setSeedError(null);
+  };
+  const setOpen = (change: Partial<OpenForms>) => {
+    clearSeedMessage();
+    setOpenForms((current) => ({ ...current, ...change }));
+  };
+  const startAdding = () => {
+    clearSeedMessage();
+    setAdding(true);
+  };
 
   const seed = async () => {
     if (seedRunning.current) return;
     seedRunning.current = true;
-    setSeedError(null);
-    setSeedSuccess(null);
+    clearSeedMessage();
     setSeeding(true);
     try {
       const result = await client.seedQmgStarterPack();
@@ -86,6 +97,7 @@ export function QualityPage({ client }: ClientPageProps) {
   };
 
   const remove = async (run: () => Promise<void>) => {
+    clearSeedMessage();
     setDeleteError(null);
     try {
       await run();
@@ -111,7 +123,10 @@ export function QualityPage({ client }: ClientPageProps) {
   const actions: RegisterActions = {
     open,
     setOpen,
-    editObjective: (objective) => setEditObjectiveId(objective.id),
+    editObjective: (objective) => {
+      clearSeedMessage();
+      setEditObjectiveId(objective.id);
+    },
     deleteObjective: (objective) => void remove(() => client.deleteQualityObjective(objective.id)),
     createRisk: async (objective, values) => {
       await client.createQualityRisk({ objectiveId: objective.id, ...values });
@@ -146,7 +161,7 @@ export function QualityPage({ client }: ClientPageProps) {
           {seeding ? 'Adding\u2026' : `Add missing GAGAS objectives (${missing})`}
         </SecondaryButton>
       ) : null}
-      <PrimaryButton onClick={() => setAdding(true)}>+ Add quality objective</PrimaryButton>
+      <PrimaryButton onClick={startAdding}>+ Add quality objective</PrimaryButton>
     </>
   );
 
@@ -189,7 +204,7 @@ export function QualityPage({ client }: ClientPageProps) {
                 <PrimaryButton disabled={seeding || !recordsRead} onClick={() => void seed()}>
                   {seeding ? 'Loading\u2026' : 'Load GAGAS starter pack (30 objectives)'}
                 </PrimaryButton>
-                <SecondaryButton disabled={!recordsRead} onClick={() => setAdding(true)}>
+                <SecondaryButton disabled={!recordsRead} onClick={startAdding}>
                   Add one manually
                 </SecondaryButton>
               </div>
