@@ -9,6 +9,7 @@ import { Card } from '../../kit/cards';
 import { ErrorLine, LoadingNotice, ReadFailureNotice, messageOf } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
+import { PrintButton } from '../../kit/print-button';
 import type { YearPageProps } from '../../shell/page-props';
 import { pageTitle, qualityManagementHeading } from '../../shell/pages';
 import { ActivityForm } from './activity-form';
@@ -112,7 +113,11 @@ export function PlanPage({ client, auditYear }: YearPageProps) {
       maxWidth={PLAN_PAGE_WIDTH}
       heading={heading}
       actions={
-        items.length > 0 && !adding ? <DashedButton onClick={() => setAdding(true)}>+ Add activity</DashedButton> : null
+        <span className="plan-header-buttons orv-screen-only">
+          {items.length > 0 && !adding ? <DashedButton onClick={() => setAdding(true)}>+ Add activity</DashedButton> : null}
+          {/* A plan that could not be read must not go on paper as if it were empty. */}
+          <PrintButton disabled={!recordsRead} />
+        </span>
       }
       intro={PLAN_INTRO}
       className="plan-page"

@@ -7,6 +7,7 @@ import { Card } from '../../kit/cards';
 import { ErrorLine, LoadingNotice, messageOf, ReadFailureNotice } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
+import { PrintButton } from '../../kit/print-button';
 import { ComponentGroup, groupByComponent } from '../../kit/sqm-groups';
 import type { ClientPageProps } from '../../shell/page-props';
 import { pageTitle, qualityManagementHeading } from '../../shell/pages';
@@ -80,17 +81,18 @@ export function PoliciesPage({ client }: ClientPageProps) {
   const banner = unreviewedBanner(policies);
   const now = new Date();
 
-  const headerActions =
-    policies.length > 0 ? (
-      <span className="policies-header-buttons orv-screen-only">
-        {missing >= 1 ? (
-          <DashedButton disabled={busy} onClick={seed}>
-            {busy ? 'Adding\u2026' : `Add missing starter policies (${missing})`}
-          </DashedButton>
-        ) : null}
-        {adding ? null : <DashedButton onClick={() => setAdding(true)}>+ Add policy</DashedButton>}
-      </span>
-    ) : null;
+  const headerActions = (
+    <span className="policies-header-buttons orv-screen-only">
+      {policies.length > 0 && missing >= 1 ? (
+        <DashedButton disabled={busy} onClick={seed}>
+          {busy ? 'Adding\u2026' : `Add missing starter policies (${missing})`}
+        </DashedButton>
+      ) : null}
+      {policies.length > 0 && !adding ? <DashedButton onClick={() => setAdding(true)}>+ Add policy</DashedButton> : null}
+      {/* Policies that could not be read must not go on paper as if there were none. */}
+      <PrintButton disabled={!recordsRead} />
+    </span>
+  );
 
   if (data === null) {
     return (
