@@ -385,6 +385,8 @@ test.describe('teams', () => {
     const team = view.team(PAYROLL);
     await expect(view.teamRow(PAYROLL, 'Cy Former')).toContainText('Staff auditor');
     await expect(view.teamRow(PAYROLL, 'Cy Former')).toContainText('Outstanding');
+    // Separated, still on the team: marked as the packet marks people who have left.
+    await expect(view.teamRow(PAYROLL, 'Cy Former').locator('.orv-badge', { hasText: 'Former staff' })).toBeVisible();
 
     await team.getByRole('button', { name: '+ Assign staff' }).click();
     const form = view.assignForm(PAYROLL);
@@ -404,6 +406,7 @@ test.describe('teams', () => {
     // Rows keep assignment order, but the page's clock is pinned to May while the seeding ran at the real time.
     await expect(team.locator('.indep-row-name')).toHaveCount(2);
     await expect(view.teamRow(PAYROLL, 'Ann Auditor').locator('.indep-row-role')).toHaveText('Lead');
+    await expect(view.teamRow(PAYROLL, 'Ann Auditor')).not.toContainText('Former staff');
 
     // Bob assigned elsewhere while the form was open.
     await team.getByRole('button', { name: '+ Assign staff' }).click();
@@ -440,6 +443,48 @@ test.describe('teams', () => {
     await cy.getByRole('button', { name: 'Remove from team?' }).click();
     await expect(team.locator('.indep-row-name')).toHaveText(['Ann Auditor', 'Bob Reviewer']);
   });
+});
+
+test('a date after today is asked about once, then saved as given, in both record forms', async ({ devhost, page, shell }) => {
+  const { staff } = await seed(devhost);
+  const view = new IndependenceModel(shell);
+  await view.open();
+  const cases = [
+    {
+      open: () => view.affirmationRow('Ann Auditor').getByRole('button', { name: '+ Record' }).click(),
+      form: view.affirmationForm,
+      label: 'Date received',
+      stored: () => storedRows(devhost, 'SELECT received_on AS day FROM independence_affirmation WHERE staff_id = $1', [staff['Ann Auditor']]),
+      shown: () => view.affirmationRow('Ann Auditor'),
+      after: 'Received Jun 30, 2026',
+    },
+    {
+      open: () => view.teamRow(PAYROLL, 'Cy Former').getByRole('button', { name: '+ Record statement' }).click(),
+      form: view.statementForm(PAYROLL),
+      label: 'Date signed',
+      stored: () => storedRows(devhost, 'SELECT signed_on AS day FROM engagement_staff WHERE staff_id = $1 AND signed_on IS NOT NULL', [staff['Cy Former']]),
+      shown: () => view.teamRow(PAYROLL, 'Cy Former'),
+      after: 'Statement signed Jun 30, 2026',
+    },
+  ];
+  for (const { open, form, label, stored, shown, after } of cases) {
+    await open();
+    await view.fillRecordForm(form, { date: '2026-06-29' });
+    const warning = form.getByRole('alert');
+    await expect(warning).toHaveText(`\u201c${label}\u201d is Jun 29, 2026, after today. Correct it, or press \u201cSave anyway\u201d to keep it.`);
+    await expect(warning).toHaveCSS('color', 'rgb(141, 97, 0)');
+    await page.screenshot({ path: test.info().outputPath(`future-${label}.png`) });
+    expect(await stored()).toEqual([]);
+    // Another date after today is asked about afresh.
+    await form.locator('input[type="date"]').fill('2026-06-30');
+    await expect(warning).toHaveCount(0);
+    await view.fillRecordForm(form, {});
+    await expect(warning).toContainText('Jun 30, 2026');
+    await form.getByRole('button', { name: 'Save anyway', exact: true }).click();
+    await expect(form).toHaveCount(0);
+    await expect(shown()).toContainText(after);
+    expect(await stored()).toEqual([{ day: '2026-06-30T00:00:00.000Z' }]);
+  }
 });
 
 test.describe('blank forms', () => {
