@@ -2,6 +2,7 @@ import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import type { Page, Route } from '@playwright/test';
 import type { RunningDevhost } from '../ui/tests/devhost';
+import { hostCommands } from '../ui/client/host-commands';
 import { expect, storeSetting, test } from './fixtures';
 import { IndependenceModel } from './models/independence-model';
 import { day, hostClient, storedRows } from './host-records';
@@ -177,6 +178,38 @@ test.describe('assessments', () => {
     await expect(editor.getByText('Completed assessments are read-only until reopened.')).toBeVisible();
     stored = await storedAssessment(devhost, engagements[PAYROLL]!);
     expect(stored).toMatchObject({ status: 'Completed', performed_at: '2026-05-20T00:00:00.000Z' });
+  });
+
+  test('a Present or None click redraws its own engagement from what the save returned, reading nothing else', async ({
+    devhost,
+    page,
+    shell,
+  }) => {
+    const { engagements } = await seed(devhost);
+    await hostClient(devhost).createIndependenceAssessment(engagements[PAYROLL]!);
+    const view = new IndependenceModel(shell);
+    await view.open();
+    await view.engagement(PAYROLL).getByRole('button', { name: 'Edit assessment' }).click();
+    const reads: string[] = [];
+    page.on('request', (request) => {
+      const body = request.url().endsWith('/ipc') ? (request.postDataJSON() as { cmd?: string; args?: { query?: string } }) : null;
+      if (body?.cmd === hostCommands.select) reads.push(body.args?.query ?? '');
+    });
+    for (const choice of ['Present', 'None'] as const) {
+      await view.toggle(PAYROLL, 'Bias', choice).click();
+      await expect(view.toggle(PAYROLL, 'Bias', choice)).toHaveAttribute('aria-pressed', 'true');
+      await expect(view.editorLink(PAYROLL, 'Done')).toBeEnabled();
+      await expect.poll(async () => (await storedAssessment(devhost, engagements[PAYROLL]!))?.threats.Bias?.isPresent).toBe(
+        choice === 'Present',
+      );
+    }
+    // The write reads back its own assessment; the page's other lists are not read again.
+    expect(reads.filter((query) => /\bFROM (staff|engagement|engagement_staff|independence_affirmation|app_setting)\b/.test(query))).toEqual([]);
+    // The summary and its pill come from the returned record too.
+    await view.toggle(PAYROLL, 'Bias', 'Present').click();
+    await view.determination(PAYROLL).selectOption({ label: 'Not independent' });
+    await view.editorLink(PAYROLL, 'Done').click();
+    await expect(view.engagement(PAYROLL).locator('.orv-badge').first()).toHaveText('Not independent');
   });
 
   test('"None" clears stored safeguards; "Present" brings back only what is still typed', async ({ devhost, shell }) => {
