@@ -257,6 +257,7 @@ test.describe('failures', () => {
     // The register may well be stored: nothing on the empty card may add to it until it is read.
     await expect(register.emptyCard.getByRole('button')).toHaveCount(2);
     for (const button of await register.emptyCard.getByRole('button').all()) await expect(button).toBeDisabled();
+    await expect(register.main.getByRole('button', { name: '+ Add quality objective' })).toBeDisabled();
     await page.unrouteAll();
     await shell.goTo('Home');
     await shell.goTo('Risk Assessment');

@@ -161,7 +161,9 @@ export function QualityPage({ client }: ClientPageProps) {
           {seeding ? 'Adding\u2026' : `Add missing GAGAS objectives (${missing})`}
         </SecondaryButton>
       ) : null}
-      <PrimaryButton onClick={startAdding}>+ Add quality objective</PrimaryButton>
+      <PrimaryButton disabled={!recordsRead} onClick={startAdding}>
+        + Add quality objective
+      </PrimaryButton>
     </>
   );
 
