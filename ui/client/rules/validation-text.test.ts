@@ -58,7 +58,7 @@ describe('a refused record in the words of its form', () => {
       'safeguards over the limit name their threat',
       z.object({ threats: threatsSchema }),
       { threats: freshThreats('s'.repeat(5_001)) },
-      'The safeguards on the self interest threat can hold at most 5,000 characters.',
+      'The safeguards on the Self-Interest threat can hold at most 5,000 characters.',
     ],
     [
       'several fields, each by its label, in one line',

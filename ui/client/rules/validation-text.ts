@@ -2,6 +2,7 @@
 // label, the checklist area or threat it belongs to by name, and the rule with
 // its limit written out, never a path such as "reviewAreas.5.note".
 import type { ValidationError, ValidationIssue } from '../conventions/validation';
+import { threatKeys, threatLabels } from '../conventions/value-sets';
 import { qcReviewAreas } from '../records/monitoring';
 
 const FIELD_WORDS: Readonly<Record<string, string>> = {
@@ -51,13 +52,16 @@ function at(value: unknown, key: PropertyKey): unknown {
   return value !== null && typeof value === 'object' ? (value as Record<PropertyKey, unknown>)[key] : undefined;
 }
 
-/** What holds the rest of the path: "the checklist area “…”", "the self interest threat". */
+/** What holds the rest of the path: "the checklist area “…”", "the Self-Interest threat". */
 function containerName(field: PropertyKey, key: PropertyKey, item: unknown): string {
   if (field === 'reviewAreas') {
     const area = qcReviewAreas.find((candidate) => candidate.key === at(item, 'key'));
     return area ? `the checklist area \u201c${area.label}\u201d` : `checklist area ${Number(key) + 1}`;
   }
-  if (field === 'threats') return `the ${plainWords(String(key))} threat`;
+  if (field === 'threats') {
+    const known = (threatKeys as readonly PropertyKey[]).includes(key);
+    return `the ${known ? threatLabels[key as (typeof threatKeys)[number]] : plainWords(String(key))} threat`;
+  }
   return typeof key === 'number' ? `${fieldWord(field)} item ${key + 1}` : `the ${plainWords(String(key))} ${fieldWord(field)}`;
 }
 
