@@ -347,6 +347,8 @@ test.describe('list and failures', () => {
         'app before creating anything new; if this persists, check that no backup or antivirus tool is holding the database file.',
     );
     await expect(view.emptyCard).toBeVisible();
+    // A signed evaluation may well be stored: starting another waits until the records are read.
+    await expect(view.emptyCard.getByRole('button', { name: /^Start evaluation for / })).toBeDisabled();
   });
 });
 
@@ -376,6 +378,7 @@ test.describe('the printed report', () => {
       window.print = () => titles.push(document.title);
     });
     await view.printButton.click();
+    // The stored record is hashed afresh before the print dialog opens.
     await expect
       .poll(() => page.evaluate(() => (window as unknown as { printedTitles: string[] }).printedTitles))
       .toEqual(['Quality Control Report FY2026']);
@@ -502,6 +505,48 @@ test.describe('the content digest', () => {
     await view.verify(row!.content_digest);
     await expect(view.verifyResults).toContainText('Matches');
     await expect(view.verifyResults).toContainText('Record intact');
+  });
+
+  test('a signed record changed behind the application warns on the page and prints without its digest', async ({ devhost, page, shell }) => {
+    const evaluation = await seedSigned(devhost);
+    await changeStoredRows(devhost, "UPDATE quality_evaluation SET conclusion_basis = 'Nothing was inspected.' WHERE id = $1", [evaluation.id]);
+    const view = new EvaluationModel(shell);
+    await view.open();
+    await view.row('FY2026').click();
+    const warning = view.main.getByRole('alert').filter({ hasText: 'changed after it was signed' });
+    await expect(warning).toHaveText(
+      'This signed evaluation was changed after it was signed: the stored record no longer matches its content digest. ' +
+        'A printed copy says \u201cRecord changed after signing\u201d in place of the digest.',
+    );
+    await expect(warning).toHaveCSS('color', 'rgb(179, 53, 40)');
+    await page.emulateMedia({ media: 'print' });
+    await expect(view.report.locator('.eval-report-digest')).toHaveText(
+      'Record changed after signing \u2014 this copy does not match its digest',
+    );
+    await expect(warning).toBeHidden();
+    await page.emulateMedia({ media: 'screen' });
+    for (const scheme of ['light', 'dark'] as const) {
+      await page.emulateMedia({ colorScheme: scheme });
+      await page.screenshot({ path: test.info().outputPath(`record-changed-${scheme}.png`), fullPage: true });
+    }
+  });
+
+  test('a change behind the application while the page is open shows when printing', async ({ devhost, page, shell }) => {
+    const evaluation = await seedSigned(devhost);
+    const view = new EvaluationModel(shell);
+    await view.open();
+    await view.row('FY2026').click();
+    await expect(view.report.locator('.eval-report-digest')).toHaveText(/^Content digest \(SHA-256\): /);
+    await changeStoredRows(devhost, "UPDATE quality_deficiency SET description = 'Nothing amiss.' WHERE evaluation_id = $1", [evaluation.id]);
+    await page.evaluate(() => {
+      window.print = () => {
+        (window as unknown as { footer: string | null }).footer = document.querySelector('.eval-report-digest')!.textContent;
+      };
+    });
+    await view.printButton.click();
+    await expect
+      .poll(() => page.evaluate(() => (window as unknown as { footer?: string }).footer))
+      .toBe('Record changed after signing \u2014 this copy does not match its digest');
   });
 
   test('an evaluation signed before digests were kept says so on paper and in the card', async ({ devhost, shell }) => {

@@ -2,6 +2,7 @@ import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import type { Page, Route } from '@playwright/test';
 import type { RunningDevhost } from '../ui/tests/devhost';
+import { hostCommands } from '../ui/client/host-commands';
 import { expect, storeSetting, test } from './fixtures';
 import { IndependenceModel } from './models/independence-model';
 import { day, hostClient, storedRows } from './host-records';
@@ -177,6 +178,38 @@ test.describe('assessments', () => {
     await expect(editor.getByText('Completed assessments are read-only until reopened.')).toBeVisible();
     stored = await storedAssessment(devhost, engagements[PAYROLL]!);
     expect(stored).toMatchObject({ status: 'Completed', performed_at: '2026-05-20T00:00:00.000Z' });
+  });
+
+  test('a Present or None click redraws its own engagement from what the save returned, reading nothing else', async ({
+    devhost,
+    page,
+    shell,
+  }) => {
+    const { engagements } = await seed(devhost);
+    await hostClient(devhost).createIndependenceAssessment(engagements[PAYROLL]!);
+    const view = new IndependenceModel(shell);
+    await view.open();
+    await view.engagement(PAYROLL).getByRole('button', { name: 'Edit assessment' }).click();
+    const reads: string[] = [];
+    page.on('request', (request) => {
+      const body = request.url().endsWith('/ipc') ? (request.postDataJSON() as { cmd?: string; args?: { query?: string } }) : null;
+      if (body?.cmd === hostCommands.select) reads.push(body.args?.query ?? '');
+    });
+    for (const choice of ['Present', 'None'] as const) {
+      await view.toggle(PAYROLL, 'Bias', choice).click();
+      await expect(view.toggle(PAYROLL, 'Bias', choice)).toHaveAttribute('aria-pressed', 'true');
+      await expect(view.editorLink(PAYROLL, 'Done')).toBeEnabled();
+      await expect.poll(async () => (await storedAssessment(devhost, engagements[PAYROLL]!))?.threats.Bias?.isPresent).toBe(
+        choice === 'Present',
+      );
+    }
+    // The write reads back its own assessment; the page's other lists are not read again.
+    expect(reads.filter((query) => /\bFROM (staff|engagement|engagement_staff|independence_affirmation|app_setting)\b/.test(query))).toEqual([]);
+    // The summary and its pill come from the returned record too.
+    await view.toggle(PAYROLL, 'Bias', 'Present').click();
+    await view.determination(PAYROLL).selectOption({ label: 'Not independent' });
+    await view.editorLink(PAYROLL, 'Done').click();
+    await expect(view.engagement(PAYROLL).locator('.orv-badge').first()).toHaveText('Not independent');
   });
 
   test('"None" clears stored safeguards; "Present" brings back only what is still typed', async ({ devhost, shell }) => {
@@ -385,6 +418,8 @@ test.describe('teams', () => {
     const team = view.team(PAYROLL);
     await expect(view.teamRow(PAYROLL, 'Cy Former')).toContainText('Staff auditor');
     await expect(view.teamRow(PAYROLL, 'Cy Former')).toContainText('Outstanding');
+    // Separated, still on the team: marked as the packet marks people who have left.
+    await expect(view.teamRow(PAYROLL, 'Cy Former').locator('.orv-badge', { hasText: 'Former staff' })).toBeVisible();
 
     await team.getByRole('button', { name: '+ Assign staff' }).click();
     const form = view.assignForm(PAYROLL);
@@ -404,6 +439,7 @@ test.describe('teams', () => {
     // Rows keep assignment order, but the page's clock is pinned to May while the seeding ran at the real time.
     await expect(team.locator('.indep-row-name')).toHaveCount(2);
     await expect(view.teamRow(PAYROLL, 'Ann Auditor').locator('.indep-row-role')).toHaveText('Lead');
+    await expect(view.teamRow(PAYROLL, 'Ann Auditor')).not.toContainText('Former staff');
 
     // Bob assigned elsewhere while the form was open.
     await team.getByRole('button', { name: '+ Assign staff' }).click();
@@ -440,6 +476,48 @@ test.describe('teams', () => {
     await cy.getByRole('button', { name: 'Remove from team?' }).click();
     await expect(team.locator('.indep-row-name')).toHaveText(['Ann Auditor', 'Bob Reviewer']);
   });
+});
+
+test('a date after today is asked about once, then saved as given, in both record forms', async ({ devhost, page, shell }) => {
+  const { staff } = await seed(devhost);
+  const view = new IndependenceModel(shell);
+  await view.open();
+  const cases = [
+    {
+      open: () => view.affirmationRow('Ann Auditor').getByRole('button', { name: '+ Record' }).click(),
+      form: view.affirmationForm,
+      label: 'Date received',
+      stored: () => storedRows(devhost, 'SELECT received_on AS day FROM independence_affirmation WHERE staff_id = $1', [staff['Ann Auditor']]),
+      shown: () => view.affirmationRow('Ann Auditor'),
+      after: 'Received Jun 30, 2026',
+    },
+    {
+      open: () => view.teamRow(PAYROLL, 'Cy Former').getByRole('button', { name: '+ Record statement' }).click(),
+      form: view.statementForm(PAYROLL),
+      label: 'Date signed',
+      stored: () => storedRows(devhost, 'SELECT signed_on AS day FROM engagement_staff WHERE staff_id = $1 AND signed_on IS NOT NULL', [staff['Cy Former']]),
+      shown: () => view.teamRow(PAYROLL, 'Cy Former'),
+      after: 'Statement signed Jun 30, 2026',
+    },
+  ];
+  for (const { open, form, label, stored, shown, after } of cases) {
+    await open();
+    await view.fillRecordForm(form, { date: '2026-06-29' });
+    const warning = form.getByRole('alert');
+    await expect(warning).toHaveText(`\u201c${label}\u201d is Jun 29, 2026, after today. Correct it, or press \u201cSave anyway\u201d to keep it.`);
+    await expect(warning).toHaveCSS('color', 'rgb(141, 97, 0)');
+    await page.screenshot({ path: test.info().outputPath(`future-${label}.png`) });
+    expect(await stored()).toEqual([]);
+    // Another date after today is asked about afresh.
+    await form.locator('.orv-date-input').fill('2026-06-30');
+    await expect(warning).toHaveCount(0);
+    await view.fillRecordForm(form, {});
+    await expect(warning).toContainText('Jun 30, 2026');
+    await form.getByRole('button', { name: 'Save anyway', exact: true }).click();
+    await expect(form).toHaveCount(0);
+    await expect(shown()).toContainText(after);
+    expect(await stored()).toEqual([{ day: '2026-06-30T00:00:00.000Z' }]);
+  }
 });
 
 test.describe('blank forms', () => {

@@ -168,6 +168,23 @@ test.describe('inspections', () => {
     await expect(card).toBeVisible();
   });
 
+  test('a checklist note over the limit is refused in the words of the form', async ({ page, devhost, shell }) => {
+    const client = hostClient(devhost);
+    await client.createEngagement({ title: 'Cash Handling', category: 'FinancialAudit', year: 2025, status: 'Closed' });
+    const monitoring = await openMonitoring(page, shell);
+    await monitoring.inspections.getByRole('button', { name: '+ Record an inspection' }).click();
+    const form = monitoring.form('Record an inspection');
+    await form.getByLabel('Inspector').fill('Pat Quality');
+    const label = 'Findings supported by sufficient, appropriate evidence';
+    await form.getByRole('combobox', { name: label, exact: true }).selectOption('Concern');
+    await form.getByLabel(`Note on ${label}`).fill('x'.repeat(10_001));
+    await form.getByRole('button', { name: 'Record inspection' }).click();
+    await expect(form.getByRole('alert')).toHaveText(
+      `Save failed: The note on the checklist area \u201c${label}\u201d can hold at most 10,000 characters.`,
+    );
+    expect(await storedRows(devhost, 'SELECT id FROM qc_inspection')).toEqual([]);
+  });
+
   test('a failed read says so and shows empty sections', async ({ page, shell }) => {
     await answerCommands(page, (command, query) => command === hostCommands.select && /\bFROM qc_inspection\b/.test(query), {
       error: 'database is locked',

@@ -6,7 +6,7 @@ import type { RunningDevhost } from '../ui/tests/devhost';
 import { expect, storeSetting, test } from './fixtures';
 import { answerCommands } from './host-replies';
 import type { ShellModel } from './models/shell-model';
-import { day, hostClient } from './host-records';
+import { changeStoredRows, day, hostClient } from './host-records';
 
 // Local noon on a fixed day in 2026: the packet defaults to 2024–2026.
 const TODAY = new Date('2026-03-10T12:00:00');
@@ -226,6 +226,7 @@ test.describe('on paper', () => {
       window.print = () => titles.push(document.title);
     });
     await view.printButton.click();
+    // The stored record is hashed afresh before the print dialog opens.
     const period = await view.main.getByLabel('Period covered').inputValue();
     await expect
       .poll(() => page.evaluate(() => (window as unknown as { printedTitles: string[] }).printedTitles))
@@ -294,6 +295,39 @@ test.describe('the packet’s content digest', () => {
     const flat = pdfText(await page.pdf({ format: 'Letter' }), 'packet-digest').replace(/\s+/g, ' ');
     expect(flat).toContain(printed);
     expect(flat.indexOf(printed)).toBeLessThan(flat.indexOf('1 \u00b7 System of Quality Management'));
+  });
+
+  test('a signed evaluation of the period changed after signing replaces the digest line', async ({ devhost, page, shell }) => {
+    await seedShop(devhost);
+    const client = hostClient(devhost);
+    const evaluation = await client.createQualityEvaluation({ periodLabel: 'FY2025' });
+    await client.signQualityEvaluation(evaluation.id, {
+      conclusion: 'Achieves',
+      conclusionBasis: 'Two inspections.',
+      signedByName: 'Dana Reyes',
+      signedByTitle: 'Chief Auditor',
+    });
+    const view = new PacketModel(shell);
+    await view.open();
+    await expect(view.digest).toHaveText(DIGEST);
+
+    await changeStoredRows(devhost, "UPDATE quality_evaluation SET conclusion_basis = 'No inspections.' WHERE id = $1", [evaluation.id]);
+    await view.open();
+    const warning = view.main.getByRole('alert');
+    await expect(warning).toHaveText(
+      'The signed evaluation FY2025 was changed after signing: its stored record no longer matches its content digest. ' +
+        'A printed packet says \u201cRecord changed after signing\u201d in place of its own digest.',
+    );
+    await expect(view.digest).toHaveText('Record changed after signing \u2014 this copy does not match its digest');
+    const flat = pdfText(await page.pdf({ format: 'Letter' }), 'packet-changed').replace(/\s+/g, ' ');
+    expect(flat).toContain('Record changed after signing \u2014 this copy does not match its digest');
+    expect(flat).not.toContain('Content digest (SHA-256)');
+    expect(flat).not.toContain('The signed evaluation FY2025');
+
+    // A packet for years the evaluation is not in keeps its own digest.
+    await view.period.fill('FY2026');
+    await expect(view.digest).toHaveText(DIGEST);
+    await expect(warning).toHaveCount(0);
   });
 
   test('a failed read leaves the digest out', async ({ page, shell }) => {

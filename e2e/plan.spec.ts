@@ -233,6 +233,33 @@ test.describe('the year plan', () => {
     await shell.auditYear.selectOption('2026');
     await expect(plan.emptyCard).toBeVisible();
   });
+
+  test('the default target date follows the header year until a date is picked', async ({ devhost, shell }) => {
+    const plan = new PlanModel(shell);
+    await plan.open();
+    await shell.auditYear.selectOption('2025');
+    await plan.emptyCard.getByRole('button', { name: 'or add your own activity' }).click();
+    const form = plan.addForm;
+    await expect(form.getByLabel('Target date')).toHaveValue('12/15/2025');
+    await plan.fill(form, { activity: 'Inspect the Parks audit' });
+    await shell.auditYear.selectOption('2027');
+    await expect(form).toHaveAccessibleName('Add a 2027 plan activity');
+    await expect(form.getByLabel('Activity')).toHaveValue('Inspect the Parks audit');
+    await expect(form.getByLabel('Target date')).toHaveValue('12/15/2027');
+    await plan.add({});
+    await expect(plan.badge('Inspect the Parks audit')).not.toHaveText(/^Past target/);
+
+    // A picked date is the user's and stays when the year moves.
+    await plan.addButton.click();
+    await plan.fill(plan.addForm, { activity: 'Quarterly remediation review', target: '2027-04-15' });
+    await shell.auditYear.selectOption('2028');
+    await expect(plan.addForm.getByLabel('Target date')).toHaveValue('04/15/2027');
+    await plan.add({});
+    expect((await storedItems(devhost)).map((item) => [item.year, item.activity, item.target_date.slice(0, 10)])).toEqual([
+      [2027, 'Inspect the Parks audit', '2027-12-15'],
+      [2028, 'Quarterly remediation review', '2027-04-15'],
+    ]);
+  });
 });
 
 test.describe('failures', () => {
@@ -299,6 +326,10 @@ test.describe('failures', () => {
     await expect(plan.readFailure).toHaveCSS('color', 'rgb(179, 53, 40)');
     await expect(plan.cards).toHaveCount(0);
     await expect(plan.emptyCard).toBeVisible();
+    // The plan may well be stored: nothing on the empty card may add to it until it is read.
+    await expect(plan.emptyCard.getByRole('button')).toHaveCount(2);
+    for (const button of await plan.emptyCard.getByRole('button').all()) await expect(button).toBeDisabled();
+    await expect(plan.main.getByRole('button', { name: 'Print / Save as PDF' })).toBeDisabled();
     await page.unrouteAll();
     await shell.auditYear.selectOption('2025');
     await shell.auditYear.selectOption('2026');
@@ -318,6 +349,18 @@ test('prints the year plan as planned against performed, without the page around
   await page.emulateMedia({ colorScheme: 'dark' });
   await plan.card(EVAL).getByRole('button', { name: 'Mark done', exact: true }).click();
 
+  // The page's own button opens the print dialog.
+  await page.evaluate(() => {
+    (window as unknown as { printed: number }).printed = 0;
+    window.print = () => ((window as unknown as { printed: number }).printed += 1);
+  });
+  await plan.main.getByRole('button', { name: 'Print / Save as PDF', exact: true }).click();
+  await expect.poll(() => page.evaluate(() => (window as unknown as { printed: number }).printed)).toBe(1);
+  for (const scheme of ['light', 'dark'] as const) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await page.screenshot({ path: test.info().outputPath(`plan-print-button-${scheme}.png`) });
+  }
+
   const file = test.info().outputPath('plan.pdf');
   writeFileSync(file, await page.pdf({ format: 'Letter' }));
   const text = execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' });
@@ -329,7 +372,7 @@ test('prints the year plan as planned against performed, without the page around
   expect(flat).toContain('Collect every staff member’s annual written Independence CAE Jan 31, 2026 Jan 28, 2026');
   expect(flat).toContain('record receipt. \u00b7 binder 3');
   expect(text.match(/Not yet performed/g)).toHaveLength(7);
-  for (const screenOnly of ['Risk Assessment', 'Mark done', 'Undo done', '+ Add activity', 'Remove', 'Date performed', 'Staff & CPE', 'Brellwick \u00b7', 'Audit year', PROVENANCE.slice(0, 30)]) {
+  for (const screenOnly of ['Risk Assessment', 'Mark done', 'Undo done', '+ Add activity', 'Remove', 'Date performed', 'Staff & CPE', 'Brellwick \u00b7', 'Audit year', 'Print / Save as PDF', PROVENANCE.slice(0, 30)]) {
     expect(flat).not.toContain(screenOnly);
   }
 });

@@ -216,6 +216,19 @@ test.describe('own policies', () => {
     await expect(card.getByRole('button', { name: 'Collapse' })).toBeVisible();
     expect(await policies.body('Records retention policy').evaluate((element) => (element as HTMLElement).innerText)).toBe(OWN_BODY);
 
+    // The page's own button opens the print dialog; the button itself is not printed.
+    await page.evaluate(() => {
+      (window as unknown as { printed: number }).printed = 0;
+      window.print = () => ((window as unknown as { printed: number }).printed += 1);
+    });
+    await policies.main.getByRole('button', { name: 'Print / Save as PDF', exact: true }).click();
+    await expect.poll(() => page.evaluate(() => (window as unknown as { printed: number }).printed)).toBe(1);
+    for (const scheme of ['light', 'dark'] as const) {
+      await page.emulateMedia({ colorScheme: scheme });
+      await page.screenshot({ path: test.info().outputPath(`policies-print-button-${scheme}.png`) });
+    }
+    await page.emulateMedia({ colorScheme: 'light' });
+
     const text = pdfText(await page.pdf({ format: 'Letter' }), 'policy');
     // Blank lines between paragraphs stay; lines within a paragraph stay together.
     const lines = text
@@ -232,7 +245,9 @@ test.describe('own policies', () => {
       'Scope. Every engagement.',
     ]);
     expect(text).toContain(HEADING);
-    for (const unwanted of ['Mark reviewed today', 'Audit year', 'Staff & CPE', '+ Add policy']) expect(text).not.toContain(unwanted);
+    for (const unwanted of ['Mark reviewed today', 'Audit year', 'Staff & CPE', '+ Add policy', 'Print / Save as PDF']) {
+      expect(text).not.toContain(unwanted);
+    }
 
     await card.locator('.policy-title').click();
     await expect(policies.body('Records retention policy')).toHaveCount(0);
@@ -280,6 +295,10 @@ test.describe('own policies', () => {
     await expect(policies.readFailure).toHaveCSS('color', RED);
     await expect(policies.readFailure).toHaveCSS('font-weight', '700');
     await expect(policies.emptyCard).toBeVisible();
+    // The policies may well be stored: nothing on the empty card may add to them until they are read.
+    await expect(policies.emptyCard.getByRole('button')).toHaveCount(2);
+    for (const button of await policies.emptyCard.getByRole('button').all()) await expect(button).toBeDisabled();
+    await expect(policies.main.getByRole('button', { name: 'Print / Save as PDF' })).toBeDisabled();
     await page.unrouteAll();
     await shell.goTo('Home');
     await shell.goTo('QM Policies');

@@ -62,6 +62,8 @@ test.describe('starter pack', () => {
       await card.getByRole('button', { name: 'Delete', exact: true }).click();
       await card.getByRole('button', { name: 'Confirm?', exact: true }).click();
       await expect(card).toHaveCount(0);
+      // The load's message went with the next action.
+      await expect(register.seedSuccess).toHaveCount(0);
     }
     await expect(register.addMissingButton).toHaveText('Add missing GAGAS objectives (2)');
     await register.addMissingButton.click();
@@ -70,6 +72,8 @@ test.describe('starter pack', () => {
     expect(await count(devhost, 'quality_objective')).toBe(30);
     // Back at the end of their groups.
     await expect(register.group('Risk assessment process').locator('.orv-code-chip')).toHaveText(['RAP-1', 'RAP-3', 'RAP-2']);
+    await register.page.getByRole('button', { name: '+ Add quality objective' }).click();
+    await expect(register.seedSuccess).toHaveCount(0);
   });
 
   test('a failed seeding says why and changes nothing; the button waits while it runs', async ({ devhost, page, shell }) => {
@@ -250,6 +254,10 @@ test.describe('failures', () => {
     await expect(register.readFailure).toHaveCSS('color', RED);
     await expect(register.readFailure).toHaveCSS('font-weight', '700');
     await expect(register.emptyCard).toBeVisible();
+    // The register may well be stored: nothing on the empty card may add to it until it is read.
+    await expect(register.emptyCard.getByRole('button')).toHaveCount(2);
+    for (const button of await register.emptyCard.getByRole('button').all()) await expect(button).toBeDisabled();
+    await expect(register.main.getByRole('button', { name: '+ Add quality objective' })).toBeDisabled();
     await page.unrouteAll();
     await shell.goTo('Home');
     await shell.goTo('Risk Assessment');

@@ -192,18 +192,33 @@ test.describe('people', () => {
       { name: 'Bob Reviewer', email: 'bob@example.gov', entries: [{ date: '2026-02-10', minutes: 60, category: 'General', topic: 'Sampling' }] },
       { name: 'Carla Diaz', email: 'carla@example.gov' },
     ]);
+    // Bob's affirmations and engagement statements go with him too, so the armed button counts them.
+    const client = hostClient(devhost);
+    const bob = (await client.listStaff()).find((person) => person.displayName === 'Bob Reviewer')!;
+    await client.recordIndependenceAffirmation({ staffId: bob.id, year: 2025, receivedOn: day('2025-01-20') });
+    await client.recordIndependenceAffirmation({ staffId: bob.id, year: 2026, receivedOn: day('2026-01-20') });
+    const payroll = await client.createEngagement({ title: 'Payroll', category: 'PerformanceAudit', year: 2026 });
+    await client.assignEngagementStaff({ engagementId: payroll.id, staffId: bob.id });
     const staff = new StaffModel(shell);
     await staff.open();
     await staff.card('Bob Reviewer').click();
 
     await staff.detailAction('Delete').click();
-    await expect(staff.detailAction('Delete + CPE history?')).toBeVisible();
+    await expect(staff.detailAction(/^Delete \+ CPE history\?/)).toHaveText(
+      'Delete + CPE history? This deletes 1 CPE entry, 2 affirmations and 1 engagement statement.',
+    );
     await expect(staff.cards).toHaveCount(3);
-    await staff.detailAction('Delete + CPE history?').click();
+    await staff.detailAction(/^Delete \+ CPE history\?/).click();
     await expect(staff.cards).toHaveCount(2);
     await expect(staff.selectedCard).toContainText('Ann Auditor');
-    // The person's CPE entries went with them.
+    // The person's CPE entries, affirmations and statements went with them.
     expect(await storedRows(devhost, 'SELECT topic FROM cpe_event ORDER BY topic')).toEqual([{ topic: 'Ethics' }]);
+    expect(await storedRows(devhost, 'SELECT id FROM independence_affirmation')).toEqual([]);
+    expect(await storedRows(devhost, 'SELECT id FROM engagement_staff')).toEqual([]);
+
+    await staff.detailAction('Delete').click();
+    await expect(staff.detailAction(/^Delete \+ CPE history\?/)).toHaveText('Delete + CPE history? This deletes 1 CPE entry.');
+    await staff.page.keyboard.press('Escape');
 
     await staff.deleteSelectedPerson();
     await expect(staff.cards).toHaveCount(1);

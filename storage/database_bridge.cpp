@@ -158,6 +158,19 @@ void for_each_statement(Connection& connection, const std::string& query, const 
     }
 }
 
+// A statement that fails inside the command's own transaction (a script of
+// BEGIN ... COMMIT) leaves that transaction open: the whole script is rolled
+// back here, which is what the caller asked for, before the error goes on.
+template <typename Run>
+void all_or_nothing(Connection& connection, Run&& run) {
+    try {
+        run();
+    } catch (...) {
+        connection.roll_back();
+        throw;
+    }
+}
+
 // A command must not leave a transaction open on a pooled connection: its
 // locks would stall every other connection, and its writes would vanish
 // later while the caller believes them kept.
@@ -297,13 +310,15 @@ std::string DatabaseBridge::execute(const json& args) {
 
     long long rows_affected = 0;
     sqlite3* db = connection->handle();
-    for_each_statement(*connection, query, values, [&](Statement& statement) {
-        // sqlite3_changes64 keeps the count of the last INSERT, UPDATE or
-        // DELETE; only a statement that changed rows may report it.
-        const long long changes_before = sqlite3_total_changes64(db);
-        while (statement.step()) {
-        }
-        if (sqlite3_total_changes64(db) != changes_before) rows_affected += sqlite3_changes64(db);
+    all_or_nothing(*connection, [&] {
+        for_each_statement(*connection, query, values, [&](Statement& statement) {
+            // sqlite3_changes64 keeps the count of the last INSERT, UPDATE or
+            // DELETE; only a statement that changed rows may report it.
+            const long long changes_before = sqlite3_total_changes64(db);
+            while (statement.step()) {
+            }
+            if (sqlite3_total_changes64(db) != changes_before) rows_affected += sqlite3_changes64(db);
+        });
     });
     refuse_open_transaction(*connection);
 

@@ -241,6 +241,21 @@ TEST_F(DatabaseBridgeTest, ATransactionLeftOpenIsRolledBackAndReportedSoNoLockOr
     EXPECT_EQ(execute("BEGIN; INSERT INTO sample (id) VALUES (5); COMMIT")[0], 1);
 }
 
+TEST_F(DatabaseBridgeTest, AScriptWhoseStatementFailsInsideItsTransactionKeepsNothingAndSaysOnlyWhy) {
+    // The second insert breaks the UNIQUE column: the first must go too, and
+    // the connection must not come back to the pool inside the transaction.
+    ::testing::internal::CaptureStderr();
+    const std::string error = error_of([&] {
+        execute("BEGIN IMMEDIATE; INSERT INTO sample (id, u) VALUES (1, 'a'); INSERT INTO sample (id, u) VALUES (2, 'a'); "
+                "COMMIT");
+    });
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find("UNIQUE constraint failed"), std::string::npos) << error;
+    EXPECT_EQ(logged, "");
+    EXPECT_EQ(select("SELECT count(*) AS n FROM sample"), json::parse(R"([{"n":0}])"));
+    EXPECT_EQ(execute("INSERT INTO sample (id, u) VALUES (3, 'a')")[0], 1);
+}
+
 TEST_F(DatabaseBridgeTest, LoadingAgainWhileCommandsRunLosesNoCommand) {
     execute("INSERT INTO sample (id, n) VALUES (1, 0)");
     std::atomic<bool> stop{false};

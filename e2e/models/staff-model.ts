@@ -119,7 +119,8 @@ export class StaffModel {
 
   // Detail panel of the selected person
 
-  detailAction(name: '+ Log CPE' | 'Edit profile' | 'Delete' | 'Delete + CPE history?'): Locator {
+  /** The armed delete goes on to say what goes with the person: match it by a pattern. */
+  detailAction(name: '+ Log CPE' | 'Edit profile' | 'Delete' | RegExp): Locator {
     return this.detail.getByRole('button', { name, exact: true });
   }
 
@@ -174,7 +175,7 @@ export class StaffModel {
 
   async deleteSelectedPerson(): Promise<void> {
     await this.detailAction('Delete').click();
-    await this.detailAction('Delete + CPE history?').click();
+    await this.detailAction(/^Delete \+ CPE history\?/).click();
   }
 
   /** Chooses a CSV file through the import button's file chooser. */

@@ -1,6 +1,8 @@
 // What a page shows before and instead of its records, and the error line of
 // a page, a card or a panel.
 import { useEffect, useRef } from 'react';
+import { ValidationError } from '../client/conventions/validation';
+import { validationText } from '../client/rules/validation-text';
 import './kit.css';
 
 export function LoadingNotice() {
@@ -26,8 +28,18 @@ export function ReadFailureNotice(props: ReadFailureNoticeProps) {
   );
 }
 
-/** The one human-readable line a failed operation carries. */
+/** A red line about the records themselves, such as a signed record changed after signing. */
+export function WarningNotice({ text, className }: { text: string; className?: string }) {
+  return (
+    <p className={className ? `orv-read-failure ${className}` : 'orv-read-failure'} role="alert">
+      {text}
+    </p>
+  );
+}
+
+/** The one human-readable line a failed operation carries; a refused record's in the words of its form. */
 export function messageOf(failure: unknown): string {
+  if (failure instanceof ValidationError) return validationText(failure);
   return failure instanceof Error ? failure.message : String(failure);
 }
 

@@ -8,6 +8,7 @@
 // the table.
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { clientKinds, contractTargets, type ClientKind } from '../../tests/contract';
+import { startDevhost, type RunningDevhost } from '../../tests/devhost';
 import type { DataClient } from '../data-client';
 import type { EngagementCategory } from '../conventions/value-sets';
 import { ValidationError } from '../conventions/validation';
@@ -147,7 +148,7 @@ describe.each(clientKinds)('findings on the %s client', (kind: ClientKind) => {
     if (kind === 'database') expect(await findingSeq()).toBe(String(before + 4));
   });
 
-  it('refuses a finding on an engagement that does not exist, storing nothing and skipping its number', async () => {
+  it('refuses a finding on an engagement that does not exist, storing nothing and using up no number', async () => {
     const client = targets.client(kind);
     const before = await client.createFinding(minimal);
     const count = (await client.listFindings()).length;
@@ -155,7 +156,8 @@ describe.each(clientKinds)('findings on the %s client', (kind: ClientKind) => {
       /FOREIGN KEY constraint failed/,
     );
     expect(await client.listFindings()).toHaveLength(count);
-    expect(numberOf(await client.createFinding(minimal))).toBe(numberOf(before) + 2);
+    if (kind === 'database') expect(await findingSeq()).toBe(String(numberOf(before)));
+    expect(numberOf(await client.createFinding(minimal))).toBe(numberOf(before) + 1);
   });
 
   it('stores every field and returns the finding as it lists it', async () => {
@@ -476,6 +478,33 @@ describe.each(clientKinds)('finding numbers after stored findings on the %s clie
 // and validation of what it reads.
 describe('findings in the database', () => {
   const ops = () => findingOperations(new Database());
+
+  it('gives two programs on one database file distinct numbers when both create at once', async () => {
+    await forgetFindings();
+    const second = await startDevhost({ dataDir: targets.host().dataDir });
+    try {
+      const over = (host: RunningDevhost) =>
+        findingOperations(
+          new Database({
+            load: (db) => host.invoke(hostCommands.loadDatabase, { db }) as Promise<string>,
+            async execute(db, query, values) {
+              const [rowsAffected, lastInsertId] = (await host.invoke(hostCommands.execute, { db, query, values })) as [number, number];
+              return { rowsAffected, lastInsertId };
+            },
+            select: <Row>(db: string, query: string, values: readonly unknown[]) =>
+              host.invoke(hostCommands.select, { db, query, values }) as Promise<Row[]>,
+          }),
+        );
+      const windows = [over(targets.host()), over(second)];
+      const created = await Promise.all(
+        Array.from({ length: 24 }, (_, index) => windows[index % 2]!.createFinding({ ...minimal, title: `Finding ${index}` })),
+      );
+      expect(created.map(numberOf).sort((a, b) => a - b)).toEqual(Array.from({ length: 24 }, (_, index) => index + 1));
+      expect(await findingSeq()).toBe('24');
+    } finally {
+      await second.stop();
+    }
+  });
 
   it('reads a finding_seq that is not a number as 0', async () => {
     await forgetFindings();

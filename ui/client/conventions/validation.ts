@@ -2,13 +2,26 @@
 // fails the whole read, so a page never shows half a list as if it were whole.
 import type { z } from 'zod';
 
+/** One broken rule: where in the checked value, and what the rule says. */
+export interface ValidationIssue {
+  path: readonly PropertyKey[];
+  message: string;
+}
+
 export class ValidationError extends Error {
+  /** "field.0.name: rule", for logs and tests; pages show the issues in the user's words instead. */
+  readonly problems: readonly string[];
+
   constructor(
     readonly kind: string,
-    readonly problems: readonly string[],
+    readonly issues: readonly ValidationIssue[],
+    /** The value that was checked, so an issue inside a list can name its item. */
+    readonly checked: unknown = undefined,
   ) {
+    const problems = issues.map((issue) => `${issue.path.length > 0 ? issue.path.map(String).join('.') : '(record)'}: ${issue.message}`);
     super(`invalid ${kind}: ${problems.join('; ')}`);
     this.name = 'ValidationError';
+    this.problems = problems;
   }
 }
 
@@ -16,9 +29,9 @@ export class ValidationError extends Error {
 export function validateRecord<Schema extends z.ZodType>(schema: Schema, value: unknown, kind: string): z.output<Schema> {
   const result = schema.safeParse(value);
   if (result.success) return result.data;
-  const problems = result.error.issues.map((issue) => {
-    const field = issue.path.length > 0 ? issue.path.join('.') : '(record)';
-    return `${field}: ${issue.message}`;
-  });
-  throw new ValidationError(kind, problems);
+  throw new ValidationError(
+    kind,
+    result.error.issues.map((issue) => ({ path: issue.path, message: issue.message })),
+    value,
+  );
 }

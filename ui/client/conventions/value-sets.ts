@@ -17,6 +17,16 @@ export const threatKeys = [
   'ManagementParticipation',
   'Structural',
 ] as const;
+/** How every page names a threat: the assessment editor, and a refused record's message. */
+export const threatLabels: Readonly<Record<(typeof threatKeys)[number], string>> = {
+  SelfInterest: 'Self-Interest',
+  SelfReview: 'Self-Review',
+  Bias: 'Bias',
+  Familiarity: 'Familiarity',
+  UndueInfluence: 'Undue Influence',
+  ManagementParticipation: 'Management Participation',
+  Structural: 'Structural',
+};
 export const assessmentStatuses = ['Draft', 'Completed', 'Reassessed'] as const;
 export const determinations = ['Independent', 'IndependentWithSafeguards', 'NotIndependent'] as const;
 export const findingSeverities = ['Low', 'Medium', 'High', 'Critical'] as const;

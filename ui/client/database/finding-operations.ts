@@ -1,6 +1,7 @@
-// Findings: numbering from finding_seq and the existing short ids, the
-// framework fixed from the engagement at creation, the resolution date that
-// follows the status, and the overdue flag worked out on every read.
+// Findings: numbering from finding_seq and the existing short ids, taken in
+// the same transaction as the insert, the framework fixed from the engagement
+// at creation, the resolution date that follows the status, and the overdue
+// flag worked out on every read.
 import { nowStamp } from '../conventions/dates';
 import { newId, idPrefixes } from '../conventions/ids';
 import { validateRecord } from '../conventions/validation';
@@ -95,20 +96,6 @@ function findingFromRow(row: FindingRow): Finding {
   return { ...rest, autoFlagged: false, isOverdue: isFindingOverdue(fields), createdAt, updatedAt };
 }
 
-// Numbering takes several statements and no transaction; creations through
-// one database run one at a time, so two started together never share a number.
-const creationQueues = new WeakMap<Database, Promise<unknown>>();
-
-function oneAtATime<T>(db: Database, work: () => Promise<T>): Promise<T> {
-  const previous = creationQueues.get(db) ?? Promise.resolve();
-  const next = previous.then(work, work);
-  creationQueues.set(
-    db,
-    next.catch(() => undefined),
-  );
-  return next;
-}
-
 export function findingOperations(db: Database): FindingOperations {
   const selectFindings = async (where: string, params: readonly string[]): Promise<Finding[]> => {
     const rows = await db.select<FindingRow>(`SELECT ${FINDING_COLS} FROM finding${where} ORDER BY short_id`, params);
@@ -130,34 +117,32 @@ export function findingOperations(db: Database): FindingOperations {
     return engagement ? frameworkForCategory(engagement.category) : 'IIA';
   };
 
-  /** The larger of finding_seq and the highest short id number, plus one. */
-  const nextFindingNumber = async (): Promise<number> => {
-    // SQLite's integer cast takes the leading digits: "007" is 7, no digits is 0.
-    const [highest] = await db.select<{ highest: number | null }>(
-      'SELECT MAX(CAST(SUBSTR(short_id, 3) AS INTEGER)) AS highest FROM finding',
-    );
-    const [sequence] = await db.select<{ seq: number | null }>(
-      'SELECT CAST(value AS INTEGER) AS seq FROM app_setting WHERE key = $1',
-      [FINDING_SEQ_KEY],
-    );
-    return Math.max(highest?.highest ?? 0, sequence?.seq ?? 0) + 1;
-  };
+  // The number is taken and the finding stored in one transaction on the
+  // database, under its write lock: a refused insert rolls back and uses no
+  // number, and no other connection or process can take the same one between
+  // the read and the write. The next number is the larger of finding_seq and
+  // the highest short id number, plus one; SQLite's integer cast takes the
+  // leading digits ("007" is 7, no digits is 0).
+  const seqParam = `$${FINDING_COLUMNS.length + 1}`;
+  const nextShortId =
+    `(SELECT 'F-' || printf('%03d', MAX(COALESCE(MAX(CAST(SUBSTR(short_id, 3) AS INTEGER)), 0), ` +
+    `COALESCE((SELECT CAST(value AS INTEGER) FROM app_setting WHERE key = ${seqParam}), 0)) + 1) FROM finding)`;
+  const insertValues = FINDING_COLUMNS.map((column, index) => (column === 'short_id' ? nextShortId : `$${index + 1}`));
+  const createScript = [
+    'BEGIN IMMEDIATE',
+    `INSERT INTO finding (${FINDING_COLS}) VALUES (${insertValues.join(', ')})`,
+    `INSERT INTO app_setting (key, value) SELECT ${seqParam}, CAST(CAST(SUBSTR(short_id, 3) AS INTEGER) AS TEXT) ` +
+      'FROM finding WHERE id = $1 ON CONFLICT(key) DO UPDATE SET value = excluded.value',
+    'COMMIT',
+  ].join(';\n');
 
   const createFinding = async (input: FindingInput): Promise<Finding> => {
     const framework = await frameworkFor(input.engagementId ?? null);
-    const number = await nextFindingNumber();
-    const fields = newFindingFields(input, { id: newId(idPrefixes.finding), number, framework, now: nowStamp() });
-    // Checked before finding_seq moves, so a refused finding uses up no number.
+    // The number shown in the record is the database's; this one only lets the rest be checked first.
+    const fields = newFindingFields(input, { id: newId(idPrefixes.finding), number: 0, framework, now: nowStamp() });
     checkFindingWrite(fields);
-    await db.execute(
-      'INSERT INTO app_setting (key, value) VALUES ($1, $2) ON CONFLICT(key) DO UPDATE SET value = excluded.value',
-      [FINDING_SEQ_KEY, String(number)],
-    );
-    await db.execute(
-      `INSERT INTO finding (${FINDING_COLS}) VALUES (${FINDING_COLUMNS.map((_, index) => `$${index + 1}`).join(', ')})`,
-      FINDING_FIELDS.map((field) => fields[field] as Param),
-    );
-    const created = (await listFindings()).find((finding) => finding.id === fields.id);
+    await db.execute(createScript, [...FINDING_FIELDS.map((field) => fields[field] as Param), FINDING_SEQ_KEY]);
+    const created = await findById(fields.id);
     if (!created) throw new Error(`finding ${fields.id} not found after insert`);
     return created;
   };
@@ -165,9 +150,7 @@ export function findingOperations(db: Database): FindingOperations {
   return {
     listFindings,
 
-    createFinding(input: FindingInput): Promise<Finding> {
-      return oneAtATime(db, () => createFinding(input));
-    },
+    createFinding,
 
     async updateFinding(id: string, patch: FindingPatch): Promise<Finding> {
       const stored = await findById(id);

@@ -52,9 +52,9 @@ export function findingPreview(store: PreviewStore): FindingOperations {
       const fields = checkFindingWrite(
         newFindingFields(input, { id: newId(idPrefixes.finding), number, framework, now: nowStamp() }),
       );
-      // Raised before the engagement check, as finding_seq is: a refused creation skips its number.
-      store.findingCounter = number;
+      // A refused creation uses no number, as on the database where the two writes are one transaction.
       if (engagementId !== null && !engagement) throw new Error(FOREIGN_KEY_FAILED);
+      store.findingCounter = number;
       const finding: Finding = { ...fields, autoFlagged: false, isOverdue: false };
       store.findings.push(finding);
       return readFinding(finding);

@@ -3,6 +3,8 @@
 // remediation date is left out on purpose: it keeps moving after signing,
 // and the report shows it as current status, not as signed content.
 import { dayText } from '../conventions/dates';
+import type { DataClient } from '../data-client';
+import { evidenceDigest } from '../evidence/evidence-digest';
 import type { QualityDeficiency, QualityEvaluation, RegisterSnapshot } from '../records/monitoring';
 
 /** Names this shape of content; a change to the shape gets a new marker, never a silent change. */
@@ -78,4 +80,29 @@ export async function signWhileDeficienciesHold<T>(attempt: () => Promise<T | un
     if (signed !== undefined) return signed;
   }
   throw new Error(DEFICIENCIES_KEPT_CHANGING);
+}
+
+/** Printed in place of the digest line when the stored record no longer matches its digest. */
+export const RECORD_CHANGED_LINE = 'Record changed after signing \u2014 this copy does not match its digest';
+
+/**
+ * The signed evaluations (of those `wanted`), read afresh, whose stored record
+ * no longer hashes to the digest taken at signing: changed outside the
+ * application. One signed before digests were kept has nothing to compare.
+ */
+export async function changedSignedEvaluations(
+  client: Pick<DataClient, 'listQualityEvaluations' | 'listQualityDeficiencies'>,
+  wanted: (evaluation: QualityEvaluation) => boolean = () => true,
+): Promise<QualityEvaluation[]> {
+  const signed = (await client.listQualityEvaluations()).filter(
+    (evaluation) => evaluation.status === 'Signed' && evaluation.contentDigest !== null && wanted(evaluation),
+  );
+  if (signed.length === 0) return [];
+  const deficiencies = await client.listQualityDeficiencies();
+  const changed: QualityEvaluation[] = [];
+  for (const evaluation of signed) {
+    const own = deficiencies.filter((deficiency) => deficiency.evaluationId === evaluation.id);
+    if ((await evidenceDigest(signedReportContent(evaluation, own))) !== evaluation.contentDigest) changed.push(evaluation);
+  }
+  return changed;
 }

@@ -60,7 +60,7 @@ function Intro() {
 }
 
 export function EvaluationPage({ client, auditYear }: YearPageProps) {
-  const { data, readFailed, reload } = usePageData(() => loadEvaluationData(client), { empty: emptyData });
+  const { data, readFailed, recordsRead, reload } = usePageData(() => loadEvaluationData(client), { empty: emptyData });
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   // The state flag lags a render behind; a double click must not run twice.
@@ -125,7 +125,7 @@ export function EvaluationPage({ client, auditYear }: YearPageProps) {
               Start the evaluation for the current audit year, record any deficiencies, then sign a GAGAS conclusion to
               produce the QC report.
             </p>
-            <PrimaryButton disabled={busy} onClick={start}>
+            <PrimaryButton disabled={busy || !recordsRead} onClick={start}>
               {busy ? 'Starting\u2026' : `Start evaluation for ${label}`}
             </PrimaryButton>
           </Card>

@@ -69,6 +69,9 @@ export const DEFAULT_SIGNER_TITLE = 'Audit organization head';
 
 // The content digest: printed in the report's footer, checked by the verify card.
 export const DIGEST_LABEL = 'Content digest (SHA-256)';
+export const EVALUATION_CHANGED_WARNING =
+  'This signed evaluation was changed after it was signed: the stored record no longer matches its content digest. ' +
+  'A printed copy says \u201cRecord changed after signing\u201d in place of the digest.';
 export const NO_DIGEST_FOOTER = 'Content digest: none (signed before content digests were kept)';
 export const VERIFY_TITLE = 'Verify a printed report';
 export const VERIFY_INTRO =

@@ -2,6 +2,7 @@
 // that prints. The appendix reads the register frozen at signing.
 import type { QualityDeficiency, QualityEvaluation, RegisterSnapshot } from '../../client/records/monitoring';
 import { groupedDigest } from '../../client/evidence/digest-text';
+import { RECORD_CHANGED_LINE } from '../../client/rules/signed-report';
 import { DeficiencyListing } from './deficiency-listing';
 import {
   appendixRegister,
@@ -18,9 +19,11 @@ export interface QcReportProps {
   deficiencies: readonly QualityDeficiency[];
   liveRegister: RegisterSnapshot;
   organizationName: string;
+  /** The stored record no longer hashes to its digest: the copy must not carry the digest as if it did. */
+  recordChanged: boolean;
 }
 
-export function QcReport({ evaluation, deficiencies, liveRegister, organizationName }: QcReportProps) {
+export function QcReport({ evaluation, deficiencies, liveRegister, organizationName, recordChanged }: QcReportProps) {
   const conclusion = conclusionOf(evaluation.conclusion);
   const appendix = appendixRegister(evaluation, liveRegister);
   return (
@@ -114,6 +117,8 @@ export function QcReport({ evaluation, deficiencies, liveRegister, organizationN
         <p className="eval-report-footer-line eval-report-digest">
           {evaluation.contentDigest === null ? (
             NO_DIGEST_FOOTER
+          ) : recordChanged ? (
+            RECORD_CHANGED_LINE
           ) : (
             <>
               {DIGEST_LABEL}: <span className="eval-digest">{groupedDigest(evaluation.contentDigest)}</span>

@@ -1,12 +1,15 @@
 // A signed evaluation: locked, printable, with remediation still tracked.
 import type { DataClient } from '../../client/data-client';
 import type { QualityDeficiency, QualityEvaluation, RegisterSnapshot } from '../../client/records/monitoring';
-import { PrimaryButton, SmallButton } from '../../kit/buttons';
+import { changedSignedEvaluations } from '../../client/rules/signed-report';
+import { SmallButton } from '../../kit/buttons';
 import { Card } from '../../kit/cards';
+import { useFreshCheck } from '../../kit/fresh-check';
+import { WarningNotice } from '../../kit/notices';
 import { Pill } from '../../kit/pill';
-import { printDocument } from '../../kit/print';
+import { PrintButton } from '../../kit/print-button';
 import { componentLabel } from '../../content/sqm-components';
-import { longDate } from './evaluation-rules';
+import { EVALUATION_CHANGED_WARNING, longDate } from './evaluation-rules';
 import { QcReport } from './qc-report';
 import { VerifyReportCard } from './verify-report';
 
@@ -22,7 +25,13 @@ export interface SignedViewProps {
 }
 
 export function SignedView(props: SignedViewProps) {
-  const { evaluation, deficiencies, busy } = props;
+  const { client, evaluation, deficiencies, busy } = props;
+  // The stored record hashed afresh when the view opens and again before printing.
+  const check = useFreshCheck(
+    async () => (await changedSignedEvaluations(client, (stored) => stored.id === evaluation.id)).length > 0,
+    false,
+    evaluation.id,
+  );
   return (
     <>
       <div className="eval-signed-row orv-screen-only">
@@ -30,10 +39,12 @@ export function SignedView(props: SignedViewProps) {
           Signed {evaluation.signedAt ? longDate(evaluation.signedAt) : ''} — locked. Use Print to save the QC report as a
           PDF.
         </span>
-        <PrimaryButton onClick={() => printDocument('Quality Control Report', evaluation.periodLabel)}>
-          Print / Save as PDF
-        </PrimaryButton>
+        <PrintButton
+          beforePrint={check.recheck}
+          document={{ title: 'Quality Control Report', period: evaluation.periodLabel }}
+        />
       </div>
+      {check.value ? <WarningNotice className="orv-screen-only" text={EVALUATION_CHANGED_WARNING} /> : null}
       {deficiencies.length > 0 ? (
         <Card className="orv-screen-only" label="Remediation tracking">
           <h2 className="eval-card-title">Remediation tracking</h2>
@@ -76,6 +87,7 @@ export function SignedView(props: SignedViewProps) {
         deficiencies={deficiencies}
         liveRegister={props.liveRegister}
         organizationName={props.organizationName}
+        recordChanged={check.value}
       />
     </>
   );

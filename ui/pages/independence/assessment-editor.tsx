@@ -44,11 +44,12 @@ function usePendingChoices<V>() {
 export interface AssessmentEditorProps {
   client: DataClient;
   assessment: IndependenceAssessment;
-  reload: () => Promise<void>;
+  /** The assessment as a save stored it: the page redraws this one engagement, not the year. */
+  onSaved: (stored: IndependenceAssessment) => void;
   onDone: () => void;
 }
 
-export function AssessmentEditor({ client, assessment, reload, onDone }: AssessmentEditorProps) {
+export function AssessmentEditor({ client, assessment, onSaved, onDone }: AssessmentEditorProps) {
   const queue = useSaveQueue();
   const presence = usePendingChoices<boolean>();
   const determination = usePendingChoices<Determination | null>();
@@ -66,12 +67,11 @@ export function AssessmentEditor({ client, assessment, reload, onDone }: Assessm
 
   // Whether the newest save succeeded, once it has run.
   const lastSave = useRef<Promise<boolean>>(Promise.resolve(true));
-  const save = (write: () => Promise<unknown>, settle?: () => void) => {
+  const save = (write: () => Promise<IndependenceAssessment>, settle?: () => void) => {
     let ok = true;
     const run = queue.enqueue(async () => {
       try {
-        await write();
-        await reload();
+        onSaved(await write());
       } catch (failure) {
         ok = false;
         throw failure;
@@ -128,7 +128,7 @@ export function AssessmentEditor({ client, assessment, reload, onDone }: Assessm
       if (!readyToComplete(stored)) {
         throw new Error(`the assessment is not ready \u2014 ${missingForCompletion(stored).join(' and ')}`);
       }
-      await client.updateIndependence(id, { status: 'Completed' });
+      return client.updateIndependence(id, { status: 'Completed' });
     });
 
   return (

@@ -1,44 +1,44 @@
 // What the editor and the summary need to know about one assessment: which
 // threats are present, whether their safeguards are written down, and what
 // still stands between it and "Completed".
-import type { Determination, ThreatKey } from '../../client/conventions/value-sets';
+import { threatLabels, type Determination, type ThreatKey } from '../../client/conventions/value-sets';
 import type { Threats } from '../../client/records/engagements';
 import type { PillTone } from '../../kit/pill';
 
 export const threatTable: ReadonlyArray<{ key: ThreatKey; label: string; description: string }> = [
   {
     key: 'SelfInterest',
-    label: 'Self-Interest',
+    label: threatLabels.SelfInterest,
     description: "A financial or other interest that could affect the auditor's judgment or behavior.",
   },
   {
     key: 'SelfReview',
-    label: 'Self-Review',
+    label: threatLabels.SelfReview,
     description: 'Auditing the result of work the audit organization or individual previously performed.',
   },
   {
     key: 'Bias',
-    label: 'Bias',
+    label: threatLabels.Bias,
     description: 'Political, ideological, social, or other convictions that could affect objectivity.',
   },
   {
     key: 'Familiarity',
-    label: 'Familiarity',
+    label: threatLabels.Familiarity,
     description: 'Long or close relationship with the audited entity that could impair objectivity.',
   },
   {
     key: 'UndueInfluence',
-    label: 'Undue Influence',
+    label: threatLabels.UndueInfluence,
     description: 'Pressure from management, governance, or external parties to alter conclusions or scope.',
   },
   {
     key: 'ManagementParticipation',
-    label: 'Management Participation',
+    label: threatLabels.ManagementParticipation,
     description: 'Performing functions that constitute management responsibilities for the audited entity.',
   },
   {
     key: 'Structural',
-    label: 'Structural',
+    label: threatLabels.Structural,
     description: 'Organizational placement of the audit function that may impair independence in fact or appearance.',
   },
 ];

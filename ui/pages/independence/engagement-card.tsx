@@ -18,11 +18,21 @@ export interface EngagementCardProps {
   editing: boolean;
   onEdit: (open: boolean) => void;
   reload: () => Promise<void>;
+  onAssessmentSaved: (stored: IndependenceAssessment) => void;
   /** The team card, for GAGAS engagements. */
   children?: ReactNode;
 }
 
-export function EngagementCard({ client, engagement, assessment, editing, onEdit, reload, children }: EngagementCardProps) {
+export function EngagementCard({
+  client,
+  engagement,
+  assessment,
+  editing,
+  onEdit,
+  reload,
+  onAssessmentSaved,
+  children,
+}: EngagementCardProps) {
   const [starting, setStarting] = useState(false);
   const gagas = isGagasCategory(engagement.category);
 
@@ -56,7 +66,15 @@ export function EngagementCard({ client, engagement, assessment, editing, onEdit
       </div>
     );
   } else if (editing) {
-    body = <AssessmentEditor key={assessment.id} client={client} assessment={assessment} reload={reload} onDone={() => onEdit(false)} />;
+    body = (
+      <AssessmentEditor
+        key={assessment.id}
+        client={client}
+        assessment={assessment}
+        onSaved={onAssessmentSaved}
+        onDone={() => onEdit(false)}
+      />
+    );
   } else {
     body = <AssessmentSummary assessment={assessment} onEdit={() => onEdit(true)} />;
   }

@@ -10,6 +10,8 @@ import {
   loadIndependenceData,
   outstandingCount,
   teamOf,
+  teamsByEngagement,
+  withAssessment,
 } from './independence-data';
 
 useDevhost();
@@ -55,6 +57,21 @@ describe('the independence lists of one audit year', () => {
     const team = teamOf(data, payroll.id);
     expect(team.map((row) => row.staffId)).toEqual([cy.id, ann.id]);
     expect(assignableStaff(data.staff, team).map((person) => person.displayName)).toEqual(['Bob Reviewer', 'Dee Newhire']);
+    expect(teamsByEngagement(data.teams).get(payroll.id)).toEqual(team);
+
+    // A save's returned assessment replaces the loaded one; every other record stays the same object, so
+    // only its engagement is drawn again.
+    const saved = await client.updateIndependenceThreat(first.id, 'Bias', { isPresent: true, safeguards: 'Rotated' });
+    const after = withAssessment(data, saved);
+    expect(assessmentOf(after, payroll.id)).toBe(saved);
+    expect(after.assessments.filter((assessment) => assessment !== saved)).toEqual(
+      data.assessments.filter((assessment) => assessment.id !== first.id),
+    );
+    expect(after.assessments.find((assessment) => assessment.id !== first.id)).toBe(
+      data.assessments.find((assessment) => assessment.id !== first.id),
+    );
+    expect([after.engagements, after.staff, after.teams, after.affirmations]).toEqual([data.engagements, data.staff, data.teams, data.affirmations]);
+    expect(after.teams).toBe(data.teams);
   });
 });
 

@@ -54,6 +54,22 @@ export function teamOf(data: IndependenceData, engagementId: string): Engagement
   return data.teams.filter((row) => row.engagementId === engagementId);
 }
 
+/** Every engagement's team in one pass, in assignment order. */
+export function teamsByEngagement(teams: readonly EngagementStaffing[]): Map<string, EngagementStaffing[]> {
+  const byEngagement = new Map<string, EngagementStaffing[]>();
+  for (const row of teams) {
+    const team = byEngagement.get(row.engagementId);
+    if (team) team.push(row);
+    else byEngagement.set(row.engagementId, [row]);
+  }
+  return byEngagement;
+}
+
+/** The data with one assessment as stored now; every other record stays the same object. */
+export function withAssessment(data: IndependenceData, stored: IndependenceAssessment): IndependenceData {
+  return { ...data, assessments: data.assessments.map((assessment) => (assessment.id === stored.id ? stored : assessment)) };
+}
+
 export interface AffirmationRow {
   person: Staff;
   affirmation: IndependenceAffirmation | undefined;

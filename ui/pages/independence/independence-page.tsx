@@ -1,7 +1,10 @@
 // The Independence & Objectivity page: the year's affirmations, then each
 // engagement of the year with its assessment and team. Which editor, blank
 // form and row forms are open lives here and is dropped when the page is left.
-import { useState, type ReactNode } from 'react';
+import { memo, useCallback, useMemo, useState, type ReactNode } from 'react';
+import type { DataClient } from '../../client/data-client';
+import type { Engagement, EngagementStaffing, IndependenceAssessment } from '../../client/records/engagements';
+import type { Staff } from '../../client/records/staff';
 import { LoadingNotice, ReadFailureNotice } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
@@ -16,7 +19,8 @@ import {
   emptyIndependenceData,
   engagementsOfYear,
   loadIndependenceData,
-  teamOf,
+  teamsByEngagement,
+  withAssessment,
 } from './independence-data';
 import { TeamCard } from './team-card';
 import './independence-page.css';
@@ -34,12 +38,74 @@ const intro = (
   </>
 );
 
+interface EngagementSectionProps {
+  client: DataClient;
+  engagement: Engagement;
+  assessment: IndependenceAssessment | undefined;
+  team: EngagementStaffing[];
+  staff: Staff[];
+  organizationName: string;
+  editing: boolean;
+  blankShown: boolean;
+  onEdit: (engagementId: string, open: boolean) => void;
+  onToggleBlank: (engagementId: string) => void;
+  reload: () => Promise<void>;
+  onAssessmentSaved: (stored: IndependenceAssessment) => void;
+}
+
+/**
+ * One engagement with its team and blank statement. Its props stay the same
+ * objects while its own records do, so a save on one engagement redraws that
+ * one, not every engagement of a big year.
+ */
+const EngagementSection = memo(function EngagementSection(props: EngagementSectionProps) {
+  const { engagement } = props;
+  return (
+    <div className="orv-stack">
+      <EngagementCard
+        client={props.client}
+        engagement={engagement}
+        assessment={props.assessment}
+        editing={props.editing}
+        onEdit={(open) => props.onEdit(engagement.id, open)}
+        reload={props.reload}
+        onAssessmentSaved={props.onAssessmentSaved}
+      >
+        <TeamCard
+          client={props.client}
+          engagement={engagement}
+          team={props.team}
+          staff={props.staff}
+          blankShown={props.blankShown}
+          onToggleBlank={() => props.onToggleBlank(engagement.id)}
+          reload={props.reload}
+        />
+      </EngagementCard>
+      {props.blankShown && (
+        <BlankStatementForm title={engagement.title} entity={engagement.entity} organizationName={props.organizationName} />
+      )}
+    </div>
+  );
+});
+
+const NO_TEAM: EngagementStaffing[] = [];
+
 export function IndependencePage({ client, auditYear }: YearPageProps) {
-  const { data, readFailed, reload } = usePageData(() => loadIndependenceData(client), { empty: emptyIndependenceData });
+  const { data, readFailed, reload, update } = usePageData(() => loadIndependenceData(client), { empty: emptyIndependenceData });
   const [editing, setEditing] = useState<string | null>(null);
   // One blank form at a time: printing prints the one that is shown, alone.
   const [blank, setBlank] = useState<BlankShown>(null);
-  const toggleBlank = (wanted: Exclude<BlankShown, null>) => setBlank((shown) => (shown === wanted ? null : wanted));
+  const toggleBlank = useCallback(
+    (wanted: Exclude<BlankShown, null>) => setBlank((shown) => (shown === wanted ? null : wanted)),
+    [],
+  );
+  const edit = useCallback((engagementId: string, open: boolean) => setEditing(open ? engagementId : null), []);
+  // An editor's save returns the stored assessment: it replaces the loaded one, with no read of the whole page.
+  const assessmentSaved = useCallback(
+    (stored: IndependenceAssessment) => update((current) => withAssessment(current, stored)),
+    [update],
+  );
+  const teams = useMemo(() => teamsByEngagement(data?.teams ?? NO_TEAM), [data?.teams]);
 
   const frame = (content: ReactNode) => (
     <PageFrame
@@ -74,33 +140,21 @@ export function IndependencePage({ client, auditYear }: YearPageProps) {
         </p>
       ) : (
         engagements.map((engagement) => (
-          <div key={engagement.id} className="orv-stack">
-            <EngagementCard
-              client={client}
-              engagement={engagement}
-              assessment={assessmentOf(data, engagement.id)}
-              editing={editing === engagement.id}
-              onEdit={(open) => setEditing(open ? engagement.id : null)}
-              reload={reload}
-            >
-              <TeamCard
-                client={client}
-                engagement={engagement}
-                team={teamOf(data, engagement.id)}
-                staff={data.staff}
-                blankShown={blank === engagement.id}
-                onToggleBlank={() => toggleBlank(engagement.id)}
-                reload={reload}
-              />
-            </EngagementCard>
-            {blank === engagement.id && (
-              <BlankStatementForm
-                title={engagement.title}
-                entity={engagement.entity}
-                organizationName={data.organizationName}
-              />
-            )}
-          </div>
+          <EngagementSection
+            key={engagement.id}
+            client={client}
+            engagement={engagement}
+            assessment={assessmentOf(data, engagement.id)}
+            team={teams.get(engagement.id) ?? NO_TEAM}
+            staff={data.staff}
+            organizationName={data.organizationName}
+            editing={editing === engagement.id}
+            blankShown={blank === engagement.id}
+            onEdit={edit}
+            onToggleBlank={toggleBlank}
+            reload={reload}
+            onAssessmentSaved={assessmentSaved}
+          />
         ))
       )}
     </div>,

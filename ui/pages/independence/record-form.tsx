@@ -1,9 +1,11 @@
 // The small form under a row that records when a signed paper came in: the
 // affirmations card and the team card use it alike.
-import { useRef } from 'react';
+import { useRef, useState } from 'react';
+import { parseDayText, todayText } from '../../client/conventions/dates';
 import { PrimaryButton, TextLinkButton, useFormKeyboard } from '../../kit/buttons';
 import { Field } from '../../kit/cards';
 import { DateInput } from '../../kit/date-input';
+import { shownDay } from './display';
 
 export interface DayDraft {
   text: string;
@@ -27,9 +29,24 @@ export interface RecordFormProps {
   onCancel: () => void;
 }
 
+/** The warning shown before a date after today is saved: "Date signed" is Jun 30, 2026, after today. */
+export function futureDateWarning(dateLabel: string, date: Date): string {
+  return `\u201c${dateLabel}\u201d is ${shownDay(date)}, after today. Correct it, or press \u201cSave anyway\u201d to keep it.`;
+}
+
+/** A complete date after today's local date, or null. */
+function futureDay(text: string, incomplete: boolean): Date | null {
+  if (incomplete || text === '' || text <= todayText()) return null;
+  return parseDayText(text);
+}
+
 export function RecordForm(props: RecordFormProps) {
   const buttons = useRef<HTMLDivElement>(null);
   useFormKeyboard(buttons, props.onCancel, props.busy);
+  // A paper dated ahead may be deliberate (post-dated, or typed for another day): ask once per date, never refuse.
+  const [askedFor, setAskedFor] = useState<string | null>(null);
+  const future = futureDay(props.date.text, props.date.incomplete);
+  const asking = future !== null && askedFor === props.date.text;
   return (
     <form
       className="indep-record-form"
@@ -37,6 +54,10 @@ export function RecordForm(props: RecordFormProps) {
       noValidate
       onSubmit={(event) => {
         event.preventDefault();
+        if (future !== null && !asking) {
+          setAskedFor(props.date.text);
+          return;
+        }
         props.onSave();
       }}
     >
@@ -54,9 +75,14 @@ export function RecordForm(props: RecordFormProps) {
           Cancel
         </TextLinkButton>
         <PrimaryButton type="submit" disabled={props.busy}>
-          {props.saving ? 'Saving\u2026' : 'Save'}
+          {props.saving ? 'Saving\u2026' : asking ? 'Save anyway' : 'Save'}
         </PrimaryButton>
       </div>
+      {asking && (
+        <p className="indep-record-warning" role="alert">
+          {futureDateWarning(props.dateLabel, future)}
+        </p>
+      )}
     </form>
   );
 }

@@ -8,6 +8,7 @@ import { DashedButton, PrimaryButton, TextLinkButton, useFormKeyboard } from '..
 import { CardHead, Field } from '../../kit/cards';
 import { ConfirmButton } from '../../kit/confirm-button';
 import { requiredDay } from '../../kit/date-input';
+import { FormerStaffMark, staffName } from '../../kit/former-staff';
 import { ErrorLine } from '../../kit/notices';
 import { Pill } from '../../kit/pill';
 import { useCardWrites } from './card-writes';
@@ -46,7 +47,7 @@ export function TeamCard({ client, engagement, team, staff, blankShown, onToggle
   const [note, setNote] = useState('');
   const busy = writes.running !== null;
   const candidates = assignableStaff(staff, team);
-  const nameOf = (staffId: string) => staff.find((person) => person.id === staffId)?.displayName ?? 'Former staff member';
+  const nameOf = (staffId: string) => staffName(staff, staffId);
 
   const closeAssign = () => {
     setAssigning(false);
@@ -108,6 +109,7 @@ export function TeamCard({ client, engagement, team, staff, blankShown, onToggle
               <div className="indep-row-main">
                 <span className="indep-row-who">
                   <span className="indep-row-name">{nameOf(row.staffId)}</span>
+                  <FormerStaffMark person={staff.find((person) => person.id === row.staffId)} />
                   {row.role ? <span className="indep-row-role">{row.role}</span> : null}
                 </span>
                 <span className="indep-row-tools">

@@ -4,7 +4,8 @@
 // equal. Dates are written in one fixed locale, so the digest does not
 // depend on the machine that prints.
 import { dayText } from '../../client/conventions/dates';
-import { buildPacket, type PacketData } from './packet-rules';
+import type { QualityEvaluation } from '../../client/records/monitoring';
+import { buildPacket, inPeriod, parsePeriod, type PacketData } from './packet-rules';
 
 /** Names this shape of content; a change to the shape gets a new marker. */
 const PACKET_FORMAT = 'tessary-packet/1';
@@ -32,4 +33,31 @@ export function packetContent(data: PacketData, periodText: string, today: Date,
       })),
     },
   };
+}
+
+/**
+ * Whether a signed evaluation belongs to the packet's period: a year of its
+ * period label ("FY2026") in the period. One whose label names no year, or a
+ * packet without a period, takes in every evaluation.
+ */
+export function evaluationInPeriod(evaluation: Pick<QualityEvaluation, 'periodLabel'>, periodText: string): boolean {
+  const period = parsePeriod(periodText);
+  const years = (evaluation.periodLabel.match(/\d{4}/g) ?? []).map(Number);
+  return period === null || years.length === 0 || years.some((year) => inPeriod(period, year));
+}
+
+/** The page's warning when signed evaluations of the period no longer match their digests. */
+export function changedEvaluationsWarning(periodLabels: readonly string[]): string {
+  const names =
+    periodLabels.length === 1
+      ? `The signed evaluation ${periodLabels[0]} was`
+      : `The signed evaluations ${periodLabels.slice(0, -1).join(', ')} and ${periodLabels[periodLabels.length - 1]} were`;
+  const records =
+    periodLabels.length === 1
+      ? 'its stored record no longer matches its content digest'
+      : 'their stored records no longer match their content digests';
+  return (
+    `${names} changed after signing: ${records}. ` +
+    'A printed packet says \u201cRecord changed after signing\u201d in place of its own digest.'
+  );
 }

@@ -5,15 +5,24 @@ import { useEffect, useMemo, useState } from 'react';
 import { todayDate } from '../../client/conventions/dates';
 import { groupedDigest } from '../../client/evidence/digest-text';
 import { evidenceDigest } from '../../client/evidence/evidence-digest';
-import { PrimaryButton } from '../../kit/buttons';
-import { LoadingNotice, ReadFailureNotice, messageOf } from '../../kit/notices';
+import type { QualityEvaluation } from '../../client/records/monitoring';
+import { RECORD_CHANGED_LINE, changedSignedEvaluations } from '../../client/rules/signed-report';
+import { useFreshCheck } from '../../kit/fresh-check';
+import { LoadingNotice, ReadFailureNotice, WarningNotice, messageOf } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
-import { printDocument } from '../../kit/print';
 import type { ClientPageProps } from '../../shell/page-props';
 import { PacketDocument } from './packet-document';
 import { loadPacket } from './packet-data';
-import { PACKET_DIGEST_LABEL, PACKET_DIGEST_PENDING, packetContent, packetDigestFailedText } from './packet-digest';
+import { PrintButton } from '../../kit/print-button';
+import {
+  PACKET_DIGEST_LABEL,
+  PACKET_DIGEST_PENDING,
+  changedEvaluationsWarning,
+  evaluationInPeriod,
+  packetContent,
+  packetDigestFailedText,
+} from './packet-digest';
 import { buildPacket, defaultPeriodText, emptyPacketData, preparationDate, type PacketData } from './packet-rules';
 import './packet-page.css';
 
@@ -29,6 +38,10 @@ export function PacketPage({ client }: ClientPageProps) {
     [data, periodText],
   );
   const digestLine = usePacketDigestLine(data, periodText);
+  // Signed evaluations hashed afresh when the page opens and before printing:
+  // one of the period changed after signing voids the packet's own digest line.
+  const signedCheck = useFreshCheck(() => changedSignedEvaluations(client), [] as QualityEvaluation[], 'packet');
+  const changed = signedCheck.value.filter((evaluation) => evaluationInPeriod(evaluation, periodText));
 
   return (
     <PageFrame
@@ -54,18 +67,22 @@ export function PacketPage({ client }: ClientPageProps) {
           </label>
           {/* An empty packet from a failed read must not go out as evidence. */}
           {/* Nor one whose digest line is still being worked out. */}
-          <PrimaryButton
+          <PrintButton
             disabled={!data || readFailed || digestLine === PACKET_DIGEST_PENDING}
-            onClick={() => printDocument('Peer Review Packet', periodText)}
-          >
-            Print / Save as PDF
-          </PrimaryButton>
+            beforePrint={signedCheck.recheck}
+            document={{ title: 'Peer Review Packet', period: periodText }}
+          />
         </div>
       }
     >
       {readFailed && (
         <div className="orv-screen-only packet-warning">
           <ReadFailureNotice text={PACKET_READ_FAILURE} />
+        </div>
+      )}
+      {changed.length > 0 && (
+        <div className="orv-screen-only packet-warning">
+          <WarningNotice text={changedEvaluationsWarning(changed.map((evaluation) => evaluation.periodLabel))} />
         </div>
       )}
       {!data || !packet ? (
@@ -76,7 +93,7 @@ export function PacketPage({ client }: ClientPageProps) {
           settings={data.settings}
           periodText={periodText}
           preparedOn={preparationDate()}
-          digestLine={readFailed ? null : digestLine}
+          digestLine={readFailed ? null : changed.length > 0 ? RECORD_CHANGED_LINE : digestLine}
         />
       )}
     </PageFrame>

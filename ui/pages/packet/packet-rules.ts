@@ -17,6 +17,7 @@ import type { AppSettings } from '../../client/records/settings';
 import type { CpeEvent, Staff } from '../../client/records/staff';
 import { cpeStanding, hoursForPacket, type Standing } from '../../client/rules/cpe-standing';
 import { peerReviewDueStatus } from '../../client/rules/peer-review-due';
+import { FORMER_STAFF_MEMBER as FORMER } from '../../kit/former-staff';
 import { shortDateText } from '../../kit/shown-date';
 import { determinationLabels } from '../independence/assessment-rules';
 import { statusLabels as findingStatusLabels } from '../findings/finding-labels';
@@ -194,7 +195,6 @@ export function assessmentRows(engagements: readonly Engagement[], assessments: 
   });
 }
 
-const FORMER = 'Former staff member';
 
 export interface StatementRow {
   id: string;

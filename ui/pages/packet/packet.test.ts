@@ -6,7 +6,7 @@ import type { CpeEvent, Staff } from '../../client/records/staff';
 import { useDevhost } from '../../tests/use-devhost';
 import { localEvidenceDigest } from '../../client/evidence/evidence-digest';
 import { loadPacket } from './packet-data';
-import { packetContent } from './packet-digest';
+import { changedEvaluationsWarning, evaluationInPeriod, packetContent } from './packet-digest';
 import {
   type PacketData,
   buildPacket,
@@ -271,5 +271,27 @@ describe('content digest', () => {
     const content = packetContent(emptyPacketData(), '2024\u20132026', today, todayUtc);
     expect(content).toMatchObject({ format: 'tessary-packet/1', periodText: '2024\u20132026', packet: { period: { first: 2024, last: 2026 } } });
     expect(JSON.stringify(content)).not.toContain('Prepared');
+  });
+});
+
+describe('signed evaluations changed after signing', () => {
+  it.each([
+    ['FY2026', '2024\u20132026', true],
+    ['FY2023', '2024\u20132026', false],
+    ['2023\u20132024', '2024\u20132026', true],
+    ['FY2026', 'the last three years', true],
+    ['Year one', '2024\u20132026', true],
+  ])('evaluation %s in a packet for %s: %s', (periodLabel, periodText, expected) => {
+    expect(evaluationInPeriod({ periodLabel }, periodText)).toBe(expected);
+  });
+
+  it.each([
+    [['FY2026'], 'The signed evaluation FY2026 was changed after signing: its stored record no longer matches its content digest.'],
+    [['FY2025', 'FY2026'], 'The signed evaluations FY2025 and FY2026 were changed after signing: their stored records no longer match their content digests.'],
+    [['FY2024', 'FY2025', 'FY2026'], 'The signed evaluations FY2024, FY2025 and FY2026 were changed after signing: their stored records no longer match their content digests.'],
+  ])('names %j in the warning', (labels, opening) => {
+    expect(changedEvaluationsWarning(labels)).toBe(
+      `${opening} A printed packet says \u201cRecord changed after signing\u201d in place of its own digest.`,
+    );
   });
 });

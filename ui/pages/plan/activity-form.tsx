@@ -15,10 +15,15 @@ export interface ActivityFormProps {
 }
 
 export function ActivityForm({ caption, initial, onCancel, onSave }: ActivityFormProps) {
-  const [values, setValues] = useState(initial);
+  const [edited, setEdited] = useState(initial);
+  // Until the user picks a date, the default follows `initial`, which moves with the header year.
+  const [targetPicked, setTargetPicked] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
-  const set = (patch: Partial<ActivityFormValues>) => setValues((current) => ({ ...current, ...patch }));
+  const values = targetPicked
+    ? edited
+    : { ...edited, targetDate: initial.targetDate, targetIncomplete: initial.targetIncomplete };
+  const set = (patch: Partial<ActivityFormValues>) => setEdited((current) => ({ ...current, ...patch }));
 
   const submit = async () => {
     const checked = checkActivityForm(values);
@@ -72,7 +77,10 @@ export function ActivityForm({ caption, initial, onCancel, onSave }: ActivityFor
         <Field label="Target date">
           <DateInput
             value={values.targetDate}
-            onChange={(text, incomplete) => set({ targetDate: text, targetIncomplete: incomplete })}
+            onChange={(text, incomplete) => {
+              setTargetPicked(true);
+              set({ targetDate: text, targetIncomplete: incomplete });
+            }}
           />
         </Field>
       </div>

@@ -9,6 +9,7 @@ import { Card } from '../../kit/cards';
 import { ErrorLine, LoadingNotice, ReadFailureNotice, messageOf } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
+import { PrintButton } from '../../kit/print-button';
 import type { YearPageProps } from '../../shell/page-props';
 import { pageTitle, qualityManagementHeading } from '../../shell/pages';
 import { ActivityForm } from './activity-form';
@@ -36,7 +37,7 @@ export function planHeading(year: number): string {
 }
 
 export function PlanPage({ client, auditYear }: YearPageProps) {
-  const { data, readFailed, reload } = usePageData(() => client.listQualityPlanItems(auditYear), { empty: () => [] });
+  const { data, readFailed, recordsRead, reload } = usePageData(() => client.listQualityPlanItems(auditYear), { empty: () => [] });
   const [busy, setBusy] = useState(false);
   const [actionError, setActionError] = useState<string | null>(null);
   const [adding, setAdding] = useState(false);
@@ -112,7 +113,11 @@ export function PlanPage({ client, auditYear }: YearPageProps) {
       maxWidth={PLAN_PAGE_WIDTH}
       heading={heading}
       actions={
-        items.length > 0 && !adding ? <DashedButton onClick={() => setAdding(true)}>+ Add activity</DashedButton> : null
+        <span className="plan-header-buttons orv-screen-only">
+          {items.length > 0 && !adding ? <DashedButton onClick={() => setAdding(true)}>+ Add activity</DashedButton> : null}
+          {/* A plan that could not be read must not go on paper as if it were empty. */}
+          <PrintButton disabled={!recordsRead} />
+        </span>
       }
       intro={PLAN_INTRO}
       className="plan-page"
@@ -136,13 +141,15 @@ export function PlanPage({ client, auditYear }: YearPageProps) {
               <p className="plan-empty-title">{emptyPlanTitle(auditYear)}</p>
               <p className="plan-empty-text">{EMPTY_PLAN_TEXT}</p>
               <PrimaryButton
-                disabled={busy}
+                disabled={busy || !recordsRead}
                 onClick={() => void runBusy(actionPrefixes.seed, () => client.seedQualityPlanStarter(auditYear))}
               >
                 {busy ? 'Loading\u2026' : LOAD_PLAN_LABEL}
               </PrimaryButton>
               <p className="plan-empty-own">
-                <TextLinkButton onClick={() => setAdding(true)}>or add your own activity</TextLinkButton>
+                <TextLinkButton disabled={!recordsRead} onClick={() => setAdding(true)}>
+                  or add your own activity
+                </TextLinkButton>
               </p>
             </Card>
           )}

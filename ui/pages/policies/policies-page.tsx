@@ -7,6 +7,7 @@ import { Card } from '../../kit/cards';
 import { ErrorLine, LoadingNotice, messageOf, ReadFailureNotice } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
+import { PrintButton } from '../../kit/print-button';
 import { ComponentGroup, groupByComponent } from '../../kit/sqm-groups';
 import type { ClientPageProps } from '../../shell/page-props';
 import { pageTitle, qualityManagementHeading } from '../../shell/pages';
@@ -34,7 +35,7 @@ function Intro() {
 }
 
 export function PoliciesPage({ client }: ClientPageProps) {
-  const { data, readFailed, reload } = usePageData(() => client.listQmPolicies(), { empty: (): QmPolicy[] => [] });
+  const { data, readFailed, recordsRead, reload } = usePageData(() => client.listQmPolicies(), { empty: (): QmPolicy[] => [] });
   const [expandedId, setExpandedId] = useState<string | null>(null);
   const [editingId, setEditingId] = useState<string | null>(null);
   const [adding, setAdding] = useState(false);
@@ -80,17 +81,18 @@ export function PoliciesPage({ client }: ClientPageProps) {
   const banner = unreviewedBanner(policies);
   const now = new Date();
 
-  const headerActions =
-    policies.length > 0 ? (
-      <span className="policies-header-buttons orv-screen-only">
-        {missing >= 1 ? (
-          <DashedButton disabled={busy} onClick={seed}>
-            {busy ? 'Adding\u2026' : `Add missing starter policies (${missing})`}
-          </DashedButton>
-        ) : null}
-        {adding ? null : <DashedButton onClick={() => setAdding(true)}>+ Add policy</DashedButton>}
-      </span>
-    ) : null;
+  const headerActions = (
+    <span className="policies-header-buttons orv-screen-only">
+      {policies.length > 0 && missing >= 1 ? (
+        <DashedButton disabled={busy} onClick={seed}>
+          {busy ? 'Adding\u2026' : `Add missing starter policies (${missing})`}
+        </DashedButton>
+      ) : null}
+      {policies.length > 0 && !adding ? <DashedButton onClick={() => setAdding(true)}>+ Add policy</DashedButton> : null}
+      {/* Policies that could not be read must not go on paper as if there were none. */}
+      <PrintButton disabled={!recordsRead} />
+    </span>
+  );
 
   if (data === null) {
     return (
@@ -120,11 +122,11 @@ export function PoliciesPage({ client }: ClientPageProps) {
               Load the starter pack {'\u2014'} eight complete, adoptable quality-management policies, one per SQM component, written
               for a Yellow Book shop standing up its quality system. Then tailor the text to how your shop actually works.
             </p>
-            <PrimaryButton disabled={busy} onClick={seed}>
+            <PrimaryButton disabled={busy || !recordsRead} onClick={seed}>
               {busy ? 'Loading\u2026' : 'Load the policy starter pack (8 policies)'}
             </PrimaryButton>
             <div className="policies-empty-link">
-              <TextLinkButton onClick={() => setAdding(true)}>or write your own from scratch</TextLinkButton>
+              <TextLinkButton disabled={!recordsRead} onClick={() => setAdding(true)}>or write your own from scratch</TextLinkButton>
             </div>
           </Card>
         ) : null}

@@ -53,7 +53,7 @@ function Intro() {
 }
 
 export function QualityPage({ client }: ClientPageProps) {
-  const { data, readFailed, reload } = usePageData(() => loadRegister(client), {
+  const { data, readFailed, recordsRead, reload } = usePageData(() => loadRegister(client), {
     empty: () => ({ objectives: [], risks: [], responses: [] }),
   });
   const [seeding, setSeeding] = useState(false);
@@ -65,13 +65,24 @@ export function QualityPage({ client }: ClientPageProps) {
   const [adding, setAdding] = useState(false);
   const [editObjectiveId, setEditObjectiveId] = useState<string | null>(null);
   const [open, setOpenForms] = useState<OpenForms>(closedForms);
-  const setOpen = (change: Partial<OpenForms>) => setOpenForms((current) => ({ ...current, ...change }));
+  // The starter pack's message is about that one load: the next action takes it away.
+  const clearSeedMessage = () => {
+    setSeedSuccess(null);
+    setSeedError(null);
+  };
+  const setOpen = (change: Partial<OpenForms>) => {
+    clearSeedMessage();
+    setOpenForms((current) => ({ ...current, ...change }));
+  };
+  const startAdding = () => {
+    clearSeedMessage();
+    setAdding(true);
+  };
 
   const seed = async () => {
     if (seedRunning.current) return;
     seedRunning.current = true;
-    setSeedError(null);
-    setSeedSuccess(null);
+    clearSeedMessage();
     setSeeding(true);
     try {
       const result = await client.seedQmgStarterPack();
@@ -86,6 +97,7 @@ export function QualityPage({ client }: ClientPageProps) {
   };
 
   const remove = async (run: () => Promise<void>) => {
+    clearSeedMessage();
     setDeleteError(null);
     try {
       await run();
@@ -111,7 +123,10 @@ export function QualityPage({ client }: ClientPageProps) {
   const actions: RegisterActions = {
     open,
     setOpen,
-    editObjective: (objective) => setEditObjectiveId(objective.id),
+    editObjective: (objective) => {
+      clearSeedMessage();
+      setEditObjectiveId(objective.id);
+    },
     deleteObjective: (objective) => void remove(() => client.deleteQualityObjective(objective.id)),
     createRisk: async (objective, values) => {
       await client.createQualityRisk({ objectiveId: objective.id, ...values });
@@ -146,7 +161,9 @@ export function QualityPage({ client }: ClientPageProps) {
           {seeding ? 'Adding\u2026' : `Add missing GAGAS objectives (${missing})`}
         </SecondaryButton>
       ) : null}
-      <PrimaryButton onClick={() => setAdding(true)}>+ Add quality objective</PrimaryButton>
+      <PrimaryButton disabled={!recordsRead} onClick={startAdding}>
+        + Add quality objective
+      </PrimaryButton>
     </>
   );
 
@@ -186,10 +203,12 @@ export function QualityPage({ client }: ClientPageProps) {
                 objectives {'\u2014'} then add your own risks and responses. Or build the register from scratch.
               </p>
               <div className="quality-empty-buttons">
-                <PrimaryButton disabled={seeding} onClick={() => void seed()}>
+                <PrimaryButton disabled={seeding || !recordsRead} onClick={() => void seed()}>
                   {seeding ? 'Loading\u2026' : 'Load GAGAS starter pack (30 objectives)'}
                 </PrimaryButton>
-                <SecondaryButton onClick={() => setAdding(true)}>Add one manually</SecondaryButton>
+                <SecondaryButton disabled={!recordsRead} onClick={startAdding}>
+                  Add one manually
+                </SecondaryButton>
               </div>
             </Card>
           ) : null}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { avatarTone, initials, roleChoices, shownRole } from './people';
+import { avatarTone, deletePersonConfirmText, initials, roleChoices, shownRole } from './people';
 
 describe('initials', () => {
   it.each([
@@ -47,5 +47,17 @@ describe('avatar colour', () => {
     ['cae', 'other'],
   ])('%s → %s', (role, tone) => {
     expect(avatarTone(role)).toBe(tone);
+  });
+});
+
+describe('the armed delete names what goes with the person', () => {
+  it.each([
+    [0, 0, 0, 'Delete + CPE history? Nothing else is recorded for them.'],
+    [1, 0, 0, 'Delete + CPE history? This deletes 1 CPE entry.'],
+    [3, 1, 0, 'Delete + CPE history? This deletes 3 CPE entries and 1 affirmation.'],
+    [0, 2, 1, 'Delete + CPE history? This deletes 2 affirmations and 1 engagement statement.'],
+    [12, 1, 4, 'Delete + CPE history? This deletes 12 CPE entries, 1 affirmation and 4 engagement statements.'],
+  ])('%i entries, %i affirmations, %i statements', (entries, affirmations, statements, expected) => {
+    expect(deletePersonConfirmText(entries, affirmations, statements)).toBe(expected);
   });
 });

@@ -38,3 +38,22 @@ export function avatarTone(role: string): AvatarTone {
   if (role === 'Manager' || role === 'Senior') return 'senior';
   return 'other';
 }
+
+function counted(count: number, one: string, many: string): string {
+  return `${count} ${count === 1 ? one : many}`;
+}
+
+/**
+ * The armed delete's text. A person's affirmations and engagement statements go
+ * with them (and out of the packet), so the count of each is said before the second click.
+ */
+export function deletePersonConfirmText(cpeEntries: number, affirmations: number, statements: number): string {
+  const parts = [
+    cpeEntries > 0 ? counted(cpeEntries, 'CPE entry', 'CPE entries') : null,
+    affirmations > 0 ? counted(affirmations, 'affirmation', 'affirmations') : null,
+    statements > 0 ? counted(statements, 'engagement statement', 'engagement statements') : null,
+  ].filter((part): part is string => part !== null);
+  if (parts.length === 0) return 'Delete + CPE history? Nothing else is recorded for them.';
+  const list = parts.length === 1 ? parts[0]! : `${parts.slice(0, -1).join(', ')} and ${parts[parts.length - 1]!}`;
+  return `Delete + CPE history? This deletes ${list}.`;
+}

@@ -7,7 +7,7 @@ import { CpeForm } from './cpe-form';
 import { CpeTable } from './cpe-table';
 import type { CpeFormValues, StaffFormValues } from './form-checks';
 import type { PanelForm } from './open-form';
-import { shownRole } from './people';
+import { deletePersonConfirmText, shownRole } from './people';
 import { SeparationDateField } from './separation-date-field';
 import { StaffForm } from './staff-form';
 import type { StaffRow } from './staff-rows';
@@ -82,7 +82,11 @@ export function StaffDetail(props: StaffDetailProps) {
             <div className="staff-detail-actions">
               <PrimaryButton onClick={() => props.onOpenForm({ kind: 'log-cpe' })}>+ Log CPE</PrimaryButton>
               <SmallButton onClick={() => props.onOpenForm({ kind: 'edit-profile' })}>Edit profile</SmallButton>
-              <ConfirmButton label="Delete" confirmLabel="Delete + CPE history?" onConfirm={props.onDeletePerson} />
+              <ConfirmButton
+                label="Delete"
+                confirmLabel={deletePersonConfirmText(entries.length, row.affirmationCount, row.statementCount)}
+                onConfirm={props.onDeletePerson}
+              />
             </div>
           )}
         </div>
