@@ -338,3 +338,27 @@ test.describe('the packet’s content digest', () => {
     await expect(view.digest).toHaveCount(0);
   });
 });
+
+test('a long engagement title wraps on paper; the determination and status keep whole words', async ({ devhost, page, shell }) => {
+  const client = hostClient(devhost);
+  const title =
+    'Citywide Procurement Card Program Compliance and Internal Control Review for Fiscal Years 2025 Through 2026';
+  const engagement = await client.createEngagement({ title, category: 'PerformanceAudit', year: 2026 });
+  const assessment = await client.createIndependenceAssessment(engagement.id);
+  await client.updateIndependence(assessment.id, { determination: 'Independent', status: 'Completed' });
+  const view = new PacketModel(shell);
+  await view.open();
+  // About the width of a Letter sheet inside its margins.
+  await page.setViewportSize({ width: 720, height: 700 });
+  await page.emulateMedia({ media: 'print' });
+  const row = view.packet.getByRole('row').filter({ hasText: 'Citywide Procurement' });
+  // One line each: a word broken letter by letter would take several.
+  for (const word of ['Independent', 'Completed']) {
+    const lines = await row.getByRole('cell', { name: word, exact: true }).evaluate((cell) => {
+      const range = document.createRange();
+      range.selectNodeContents(cell);
+      return new Set(Array.from(range.getClientRects()).map((rect) => Math.round(rect.top))).size;
+    });
+    expect(lines, word).toBe(1);
+  }
+});
