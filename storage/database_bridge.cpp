@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <system_error>
 
 #include "database_error.hpp"
@@ -237,6 +238,14 @@ std::string DatabaseBridge::load(const json& args) {
             throw BridgeError(refused->second);
         }
     }
+    std::shared_ptr<WriteTurns> turns;
+    {
+        std::unique_lock lock(registry_mutex_);
+        std::shared_ptr<WriteTurns>& of_file = write_turns_by_file_[file.lexically_normal()];
+        if (!of_file) of_file = std::make_shared<WriteTurns>();
+        write_turns_[connection_text] = of_file;
+        turns = of_file;
+    }
 
     std::error_code error;
     if (!std::filesystem::exists(file, error)) create_database_file(file);
@@ -259,6 +268,8 @@ std::string DatabaseBridge::load(const json& args) {
             std::vector<Migration> migrations = std::move(pending->second);
             pending_migrations_.erase(pending);
             try {
+                // In turn with the commands of a pool already loaded.
+                WriteTurns::Turn turn(*turns);
                 run_migrations(maintenance, migrations);
             } catch (...) {
                 // Keep the list so that the next load tries again.
@@ -302,11 +313,24 @@ ConnectionPool::Lease DatabaseBridge::lease(const std::string& connection_text) 
     }
 }
 
+std::shared_ptr<WriteTurns> DatabaseBridge::write_turns(const std::string& connection_text) const {
+    std::shared_lock lock(registry_mutex_);
+    const auto found = write_turns_.find(connection_text);
+    if (found == write_turns_.end()) throw BridgeError("database " + connection_text + " not loaded");
+    return found->second;
+}
+
 std::string DatabaseBridge::execute(const json& args) {
     const std::string& connection_text = string_arg(args, "db", "execute");
     const std::string& query = string_arg(args, "query", "execute");
     const json& values = values_arg(args, "execute");
+    // The connection first, then the turn: a command waiting for a turn never
+    // holds up the one whose turn it is by keeping the last free connection.
     ConnectionPool::Lease connection = lease(connection_text);
+    // The writing command: its turn lasts the whole command, so a script that
+    // opens a transaction keeps it until the script ends.
+    const std::shared_ptr<WriteTurns> turns = write_turns(connection_text);
+    WriteTurns::Turn turn(*turns);
 
     long long rows_affected = 0;
     sqlite3* db = connection->handle();
@@ -335,10 +359,15 @@ std::string DatabaseBridge::select(const json& args) {
     const std::string& query = string_arg(args, "query", "select");
     const json& values = values_arg(args, "select");
     ConnectionPool::Lease connection = lease(connection_text);
+    const std::shared_ptr<WriteTurns> turns = write_turns(connection_text);
+    // Reading needs no turn under the write-ahead log; a statement that
+    // writes takes one, kept to the end of the command.
+    std::optional<WriteTurns::Turn> turn;
 
     std::string out = "[";
     bool first_row = true;
     for_each_statement(*connection, query, values, [&](Statement& statement) {
+        if (!turn && sqlite3_stmt_readonly(statement.handle()) == 0) turn.emplace(*turns);
         const std::size_t started_at = out.size();
         out.reserve(started_at + statement.result_size_hint);
         std::vector<ColumnKey> keys;

@@ -14,6 +14,7 @@
 #include "connection_pool.hpp"
 #include "migration.hpp"
 #include "pool_settings.hpp"
+#include "write_turns.hpp"
 
 namespace tessary::storage {
 
@@ -59,6 +60,8 @@ private:
     std::shared_ptr<ConnectionPool> loaded_pool(const std::string& connection_text) const;
     // A connection of the text's current pool, waiting as the pool allows.
     ConnectionPool::Lease lease(const std::string& connection_text) const;
+    // The writers' turns of the text's database file (see write_turns.hpp).
+    std::shared_ptr<WriteTurns> write_turns(const std::string& connection_text) const;
     std::filesystem::path database_file(const std::string& connection_text) const;
 
     DataDirectoryResolver data_directory_;
@@ -66,6 +69,11 @@ private:
 
     mutable std::shared_mutex registry_mutex_;
     std::map<std::string, std::shared_ptr<ConnectionPool>> registry_;
+    // One for each database file, kept while the bridge lives, so that the
+    // commands of a pool that a load replaced still take turns with those of
+    // the new one. By connection text, and the same object for every text of a file.
+    std::map<std::string, std::shared_ptr<WriteTurns>> write_turns_;
+    std::map<std::filesystem::path, std::shared_ptr<WriteTurns>> write_turns_by_file_;
 
     // Held while a load migrates and while a file is replaced.
     std::mutex migrations_mutex_;

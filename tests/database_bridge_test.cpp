@@ -423,5 +423,35 @@ TEST_F(ShortBusyTimeoutTest, AWriteLockHeldElsewhereSurfacesAsDatabaseIsLocked) 
     EXPECT_EQ(execute("INSERT INTO t VALUES (1)")[0], 1);
 }
 
+// The cause of "database is locked" in LoadingAgainWhileCommandsRunLosesNoCommand
+// on a busy machine: commands of the bridge met each other's writes only in
+// SQLite's busy handler, which sleeps and tries again with no order, and a
+// command could lose every try until its time-out. They take turns instead:
+// a write waits for the one before it however long that takes, and only a
+// lock held by another process meets the busy time-out.
+TEST_F(ShortBusyTimeoutTest, CommandsOfTheBridgeWriteInTurnHoweverLongTheOneBeforeTakes) {
+    load();
+    execute("CREATE TABLE t (v TEXT)");
+    // Holds the write lock many times longer than the 50 ms busy time-out.
+    std::thread slow([&] {
+        execute(
+            "BEGIN IMMEDIATE; INSERT INTO t VALUES ('first');"
+            "SELECT count(*) FROM (WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 3000000)"
+            " SELECT i FROM c); COMMIT");
+    });
+    // Until the slow command holds the lock: another connection then cannot take it.
+    sqlite3* probe = nullptr;
+    ASSERT_EQ(sqlite3_open(storage::path_text(data_dir() / "tarnwick.db").c_str(), &probe), SQLITE_OK);
+    while (sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    sqlite3_close(probe);
+
+    EXPECT_EQ(error_of([&] { execute("INSERT INTO t VALUES ('second')"); }), "");
+    slow.join();
+    EXPECT_EQ(select("SELECT v FROM t ORDER BY rowid"), json::parse(R"([{"v":"first"},{"v":"second"}])"));
+}
+
 }  // namespace
 }  // namespace tessary::testing

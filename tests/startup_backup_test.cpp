@@ -25,6 +25,7 @@
 #include "identity.hpp"
 #include "os_error.hpp"
 #include "file_bytes.hpp"
+#include "ordinary_user.hpp"
 #include "temp_dir.hpp"
 
 namespace {
@@ -439,14 +440,25 @@ TEST(StartupBackup, ReadOnlyBackupFolderIsReportedAndLeftAsItWas) {
         }
     } restore{home.backups()};
     fs::permissions(home.backups(), fs::perms(0555));
-    // Privileged users write anyway; then the case cannot fail as intended.
-    const fs::path probe = home.backups() / "probe";
-    if (std::ofstream(probe)) {
-        fs::remove(probe);
-        GTEST_SKIP() << "this user may write into read-only folders";
-    }
+    // Root writes into any folder, so the start runs as an ordinary user (see
+    // ordinary_user.hpp), who must still be able to reach the data folder.
+    fs::permissions(home.dir.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    {
+        const tessary::testing::AsOrdinaryUser ordinary;
+        const fs::path probe = home.backups() / "probe";
+        if (std::ofstream(probe)) {
+            fs::remove(probe);
+            // Windows keeps no one out of a folder marked read-only.
+            GTEST_SKIP() << "this user may write into read-only folders"
+                         << (ordinary.failure().empty() ? "" : " (" + ordinary.failure() + ")");
+        }
+        std::error_code unreachable;
+        if (!fs::exists(home.database(), unreachable)) {
+            GTEST_SKIP() << "an ordinary user cannot reach the temporary folder " << home.dir.path();
+        }
 
-    home.start(kBase + 11);
+        home.start(kBase + 11);
+    }
 
     EXPECT_EQ(home.report.str(), std::string(kPrefix) + "Permission denied\n");
     EXPECT_EQ(names_in(home.backups()), names_of(dated_range(0, 10)));

@@ -2,6 +2,7 @@
 // the real bridge (one test host per file) and the PreviewClient over its
 // sample organisation. Where the two legitimately differ, a case names the
 // difference through `kind` rather than skipping one side.
+import { expect } from 'vitest';
 import type { DataClient } from '../client/data-client';
 import { createDatabaseClient } from '../client/database/database-client';
 import { createPreviewClient } from '../client/preview/preview-client';
@@ -25,4 +26,44 @@ export function contractTargets(): ContractTargets {
     client: (kind) => (kind === 'database' ? createDatabaseClient() : createPreviewClient()),
     host: () => host,
   };
+}
+
+/** How an operation given an id no record has must end: failing with the message, quietly, or finding nothing. */
+export type UnknownIdOutcome = { fails: string } | 'quietly' | 'finds nothing';
+
+/**
+ * One row of the table each contract file keeps of its operations given an id
+ * no record has: the case's title, the attempt, how it must end, and the
+ * records that must be as they were afterwards.
+ */
+export type UnknownIdCase = readonly [
+  title: string,
+  attempt: (client: DataClient) => Promise<unknown>,
+  outcome: UnknownIdOutcome,
+  records: (client: DataClient) => Promise<unknown>,
+];
+
+/** A row of such a table, titled by the operation and how it must end. */
+export function unknownIdCase(
+  operation: string,
+  attempt: (client: DataClient) => Promise<unknown>,
+  outcome: UnknownIdOutcome,
+  records: (client: DataClient) => Promise<unknown>,
+): UnknownIdCase {
+  const ending =
+    outcome === 'quietly'
+      ? 'does nothing and says nothing'
+      : outcome === 'finds nothing'
+        ? 'finds nothing'
+        : `fails with \u201c${outcome.fails}\u201d`;
+  return [`${operation} ${ending}`, attempt, outcome, records];
+}
+
+/** Runs one row on a client: the attempt ends as the row says, and the records stay as they were. */
+export async function expectUnknownIdCase(client: DataClient, [, attempt, outcome, records]: UnknownIdCase): Promise<void> {
+  const before = await records(client);
+  if (outcome === 'quietly') await expect(attempt(client)).resolves.toBeUndefined();
+  else if (outcome === 'finds nothing') await expect(attempt(client)).resolves.toEqual([]);
+  else await expect(attempt(client)).rejects.toThrow(outcome.fails);
+  expect(await records(client)).toEqual(before);
 }

@@ -4,7 +4,14 @@
 // error kept as the cause of a friendly message, validation of stored rows
 // and the safe default for unreadable JSON) has its own block at the end.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { clientKinds, contractTargets, type ClientKind } from '../../tests/contract';
+import {
+  clientKinds,
+  contractTargets,
+  expectUnknownIdCase,
+  unknownIdCase,
+  type ClientKind,
+  type UnknownIdCase,
+} from '../../tests/contract';
 import { ValidationError } from '../conventions/validation';
 import { threatKeys, type ThreatKey } from '../conventions/value-sets';
 import type { DataClient } from '../data-client';
@@ -132,12 +139,6 @@ describe.each(clientKinds)('engagements on the %s client', (kind: ClientKind) =>
       expect(updated).not.toHaveProperty('entity');
       expect(await listedEngagement(client, engagement.id)).toStrictEqual(updated);
     });
-
-    it('fails with the not-found message for an unknown id', async () => {
-      await expect(targets.client(kind).updateEngagement('eng_missing', { title: 'x' })).rejects.toThrow(
-        'engagement eng_missing not found',
-      );
-    });
   });
 
   describe('deleteEngagement', () => {
@@ -229,10 +230,6 @@ describe.each(clientKinds)('engagements on the %s client', (kind: ClientKind) =>
       const staff = new Set((await client.listStaff()).map((person) => person.id));
       expect(people.every((person) => staff.has(person.id))).toBe(true);
     });
-
-    it('succeeds silently for an unknown id', async () => {
-      await expect(targets.client(kind).deleteEngagement('eng_missing')).resolves.toBeUndefined();
-    });
   });
 });
 
@@ -271,19 +268,6 @@ describe.each(clientKinds)('engagement teams on the %s client', (kind: ClientKin
 
     await client.assignEngagementStaff({ engagementId: second.id, staffId: ana.id });
     expect(await client.listEngagementStaff(second.id)).toHaveLength(1);
-  });
-
-  it.each([
-    ['engagement', { engagementId: 'eng_missing' }],
-    ['staff member', { staffId: 'stf_missing' }],
-  ])('refuses an assignment for an unknown %s', async (_, missing) => {
-    const client = targets.client(kind);
-    const engagement = await newEngagement(client);
-    const ana = await newPerson(client);
-    await expect(
-      client.assignEngagementStaff({ engagementId: engagement.id, staffId: ana.id, ...missing }),
-    ).rejects.toThrow(FOREIGN_KEY);
-    expect(await client.listEngagementStaff(engagement.id)).toEqual([]);
   });
 
   it('lists one engagement’s team, or every team, in assignment order', async () => {
@@ -327,15 +311,9 @@ describe.each(clientKinds)('engagement teams on the %s client', (kind: ClientKin
       expect(updated).toEqual({ ...before, ...changes });
       expect(await client.listEngagementStaff(engagement.id)).toEqual([updated]);
     });
-
-    it('fails with the not-found message for an unknown id', async () => {
-      await expect(targets.client(kind).updateEngagementStaff('est_missing', { note: 'x' })).rejects.toThrow(
-        'engagement staffing est_missing not found',
-      );
-    });
   });
 
-  it('removes one assignment by id, and succeeds silently for an unknown id', async () => {
+  it('removes one assignment by id', async () => {
     const client = targets.client(kind);
     const engagement = await newEngagement(client);
     const [ana, ben] = [await newPerson(client), await newPerson(client)];
@@ -343,7 +321,6 @@ describe.each(clientKinds)('engagement teams on the %s client', (kind: ClientKin
     const kept = await client.assignEngagementStaff({ engagementId: engagement.id, staffId: ben.id });
 
     await client.removeEngagementStaff(gone.id);
-    await client.removeEngagementStaff('est_missing');
 
     expect(await client.listEngagementStaff(engagement.id)).toEqual([kept]);
   });
@@ -386,14 +363,6 @@ describe.each(clientKinds)('annual affirmations on the %s client', (kind: Client
     expect(await affirmationsOf(client, new Set([ana.id]))).toHaveLength(2);
   });
 
-  it('refuses an affirmation for an unknown person', async () => {
-    const client = targets.client(kind);
-    await expect(
-      client.recordIndependenceAffirmation({ staffId: 'stf_missing', year: 2026, receivedOn: day('2026-01-12') }),
-    ).rejects.toThrow(FOREIGN_KEY);
-    expect(await affirmationsOf(client, new Set(['stf_missing']))).toEqual([]);
-  });
-
   it(
     kind === 'database'
       ? 'lists newest year first and the earliest receipt first within a year, or one year alone'
@@ -427,14 +396,13 @@ describe.each(clientKinds)('annual affirmations on the %s client', (kind: Client
     },
   );
 
-  it('deletes one affirmation by id, and succeeds silently for an unknown id', async () => {
+  it('deletes one affirmation by id', async () => {
     const client = targets.client(kind);
     const ana = await newPerson(client);
     const gone = await client.recordIndependenceAffirmation({ staffId: ana.id, year: 2025, receivedOn: day('2025-01-12') });
     const kept = await client.recordIndependenceAffirmation({ staffId: ana.id, year: 2026, receivedOn: day('2026-01-12') });
 
     await client.deleteIndependenceAffirmation(gone.id);
-    await client.deleteIndependenceAffirmation('aff_missing');
 
     expect(await affirmationsOf(client, new Set([ana.id]))).toEqual([kept]);
   });
@@ -465,12 +433,6 @@ describe.each(clientKinds)('independence assessments on the %s client', (kind: C
     });
     expect(Object.keys(assessment.threats)).toEqual([...threatKeys]);
     expect(await client.listIndependence(engagement.id)).toEqual([assessment]);
-  });
-
-  it('refuses an assessment for an unknown engagement', async () => {
-    const client = targets.client(kind);
-    await expect(client.createIndependenceAssessment('eng_missing')).rejects.toThrow(FOREIGN_KEY);
-    expect(await client.listIndependence('eng_missing')).toEqual([]);
   });
 
   it('lists one engagement’s assessments, or all, oldest first', async () => {
@@ -601,15 +563,78 @@ describe.each(clientKinds)('independence assessments on the %s client', (kind: C
       expect(await listedAssessment(client, assessment.id)).toEqual(assessment);
     });
   });
+});
 
-  it.each([
-    ['updateIndependence', (client: DataClient) => client.updateIndependence('ind_missing', { notes: 'x' })],
-    [
-      'updateIndependenceThreat',
-      (client: DataClient) => client.updateIndependenceThreat('ind_missing', 'Bias', { isPresent: false }),
-    ],
-  ])('%s of an unknown id fails with the not-found message', async (_, attempt) => {
-    await expect(attempt(targets.client(kind))).rejects.toThrow('independence assessment ind_missing not found');
+// Every operation here given an id no record has, in one table: an update
+// fails with the not-found message, a removal does nothing and says nothing,
+// and a record naming a parent that does not exist is refused. Whichever it
+// is, the records are as they were.
+const unknownIds: UnknownIdCase[] = [
+  unknownIdCase(
+    'updateEngagement of an unknown engagement',
+    (c) => c.updateEngagement('eng_missing', { title: 'x' }),
+    { fails: 'engagement eng_missing not found' },
+    (c) => c.listEngagements(),
+  ),
+  unknownIdCase('deleteEngagement of an unknown engagement', (c) => c.deleteEngagement('eng_missing'), 'quietly', (c) =>
+    c.listEngagements(),
+  ),
+  unknownIdCase(
+    'assignEngagementStaff to an unknown engagement',
+    async (c) => c.assignEngagementStaff({ engagementId: 'eng_missing', staffId: (await newPerson(c)).id }),
+    { fails: FOREIGN_KEY },
+    (c) => c.listEngagementStaff(),
+  ),
+  unknownIdCase(
+    'assignEngagementStaff of an unknown staff member',
+    async (c) => c.assignEngagementStaff({ engagementId: (await newEngagement(c)).id, staffId: 'stf_missing' }),
+    { fails: FOREIGN_KEY },
+    (c) => c.listEngagementStaff(),
+  ),
+  unknownIdCase(
+    'updateEngagementStaff of an unknown assignment',
+    (c) => c.updateEngagementStaff('est_missing', { note: 'x' }),
+    { fails: 'engagement staffing est_missing not found' },
+    (c) => c.listEngagementStaff(),
+  ),
+  unknownIdCase('removeEngagementStaff of an unknown assignment', (c) => c.removeEngagementStaff('est_missing'), 'quietly', (c) =>
+    c.listEngagementStaff(),
+  ),
+  unknownIdCase(
+    'recordIndependenceAffirmation of an unknown staff member',
+    (c) => c.recordIndependenceAffirmation({ staffId: 'stf_missing', year: 2026, receivedOn: day('2026-01-12') }),
+    { fails: FOREIGN_KEY },
+    (c) => c.listIndependenceAffirmations(),
+  ),
+  unknownIdCase(
+    'deleteIndependenceAffirmation of an unknown affirmation',
+    (c) => c.deleteIndependenceAffirmation('aff_missing'),
+    'quietly',
+    (c) => c.listIndependenceAffirmations(),
+  ),
+  unknownIdCase(
+    'createIndependenceAssessment of an unknown engagement',
+    (c) => c.createIndependenceAssessment('eng_missing'),
+    { fails: FOREIGN_KEY },
+    (c) => c.listIndependence(),
+  ),
+  unknownIdCase(
+    'updateIndependence of an unknown assessment',
+    (c) => c.updateIndependence('ind_missing', { notes: 'x' }),
+    { fails: 'independence assessment ind_missing not found' },
+    (c) => c.listIndependence(),
+  ),
+  unknownIdCase(
+    'updateIndependenceThreat of an unknown assessment',
+    (c) => c.updateIndependenceThreat('ind_missing', 'Bias', { isPresent: false }),
+    { fails: 'independence assessment ind_missing not found' },
+    (c) => c.listIndependence(),
+  ),
+];
+
+describe.each(clientKinds)('an id no record has, on the %s client', (kind: ClientKind) => {
+  it.each(unknownIds)('%s', async (...row) => {
+    await expectUnknownIdCase(targets.client(kind), row);
   });
 });
 

@@ -129,6 +129,7 @@ describe('signed evaluations in the database', () => {
     ['the basis reworded', "UPDATE quality_evaluation SET conclusion_basis = 'Nothing found' WHERE id = $1"],
     ['the conclusion changed', "UPDATE quality_evaluation SET conclusion = 'Achieves' WHERE id = $1"],
     ['the signer renamed', "UPDATE quality_evaluation SET signed_by_name = 'Someone Else' WHERE id = $1"],
+    ['only the signer\u2019s title changed', "UPDATE quality_evaluation SET signed_by_title = 'Deputy Director' WHERE id = $1"],
     ['the signing day moved', "UPDATE quality_evaluation SET signed_at = '2020-01-01T00:00:00.000Z' WHERE id = $1"],
     ['the frozen register emptied', `UPDATE quality_evaluation SET register_snapshot_json = '{"objectives":[],"risks":[],"responses":[]}' WHERE id = $1`],
     ['a deficiency reworded', "UPDATE quality_deficiency SET description = 'Minor' WHERE evaluation_id = $1"],

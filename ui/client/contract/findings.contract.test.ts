@@ -7,7 +7,14 @@
 // whole file, so cases work on the findings they create or start by emptying
 // the table.
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { clientKinds, contractTargets, type ClientKind } from '../../tests/contract';
+import {
+  clientKinds,
+  contractTargets,
+  expectUnknownIdCase,
+  unknownIdCase,
+  type ClientKind,
+  type UnknownIdCase,
+} from '../../tests/contract';
 import { startDevhost, type RunningDevhost } from '../../tests/devhost';
 import type { DataClient } from '../data-client';
 import type { EngagementCategory } from '../conventions/value-sets';
@@ -421,18 +428,32 @@ describe.each(clientKinds)('findings on the %s client', (kind: ClientKind) => {
     expect((await client.listFindings()).find((listed) => listed.id === finding.id)).toEqual(finding);
   });
 
-  it('fails an update of a missing id with its message and deletes a missing id silently', async () => {
-    const client = targets.client(kind);
-    await expect(client.updateFinding('fnd_missing', { title: 'x' })).rejects.toThrow('finding fnd_missing not found');
-    await expect(client.deleteFinding('fnd_missing')).resolves.toBeUndefined();
-  });
-
   it('deletes a finding', async () => {
     const client = targets.client(kind);
     const finding = await client.createFinding(minimal);
     await client.deleteFinding(finding.id);
     expect((await client.listFindings()).map((listed) => listed.id)).not.toContain(finding.id);
     await expect(client.updateFinding(finding.id, { title: 'x' })).rejects.toThrow(`finding ${finding.id} not found`);
+  });
+});
+
+// Every operation here given an id no record has, in one table: an update
+// fails with the not-found message and a removal does nothing and says
+// nothing; either way the findings are as they were. (A new finding on an
+// engagement that does not exist has its own case above: it also keeps its number.)
+const unknownIds: UnknownIdCase[] = [
+  unknownIdCase(
+    'updateFinding of an unknown finding',
+    (c) => c.updateFinding('fnd_missing', { title: 'x' }),
+    { fails: 'finding fnd_missing not found' },
+    (c) => c.listFindings(),
+  ),
+  unknownIdCase('deleteFinding of an unknown finding', (c) => c.deleteFinding('fnd_missing'), 'quietly', (c) => c.listFindings()),
+];
+
+describe.each(clientKinds)('an id no record has, on the %s client', (kind: ClientKind) => {
+  it.each(unknownIds)('%s', async (...row) => {
+    await expectUnknownIdCase(targets.client(kind), row);
   });
 });
 

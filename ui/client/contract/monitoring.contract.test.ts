@@ -5,7 +5,14 @@
 // default for unreadable JSON). Database state accumulates within this file,
 // so each shared case makes its own records and picks them out by id.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { clientKinds, contractTargets, type ClientKind } from '../../tests/contract';
+import {
+  clientKinds,
+  contractTargets,
+  expectUnknownIdCase,
+  unknownIdCase,
+  type ClientKind,
+  type UnknownIdCase,
+} from '../../tests/contract';
 import { parseDayText } from '../conventions/dates';
 import { ValidationError } from '../conventions/validation';
 import type { DataClient } from '../data-client';
@@ -19,9 +26,11 @@ import {
   type RegisterSnapshot,
   type ReviewArea,
 } from '../records/monitoring';
-import { Database } from '../database/database';
+import { Database, type SqlBridge } from '../database/database';
 import { monitoringOperations } from '../database/monitoring-operations';
+import { sql as hostSql } from '../host';
 import { hostCommands } from '../host-commands';
+import { NO_DEFICIENCIES_ADDED_WHEN_SIGNED } from '../rules/monitoring-rules';
 
 const targets = contractTargets();
 
@@ -328,17 +337,9 @@ describe.each(clientKinds)('monitoring on the %s client', (kind: ClientKind) => 
       });
     });
 
-    it.each([
-      ['a patch', { rating: 'Pass' as const }],
-      ['an empty patch', {}],
-    ])('reports a missing review on update with %s', async (_, patch) => {
-      await expect(open().updatePeerReview('pr_missing', patch)).rejects.toThrow('peer review pr_missing not found');
-    });
-
-    it('deletes a review, and a missing id without complaint', async () => {
+    it('deletes a review', async () => {
       const client = open();
       const { id } = await client.createPeerReview({ reviewingOrg: 'Gone', reviewDate: day('2026-01-01'), rating: 'Pass' });
-      await client.deletePeerReview(id);
       await client.deletePeerReview(id);
       expect(ids(await client.listPeerReviews())).not.toContain(id);
     });
@@ -372,15 +373,6 @@ describe.each(clientKinds)('monitoring on the %s client', (kind: ClientKind) => 
       });
       expect(inspection.createdAt).toEqual(inspection.updatedAt);
       expect((await client.listInspections()).find((i) => i.id === inspection.id)).toEqual(inspection);
-    });
-
-    it('refuses an inspection of an engagement that does not exist', async () => {
-      const client = open();
-      const before = await client.listInspections();
-      await expect(client.createInspection({ ...(await base(client)), auditId: 'eng_missing' })).rejects.toThrow(
-        'FOREIGN KEY constraint failed',
-      );
-      expect(await client.listInspections()).toEqual(before);
     });
 
     it('keeps the engagement while it has an inspection, and lets it go once the inspection is deleted', async () => {
@@ -504,17 +496,9 @@ describe.each(clientKinds)('monitoring on the %s client', (kind: ClientKind) => 
       expect((await client.listInspections()).find((i) => i.id === created.id)).toEqual(created);
     });
 
-    it.each([
-      ['a patch', { inspectorName: 'Someone' }],
-      ['an empty patch', {}],
-    ])('reports a missing inspection on update with %s', async (_, patch) => {
-      await expect(open().updateInspection('insp_missing', patch)).rejects.toThrow('inspection insp_missing not found');
-    });
-
-    it('deletes an inspection, and a missing id without complaint', async () => {
+    it('deletes an inspection', async () => {
       const client = open();
       const { id } = await client.createInspection(await base(client));
-      await client.deleteInspection(id);
       await client.deleteInspection(id);
       expect(ids(await client.listInspections())).not.toContain(id);
     });
@@ -637,12 +621,6 @@ describe.each(clientKinds)('monitoring on the %s client', (kind: ClientKind) => 
       expect(ids(stored!.registerSnapshot!.objectives)).not.toContain(register.first.id);
     });
 
-    it('refuses to sign an evaluation that does not exist', async () => {
-      await expect(open().signQualityEvaluation('qev_missing', signature)).rejects.toThrow(
-        'evaluation is already signed (or was not found)',
-      );
-    });
-
     describe('deleting', () => {
       it('removes a draft together with its deficiencies, and nothing of another evaluation', async () => {
         const client = open();
@@ -673,10 +651,6 @@ describe.each(clientKinds)('monitoring on the %s client', (kind: ClientKind) => 
         await expect(client.deleteQualityEvaluation(id)).rejects.toThrow('signed evaluations cannot be deleted');
         expect(await findEvaluation(client, id)).toEqual(signed);
         expect(await client.listQualityDeficiencies(id)).toEqual([deficiency]);
-      });
-
-      it('reports an id that does not exist', async () => {
-        await expect(open().deleteQualityEvaluation('qev_missing')).rejects.toThrow('quality evaluation qev_missing not found');
       });
     });
   });
@@ -715,13 +689,10 @@ describe.each(clientKinds)('monitoring on the %s client', (kind: ClientKind) => 
       expect(await client.listQualityDeficiencies(draftId)).toEqual([deficiency]);
     });
 
-    it.each([
-      ['a signed evaluation', 'signed', 'cannot add deficiencies to a signed evaluation'],
-      ['a missing evaluation', 'missing', 'quality evaluation qev_missing not found'],
-    ] as const)('refuses to add to %s and records nothing', async (_, target, message) => {
+    it('refuses to add to a signed evaluation and records nothing', async () => {
       const { client, signedId } = await setUp();
       const before = await client.listQualityDeficiencies();
-      await expect(client.createQualityDeficiency(input(target === 'signed' ? signedId : 'qev_missing'))).rejects.toThrow(message);
+      await expect(client.createQualityDeficiency(input(signedId))).rejects.toThrow('cannot add deficiencies to a signed evaluation');
       expect(await client.listQualityDeficiencies()).toEqual(before);
     });
 
@@ -754,19 +725,11 @@ describe.each(clientKinds)('monitoring on the %s client', (kind: ClientKind) => 
       expect(await client.listQualityDeficiencies(locked.evaluationId)).toEqual([{ ...locked, remediatedAt: day('2026-03-14') }]);
     });
 
-    it.each([
-      ['closing', (c: DataClient, id: string) => c.closeQualityDeficiency(id)],
-      ['reopening', (c: DataClient, id: string) => c.reopenQualityDeficiency(id)],
-    ])('reports a missing deficiency when %s', async (_, act) => {
-      await expect(act(open(), 'qdf_missing')).rejects.toThrow('quality deficiency qdf_missing not found');
-    });
-
-    it('removes a deficiency of a draft, and an id that does not exist without effect', async () => {
+    it('removes a deficiency of a draft', async () => {
       const { client, draftId } = await setUp();
       const kept = await client.createQualityDeficiency(input(draftId));
       const gone = await client.createQualityDeficiency(input(draftId));
       await client.deleteQualityDeficiency(gone.id);
-      await client.deleteQualityDeficiency('qdf_missing');
       expect(await client.listQualityDeficiencies(draftId)).toEqual([kept]);
     });
 
@@ -796,6 +759,90 @@ describe.each(clientKinds)('monitoring on the %s client', (kind: ClientKind) => 
     const { id } = await client.createQualityEvaluation({ periodLabel: 'FY2026' });
     const signed = await client.signQualityEvaluation(id, signature);
     expect(only(signed.registerSnapshot!.objectives, made).map((o) => o.code)).toEqual(codeOrder[kind].expected(tag));
+  });
+});
+
+// ---------------------------------------------------------------------------
+// Every operation here given an id no record has, in one table: an update, a
+// signing, closing or reopening fails with its message, a removal of a review,
+// inspection or deficiency does nothing and says nothing (of an evaluation it
+// is reported), and a record naming a parent that does not exist is refused.
+// Whichever it is, the records are as they were.
+
+const aDeficiency = { component: 'MonitoringRemediation', severity: 'SevereDeficiency', description: 'd' } as const;
+const unknownIds: UnknownIdCase[] = [
+  unknownIdCase(
+    'updatePeerReview of an unknown review, with a patch',
+    (c) => c.updatePeerReview('pr_missing', { rating: 'Pass' }),
+    { fails: 'peer review pr_missing not found' },
+    (c) => c.listPeerReviews(),
+  ),
+  unknownIdCase(
+    'updatePeerReview of an unknown review, with an empty patch',
+    (c) => c.updatePeerReview('pr_missing', {}),
+    { fails: 'peer review pr_missing not found' },
+    (c) => c.listPeerReviews(),
+  ),
+  unknownIdCase('deletePeerReview of an unknown review', (c) => c.deletePeerReview('pr_missing'), 'quietly', (c) => c.listPeerReviews()),
+  unknownIdCase(
+    'createInspection of an unknown engagement',
+    (c) => c.createInspection({ auditId: 'eng_missing', inspectionDate: day('2026-04-20'), inspectorName: 'External reviewer \u2014 ALGA' }),
+    { fails: 'FOREIGN KEY constraint failed' },
+    (c) => c.listInspections(),
+  ),
+  unknownIdCase(
+    'updateInspection of an unknown inspection, with a patch',
+    (c) => c.updateInspection('insp_missing', { inspectorName: 'Someone' }),
+    { fails: 'inspection insp_missing not found' },
+    (c) => c.listInspections(),
+  ),
+  unknownIdCase(
+    'updateInspection of an unknown inspection, with an empty patch',
+    (c) => c.updateInspection('insp_missing', {}),
+    { fails: 'inspection insp_missing not found' },
+    (c) => c.listInspections(),
+  ),
+  unknownIdCase('deleteInspection of an unknown inspection', (c) => c.deleteInspection('insp_missing'), 'quietly', (c) =>
+    c.listInspections(),
+  ),
+  unknownIdCase(
+    'signQualityEvaluation of an unknown evaluation',
+    (c) => c.signQualityEvaluation('qev_missing', signature),
+    { fails: 'evaluation is already signed (or was not found)' },
+    (c) => c.listQualityEvaluations(),
+  ),
+  unknownIdCase(
+    'deleteQualityEvaluation of an unknown evaluation',
+    (c) => c.deleteQualityEvaluation('qev_missing'),
+    { fails: 'quality evaluation qev_missing not found' },
+    (c) => c.listQualityEvaluations(),
+  ),
+  unknownIdCase(
+    'createQualityDeficiency for an unknown evaluation',
+    (c) => c.createQualityDeficiency({ evaluationId: 'qev_missing', ...aDeficiency }),
+    { fails: 'quality evaluation qev_missing not found' },
+    (c) => c.listQualityDeficiencies(),
+  ),
+  unknownIdCase(
+    'closeQualityDeficiency of an unknown deficiency',
+    (c) => c.closeQualityDeficiency('qdf_missing'),
+    { fails: 'quality deficiency qdf_missing not found' },
+    (c) => c.listQualityDeficiencies(),
+  ),
+  unknownIdCase(
+    'reopenQualityDeficiency of an unknown deficiency',
+    (c) => c.reopenQualityDeficiency('qdf_missing'),
+    { fails: 'quality deficiency qdf_missing not found' },
+    (c) => c.listQualityDeficiencies(),
+  ),
+  unknownIdCase('deleteQualityDeficiency of an unknown deficiency', (c) => c.deleteQualityDeficiency('qdf_missing'), 'quietly', (c) =>
+    c.listQualityDeficiencies(),
+  ),
+];
+
+describe.each(clientKinds)('an id no record has, on the %s client', (kind: ClientKind) => {
+  it.each(unknownIds)('%s', async (...row) => {
+    await expectUnknownIdCase(targets.client(kind), row);
   });
 });
 
@@ -931,6 +978,43 @@ describe('monitoring records in the database', () => {
       const [row] = await rawSelect('SELECT root_cause, remediation, remediated_at, created_at, updated_at FROM quality_deficiency');
       expect(row).toMatchObject({ root_cause: null, remediation: null, remediated_at: null });
       expect(row!.created_at).toBe(row!.updated_at);
+    });
+  });
+
+  describe('a signing between the check and the write', () => {
+    /** Database operations whose first write of `statement` is preceded by `meanwhile`. */
+    function racing(statement: RegExp, meanwhile: () => Promise<void>) {
+      let raced = false;
+      const bridge: SqlBridge = {
+        load: (db) => hostSql.load(db),
+        select: (db, query, values) => hostSql.select(db, query, values),
+        async execute(db, query, values) {
+          if (!raced && statement.test(query)) {
+            raced = true;
+            await meanwhile();
+          }
+          return hostSql.execute(db, query, values);
+        },
+      };
+      return { ops: monitoringOperations(new Database(bridge)), raced: () => raced };
+    }
+
+    it('keeps a deficiency out of an evaluation signed after the draft was checked', async () => {
+      const { id } = await ops().createQualityEvaluation({ periodLabel: 'FY2026' });
+      // The draft check has passed; another window signs before the INSERT reaches the database.
+      const race = racing(/^\s*INSERT INTO quality_deficiency/, async () => {
+        await ops().signQualityEvaluation(id, signature);
+      });
+      const adding = race.ops.createQualityDeficiency({
+        evaluationId: id,
+        component: 'Resources',
+        severity: 'Deficiency',
+        description: 'Added after signing',
+      });
+      await expect(adding).rejects.toThrow(NO_DEFICIENCIES_ADDED_WHEN_SIGNED);
+      expect(race.raced()).toBe(true);
+      expect(await rawSelect('SELECT id FROM quality_deficiency WHERE evaluation_id = $1', [id])).toEqual([]);
+      expect((await ops().listQualityEvaluations()).find((e) => e.id === id)).toMatchObject({ status: 'Signed' });
     });
   });
 

@@ -3,7 +3,14 @@
 // the same case; and, for the database alone, validation of what it reads and
 // the safe default for unreadable JSON.
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { clientKinds, contractTargets, type ClientKind } from '../../tests/contract';
+import {
+  clientKinds,
+  contractTargets,
+  expectUnknownIdCase,
+  unknownIdCase,
+  type ClientKind,
+  type UnknownIdCase,
+} from '../../tests/contract';
 import { ValidationError } from '../conventions/validation';
 import type { DataClient } from '../data-client';
 import { cpeEventsByStaff, type CpeEvent, type CpeEventInput, type CpeEventPatch, type Staff, type StaffInput, type StaffPatch } from '../records/staff';
@@ -143,12 +150,6 @@ describe.each(clientKinds)('staff on the %s client', (kind: ClientKind) => {
       expect(changed.updatedAt.toISOString()).toBe('2026-03-11T09:00:00.000Z');
       expect(changed.createdAt.toISOString()).toBe('2026-03-10T09:00:00.000Z');
     });
-
-    it('fails with the not-found message for an unknown id', async () => {
-      await expect(targets.client(kind).updateStaff('stf_missing', { displayName: 'X' })).rejects.toThrow(
-        'staff stf_missing not found',
-      );
-    });
   });
 
   // A person who could not be read back would hide the whole register, so such writes are refused up front.
@@ -212,10 +213,6 @@ describe.each(clientKinds)('staff on the %s client', (kind: ClientKind) => {
       const engagements = (await client.listEngagements()).map((engagement) => engagement.id);
       expect(engagements).toEqual(expect.arrayContaining([first.id, second.id]));
       expect(await client.listIndependence(first.id)).toEqual([assessment]);
-    });
-
-    it('succeeds silently for an unknown id', async () => {
-      await expect(targets.client(kind).deleteStaff('stf_missing')).resolves.toBeUndefined();
     });
   });
 });
@@ -301,15 +298,9 @@ describe.each(clientKinds)('CPE entries on the %s client', (kind: ClientKind) =>
       expect(failure.message).toContain(field);
       expect(await client.listCpeEvents(person.id)).toEqual([]);
     });
-
-    it('refuses an entry for a person who does not exist', async () => {
-      const client = targets.client(kind);
-      await expect(client.createCpeEvent('stf_missing', entry({ hours: 1 }))).rejects.toThrow('FOREIGN KEY constraint failed');
-      expect(await client.listCpeEvents('stf_missing')).toEqual([]);
-    });
   });
 
-  it('lists one person’s entries newest first, and none for an unknown person', async () => {
+  it('lists one person’s entries newest first', async () => {
     const client = targets.client(kind);
     const person = await newPerson(client);
     const other = await newPerson(client);
@@ -320,7 +311,6 @@ describe.each(clientKinds)('CPE entries on the %s client', (kind: ClientKind) =>
 
     const dates = (await client.listCpeEvents(person.id)).map((event) => event.eventDate.toISOString().slice(0, 10));
     expect(dates).toEqual(['2026-03-10', '2026-01-15', '2025-11-02']);
-    expect(await client.listCpeEvents('stf_missing')).toEqual([]);
 
     // Everyone's in one read: each person's entries exactly as their own list gives them.
     const everyone = cpeEventsByStaff(await client.listCpeEvents());
@@ -420,24 +410,54 @@ describe.each(clientKinds)('CPE entries on the %s client', (kind: ClientKind) =>
         expect(await client.listCpeEvents(event.userId)).toEqual([event]);
       },
     );
-
-    it('fails with the not-found message for an unknown id', async () => {
-      await expect(targets.client(kind).updateCpeEvent('cpe_missing', { topic: 'x' })).rejects.toThrow(
-        'CPE event cpe_missing not found',
-      );
-    });
   });
 
-  it('deletes one entry by id, and succeeds silently for an unknown id', async () => {
+  it('deletes one entry by id', async () => {
     const client = targets.client(kind);
     const person = await newPerson(client);
     const kept = await client.createCpeEvent(person.id, entry({ hours: 1 }));
     const gone = await client.createCpeEvent(person.id, entry({ hours: 2 }));
 
     await client.deleteCpeEvent(gone.id);
-    await client.deleteCpeEvent('cpe_missing');
 
     expect(await client.listCpeEvents(person.id)).toEqual([kept]);
+  });
+});
+
+// Every operation here given an id no record has, in one table: an update
+// fails with the not-found message, a removal does nothing and says nothing,
+// an entry for a person who does not exist is refused, and that person's list
+// is empty. Whichever it is, the records are as they were.
+const anEntry: CpeEventInput = { eventDate: day('2026-03-10'), topic: 'GAGAS Update 2024', category: 'Government', hours: 1 };
+const unknownIds: UnknownIdCase[] = [
+  unknownIdCase(
+    'updateStaff of an unknown person',
+    (c) => c.updateStaff('stf_missing', { displayName: 'X' }),
+    { fails: 'staff stf_missing not found' },
+    (c) => c.listStaff(),
+  ),
+  unknownIdCase('deleteStaff of an unknown person', (c) => c.deleteStaff('stf_missing'), 'quietly', (c) => c.listStaff()),
+  unknownIdCase(
+    'createCpeEvent for an unknown person',
+    (c) => c.createCpeEvent('stf_missing', anEntry),
+    { fails: 'FOREIGN KEY constraint failed' },
+    (c) => c.listCpeEvents(),
+  ),
+  unknownIdCase('listCpeEvents of an unknown person', (c) => c.listCpeEvents('stf_missing'), 'finds nothing', (c) =>
+    c.listCpeEvents(),
+  ),
+  unknownIdCase(
+    'updateCpeEvent of an unknown entry',
+    (c) => c.updateCpeEvent('cpe_missing', { topic: 'x' }),
+    { fails: 'CPE event cpe_missing not found' },
+    (c) => c.listCpeEvents(),
+  ),
+  unknownIdCase('deleteCpeEvent of an unknown entry', (c) => c.deleteCpeEvent('cpe_missing'), 'quietly', (c) => c.listCpeEvents()),
+];
+
+describe.each(clientKinds)('an id no record has, on the %s client', (kind: ClientKind) => {
+  it.each(unknownIds)('%s', async (...row) => {
+    await expectUnknownIdCase(targets.client(kind), row);
   });
 });
 

@@ -59,9 +59,11 @@ describe('opening the database', () => {
     const bridge = countingBridge();
     const settings = settingsOperations(new Database(bridge));
     const results = await Promise.all(Array.from({ length: 20 }, () => settings.getSettings()));
-    expect(results).toHaveLength(20);
     expect(bridge.loads).toBe(1);
-    await settings.getSettings();
+    // Each of the twenty read the settings through that one open, as a later operation reads them.
+    const later = await settings.getSettings();
     expect(bridge.loads).toBe(1);
+    expect(later).toMatchObject({ themePreference: 'system' });
+    for (const result of results) expect(result).toEqual(later);
   });
 });

@@ -2,10 +2,11 @@
 // preview: the database's rules over the in-memory lists, with its cascades
 // done by hand and text ordered in the user's locale.
 import { missingStarterRows, objectiveStarterPack, planItemForYear, planStarterPack, policyStarterPack } from '../../content';
-import { nowStamp, todayDate, toStoredDate } from '../conventions/dates';
+import { nowStamp, todayDate } from '../conventions/dates';
 import { newId, idPrefixes, TENANT_ID } from '../conventions/ids';
 import {
   commPatchFields,
+  isDatedInYear,
   memberPatchFields,
   objectivePatchFields,
   planPatchFields,
@@ -13,7 +14,6 @@ import {
   responseAsRead,
   responsePatchFields,
   riskPatchFields,
-  yearStartText,
 } from '../rules/quality-register-rules';
 import type {
   CommitteeCommunication,
@@ -284,10 +284,7 @@ export function qualityRegisterPreview(store: PreviewStore): QualityRegisterOper
       const inYear =
         year === undefined || year === null
           ? () => true
-          : (record: CommitteeCommunication) => {
-              const stored = toStoredDate(record.commDate);
-              return stored >= yearStartText(year) && stored < yearStartText(year + 1);
-            };
+          : (record: CommitteeCommunication) => isDatedInYear(record.commDate, year);
       return store.committeeComms
         .filter(inYear)
         .sort((a, b) => b.commDate.getTime() - a.commDate.getTime())

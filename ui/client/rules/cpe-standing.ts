@@ -3,6 +3,7 @@
 // reference year and today's date in, figures and states out.
 import type { CpeCategory } from '../conventions/value-sets';
 import { hoursOneDecimal } from '../conventions/figures';
+import { isActive } from './active-staff';
 
 export const TWO_YEAR_TARGET_MINUTES = 80 * 60;
 export const GOVERNMENT_TARGET_MINUTES = 24 * 60;
@@ -71,19 +72,19 @@ export function cpeStanding(entries: readonly CpeEntryFigures[], referenceYear: 
   return { window, totalMinutes, governmentMinutes, selectedYearHours: perYear[1]! / 60, standing };
 }
 
-/** True when a window year is short: the home dashboard counts such current staff. */
+/** True when a window year is short. */
 export function isUnderYearlyMinimum(standing: CpeStanding): boolean {
   return standing.window.some((year) => year.state === 'short');
 }
 
-/** Home count: current staff (no separation date) with a short window year. */
+/** The home page's count: current staff (no separation date) with a short window year. */
 export function countUnderYearlyMinimum(
   people: readonly { separationDate: Date | null; entries: readonly CpeEntryFigures[] }[],
   referenceYear: number,
   today: Date = new Date(),
 ): number {
   return people.filter(
-    (person) => person.separationDate === null && isUnderYearlyMinimum(cpeStanding(person.entries, referenceYear, today)),
+    (person) => isActive(person) && isUnderYearlyMinimum(cpeStanding(person.entries, referenceYear, today)),
   ).length;
 }
 

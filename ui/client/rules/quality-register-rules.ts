@@ -1,6 +1,6 @@
 // What both data clients do alike for the quality register, policies, plan
 // and committee: the fields each patch may write, in their fixed order, the
-// start of a calendar year as stored dates begin, and how a response reads back.
+// calendar year as stored dates count it, and how a response reads back.
 import type {
   CommitteeCommunicationPatch,
   CommitteeMemberPatch,
@@ -23,6 +23,16 @@ export const commPatchFields = ['commDate', 'type', 'subject', 'method', 'note']
 /** 1 January of the year as stored dates begin, e.g. 2026-01-01. */
 export function yearStartText(year: number): string {
   return `${String(year).padStart(4, '0')}-01-01`;
+}
+
+/**
+ * A date of the year as the database counts it: its stored text from 1 January
+ * up to, not including, the next 1 January. The preview's year lists and the
+ * home page's yearly counts use this, so they agree with the database's.
+ */
+export function isDatedInYear(date: Date, year: number): boolean {
+  const stored = date.toISOString();
+  return stored >= yearStartText(year) && stored < yearStartText(year + 1);
 }
 
 /** A response as it reads back: no owner key rather than null, so a frozen register snapshot carries no empty key. */

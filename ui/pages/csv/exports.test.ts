@@ -81,7 +81,18 @@ describe('exports', () => {
       ].sort(),
     );
     expect(built.count).toBe(4);
-    expect(lone.id && bare.id).toBeTruthy();
+
+    // Built from the register as it stands: what is removed is no longer exported.
+    await client.deleteQualityRisk(bare.id);
+    await client.deleteQualityObjective(lone.id);
+    const after = await buildSqmRegisterExport(client);
+    expect(after.text.replace(/^\uFEFF/, '').split('\r\n').slice(1).sort()).toEqual(
+      [
+        'Governance & leadership,,"Objective, with risks",Answered risk,Medium,Medium,First response',
+        'Governance & leadership,,"Objective, with risks",Answered risk,Medium,Medium,Second response',
+      ].sort(),
+    );
+    expect(after.count).toBe(2);
   });
 
   it('no cell is a live formula: an independent CSV reader shows the guarded text, and the import reads it back', async () => {

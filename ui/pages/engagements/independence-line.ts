@@ -2,19 +2,14 @@
 import type { IndependenceAssessment } from '../../client/records/engagements';
 import { isGagasCategory } from '../../client/records/engagements';
 
+// Which assessment is the engagement's: the rule every page that shows it shares.
+export { assessmentOf } from '../../client/rules/independence-standing';
+
 export type LineTone = 'muted' | 'amber' | 'red' | 'green';
 
 export interface IndependenceLine {
   label: string;
   tone: LineTone;
-}
-
-/** An engagement's assessment is the oldest one recorded for it; `assessments` come oldest first. */
-export function assessmentOf(
-  engagementId: string,
-  assessments: readonly IndependenceAssessment[],
-): IndependenceAssessment | undefined {
-  return assessments.find((assessment) => assessment.auditId === engagementId);
 }
 
 export function independenceLine(category: string, assessment: IndependenceAssessment | undefined): IndependenceLine {

@@ -13,7 +13,7 @@ import { Pill } from '../../kit/pill';
 import type { YearPageProps } from '../../shell/page-props';
 import { pageTitle, qualityManagementHeading } from '../../shell/pages';
 import { DraftView } from './draft-view';
-import { conclusionOf, deficienciesOf, duplicateLabelText, isSigned, periodLabelFor } from './evaluation-rules';
+import { conclusionOf, deficienciesOf, duplicateLabelText, evaluationOfYear, isSigned, periodLabelFor } from './evaluation-rules';
 import { SignedView } from './signed-view';
 import './evaluation-page.css';
 
@@ -87,7 +87,7 @@ export function EvaluationPage({ client, auditYear }: YearPageProps) {
   const label = periodLabelFor(auditYear);
   const start = () => {
     if (data === null || running.current) return;
-    if (data.evaluations.some((evaluation) => evaluation.periodLabel === label)) {
+    if (evaluationOfYear(data.evaluations, auditYear) !== undefined) {
       setActionError(duplicateLabelText(label));
       return;
     }

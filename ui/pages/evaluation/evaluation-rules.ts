@@ -58,7 +58,8 @@ export function severityLabel(value: string): string {
   return severities.find((severity) => severity.value === value)?.label ?? value;
 }
 
-export const periodLabelFor = (year: number): string => `FY${year}`;
+// Which evaluation is the year's and whether it is signed: shared with the home page.
+export { evaluationOfYear, isSigned, periodLabelFor } from '../../client/rules/evaluation-standing';
 
 export function duplicateLabelText(label: string): string {
   return `An evaluation for ${label} already exists \u2014 select it in the list above.`;
@@ -207,9 +208,4 @@ export const organizationOrDefault = (name: string): string => (name.trim() === 
 export function signatureLine(title: string | null, signedAt: Date | null, locale?: string): string {
   const shownTitle = title && title.trim() !== '' ? title : 'For the audit organization';
   return signedAt ? `${shownTitle} \u00b7 ${longDate(signedAt, locale)}` : shownTitle;
-}
-
-/** Which of the page's buttons an evaluation offers. */
-export function isSigned(evaluation: Pick<QualityEvaluation, 'status'>): boolean {
-  return evaluation.status === 'Signed';
 }

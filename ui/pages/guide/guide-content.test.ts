@@ -1,18 +1,31 @@
 import { describe, expect, it } from 'vitest';
-import { pageLabel, pageTable } from '../../shell/pages';
+import { pageLabel } from '../../shell/pages';
 import { guideCycle, guideSections } from './guide-content';
+
+// The names a reader sees, in the sidebar's order, written out here rather
+// than read from the table the guide itself reads.
+const cyclePages = [
+  'Home',
+  'Engagements',
+  'Independence & Objectivity',
+  'Findings',
+  'Risk Assessment',
+  'QM Policies',
+  'Quality Plan',
+  'Audit Committee',
+  'Staff & CPE',
+  'Monitoring',
+  'Annual Evaluation',
+  'Peer Review Packet',
+];
 
 describe('user guide', () => {
   it('walks the cycle in navigation order, Settings and the guide excepted', () => {
-    const cycle = guideCycle(pageLabel);
-    const expected = pageTable.filter((page) => page.id !== 'settings' && page.id !== 'guide').map((page) => page.label);
-    expect(cycle.map((line) => line.split(' \u2014 ')[0])).toEqual(expected);
+    expect(guideCycle(pageLabel).map((line) => line.split(' \u2014 ')[0])).toEqual(cyclePages);
   });
 
   it('has a section for every page but the guide, in navigation order', () => {
-    expect(guideSections(pageLabel).map((section) => section.title)).toEqual(
-      pageTable.filter((page) => page.id !== 'guide').map((page) => page.label),
-    );
+    expect(guideSections(pageLabel).map((section) => section.title)).toEqual([...cyclePages, 'Settings']);
   });
 
   it('takes four labels from the shared table and nothing else', () => {

@@ -1,4 +1,5 @@
 // "Needs attention": the items whose condition holds, in their fixed order.
+import { periodLabelFor } from '../../client/rules/evaluation-standing';
 import type { PageId } from '../../shell/pages';
 import type { DashboardFigures } from './dashboard-figures';
 
@@ -76,7 +77,7 @@ export function attentionItems(f: DashboardFigures): AttentionItem[] {
   add(f.policies === 0, 'No written QM policies on file \u2014 load the policy starter pack.', 'amber', 'policies');
   add(
     f.evaluation === undefined && f.yearEngagements > 0,
-    `The FY${f.year} QM evaluation hasn\u2019t been started.`,
+    `The ${periodLabelFor(f.year)} QM evaluation hasn\u2019t been started.`,
     'amber',
     'evaluation',
   );

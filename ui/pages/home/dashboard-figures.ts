@@ -1,9 +1,17 @@
-// The home page's figures for one audit year, from what the page loaded.
+// The home page's figures for one audit year, from what the page loaded. Each
+// figure is counted by the rule of the page it summarises (ui/client/rules),
+// never by a copy of it, so the home page and that page always agree.
 import { isGagasCategory } from '../../client/records/engagements';
 import { isResolvedFindingStatus } from '../../client/records/findings';
-import { isUnderYearlyMinimum, cpeStanding } from '../../client/rules/cpe-standing';
-import { peerReviewDueStatus, type PeerReviewDueStatus } from '../../client/rules/peer-review-due';
 import type { QualityEvaluation } from '../../client/records/monitoring';
+import { isActive } from '../../client/rules/active-staff';
+import { countUnderYearlyMinimum } from '../../client/rules/cpe-standing';
+import { evaluationOfYear, openSignedDeficiencies } from '../../client/rules/evaluation-standing';
+import { affirmationsOfYear, assessmentOf, isAssessed, outstandingCount } from '../../client/rules/independence-standing';
+import { peerReviewDueStatus, type PeerReviewDueStatus } from '../../client/rules/peer-review-due';
+import { planState } from '../../client/rules/plan-state';
+import { isReviewed } from '../../client/rules/policy-review';
+import { isDatedInYear } from '../../client/rules/quality-register-rules';
 import type { DashboardData } from './dashboard-data';
 
 export interface DashboardFigures {
@@ -45,42 +53,38 @@ export function dashboardFigures(data: DashboardData, year: number, today: Date,
   const yearIds = new Set(yearEngagements.map((engagement) => engagement.id));
   const gagas = yearEngagements.filter((engagement) => isGagasCategory(engagement.category));
   const gagasIds = new Set(gagas.map((engagement) => engagement.id));
-  const completedFor = new Set(data.assessments.filter((a) => a.status === 'Completed').map((a) => a.auditId));
-  const notIndependentFor = new Set(data.assessments.filter((a) => a.determination === 'NotIndependent').map((a) => a.auditId));
+  const gagasAssessments = gagas.map((engagement) => assessmentOf(engagement.id, data.assessments));
   const yearFindings = data.findings.filter((finding) => finding.auditId !== null && yearIds.has(finding.auditId));
-  const active = data.staff.filter((person) => person.separationDate === null);
-  const signedIds = new Set(data.evaluations.filter((evaluation) => evaluation.status === 'Signed').map((evaluation) => evaluation.id));
-  const affirmed = new Set(data.affirmations.filter((affirmation) => affirmation.year === year).map((affirmation) => affirmation.staffId));
   const plan = data.planItems.filter((item) => item.year === year);
-  const done = plan.filter((item) => item.completedOn !== null);
+  const planStates = plan.map((item) => planState(item, today));
+  const people = data.staff.map((person) => ({ separationDate: person.separationDate, entries: data.cpe.get(person.id) ?? [] }));
   return {
     year,
     yearEngagements: yearEngagements.length,
     activeEngagements: yearEngagements.filter((engagement) => engagement.status === 'Active').length,
     gagasEngagements: gagas.length,
-    assessed: gagas.filter((engagement) => completedFor.has(engagement.id)).length,
-    notIndependent: gagas.filter((engagement) => notIndependentFor.has(engagement.id)).length,
+    assessed: gagasAssessments.filter(isAssessed).length,
+    notIndependent: gagasAssessments.filter((assessment) => assessment?.determination === 'NotIndependent').length,
     openFindings: yearFindings.filter((finding) => !isResolvedFindingStatus(finding.status)).length,
     overdueFindings: yearFindings.filter((finding) => finding.isOverdue).length,
-    activeStaff: active.length,
-    cpeShort: active.filter((person) => isUnderYearlyMinimum(cpeStanding(data.cpe.get(person.id) ?? [], year, clock))).length,
+    activeStaff: data.staff.filter(isActive).length,
+    cpeShort: countUnderYearlyMinimum(people, year, clock),
     peerReview: peerReviewDueStatus(data.peerReviews, today),
     openInspections: data.inspections.filter((inspection) => inspection.status === 'Open').length,
-    evaluation: data.evaluations.find((evaluation) => evaluation.periodLabel === `FY${year}`),
-    openDeficiencies: data.deficiencies.filter((deficiency) => signedIds.has(deficiency.evaluationId) && deficiency.remediatedAt === null)
-      .length,
+    evaluation: evaluationOfYear(data.evaluations, year),
+    openDeficiencies: openSignedDeficiencies(data.evaluations, data.deficiencies).length,
     // A year still to come asks nobody for an affirmation yet.
-    missingAffirmations: year > clock.getFullYear() ? 0 : active.filter((person) => !affirmed.has(person.id)).length,
+    missingAffirmations: year > clock.getFullYear() ? 0 : outstandingCount(affirmationsOfYear(data.staff, data.affirmations, year)).outstanding,
     objectives: data.objectives.length,
     risks: data.risks.length,
     responses: data.responses.length,
     policies: data.policies.length,
-    reviewedPolicies: data.policies.filter((policy) => policy.lastReviewedAt !== null).length,
+    reviewedPolicies: data.policies.filter(isReviewed).length,
     outstandingStatements: data.staffing.filter((member) => gagasIds.has(member.engagementId) && member.signedOn === null).length,
     planTotal: plan.length,
-    planDone: done.length,
-    planLate: plan.filter((item) => item.completedOn === null && item.targetDate.getTime() < today.getTime()).length,
-    communications: data.communications.filter((communication) => communication.commDate.getUTCFullYear() === year).length,
+    planDone: planStates.filter((state) => state === 'done').length,
+    planLate: planStates.filter((state) => state === 'late').length,
+    communications: data.communications.filter((communication) => isDatedInYear(communication.commDate, year)).length,
     members: data.members.length,
     anyEngagement: data.engagements.length > 0,
   };

@@ -65,7 +65,9 @@ describe('dashboard', () => {
     await client.assignEngagementStaff({ engagementId: cash.id, staffId: ann.id });
     await client.assignEngagementStaff({ engagementId: advisory.id, staffId: cy.id });
 
-    const late = await client.createQualityPlanItem({ year: 2026, activity: 'Annual CPE review', category: 'CPE', targetDate: day('2026-03-01') });
+    await client.createQualityPlanItem({ year: 2026, activity: 'Annual CPE review', category: 'CPE', targetDate: day('2026-03-01') });
+    // Due today: not late yet, so one activity is past its target, not two.
+    await client.createQualityPlanItem({ year: 2026, activity: 'Engagement inspection', category: 'Monitoring', targetDate: TODAY });
     const done = await client.createQualityPlanItem({ year: 2026, activity: 'Policy review', category: 'Policies', targetDate: day('2026-02-01') });
     await client.updateQualityPlanItem(done.id, { completedOn: day('2026-01-20') });
     await client.createPeerReview({ reviewingOrg: 'ALGA', reviewDate: day('2023-09-01'), rating: 'Pass' });
@@ -75,7 +77,6 @@ describe('dashboard', () => {
     await client.createCommitteeMember({ name: 'Dana Whitfield' });
     await client.createCommitteeComm({ commDate: day('2026-03-10'), type: 'Audit plan', subject: 'FY2026 plan' });
     await client.createCommitteeComm({ commDate: day('2025-12-31'), type: 'Audit plan', subject: 'Last year' });
-    expect(late.completedOn).toBeNull();
 
     const data = await loadDashboard(client);
     expect(attentionItems(dashboardFigures(data, 2026, TODAY, CLOCK)).map((item) => [item.opens, item.tone, item.text])).toEqual([
@@ -101,7 +102,7 @@ describe('dashboard', () => {
       ['1', 'open in 2026', '1 overdue'],
       ['2', 'active auditors', '1 under 20 h/yr'],
     ]);
-    expect(tiles[6]).toMatchObject({ value: '1 of 2', sub: '2026 quality activities performed', flag: { text: '1 past target' } });
+    expect(tiles[6]).toMatchObject({ value: '1 of 3', sub: '2026 quality activities performed', flag: { text: '1 past target' } });
     expect(tiles[7]).toMatchObject({ value: '1', sub: 'communication to governance in 2026 \u00b7 1 member' });
 
     // A year still to come asks for no affirmations; the year before has its own figures.
@@ -109,5 +110,53 @@ describe('dashboard', () => {
     const before = dashboardFigures(data, 2025, TODAY, CLOCK);
     expect([before.yearEngagements, before.overdueFindings, before.missingAffirmations]).toEqual([1, 1, 2]);
     expect(attentionItems(before).some((item) => item.text.startsWith('The FY2025'))).toBe(false);
+  });
+
+  // The cases below share the database with those above: each reads only its own records.
+
+  it('counts the open deficiencies of signed evaluations only, never those of a draft', async () => {
+    const deficiency = (evaluationId: string, description: string) =>
+      client.createQualityDeficiency({ evaluationId, component: 'MonitoringRemediation', severity: 'Deficiency', description });
+    const signed = await client.createQualityEvaluation({ periodLabel: 'FY2024' });
+    await deficiency(signed.id, 'Open since signing');
+    const remediated = await deficiency(signed.id, 'Remediated since signing');
+    await client.signQualityEvaluation(signed.id, { conclusion: 'AchievesExceptFor', conclusionBasis: 'Two deficiencies.', signedByName: 'Jo Park', signedByTitle: 'CAE' });
+    await client.closeQualityDeficiency(remediated.id);
+    const draft = await client.createQualityEvaluation({ periodLabel: 'FY2030' });
+    await deficiency(draft.id, 'Written in a draft');
+    await deficiency(draft.id, 'Also written in a draft');
+
+    const data = await loadDashboard(client);
+    const mine = new Set([signed.id, draft.id]);
+    data.evaluations = data.evaluations.filter((evaluation) => mine.has(evaluation.id));
+    data.deficiencies = data.deficiencies.filter((found) => mine.has(found.evaluationId));
+    const figures = dashboardFigures(data, 2026, TODAY, CLOCK);
+    expect(figures.openDeficiencies).toBe(1);
+    expect(attentionItems(figures).map((item) => item.text)).toContain('1 deficiency from a signed QM evaluation still awaits remediation.');
+  });
+
+  it('counts a plan activity due today as not late, and one due the day before as late', async () => {
+    const today = day('2031-06-15');
+    for (const [activity, target] of [
+      ['Due the day before', '2031-06-14'],
+      ['Due today', '2031-06-15'],
+      ['Due the day after', '2031-06-16'],
+    ] as const) {
+      await client.createQualityPlanItem({ year: 2031, activity, category: 'Monitoring', targetDate: day(target) });
+    }
+    const figures = dashboardFigures(await loadDashboard(client), 2031, today, new Date('2031-06-15T12:00:00'));
+    expect([figures.planTotal, figures.planDone, figures.planLate]).toEqual([3, 0, 1]);
+    expect(attentionItems(figures).map((item) => item.text)).toContain('1 quality-plan activity is past its target date.');
+    expect(dashboardTiles(figures).find((tile) => tile.opens === 'plan')).toMatchObject({ value: '0 of 3', flag: { text: '1 past target' } });
+  });
+
+  it('judges an engagement by its first assessment, as the Independence page shows it', async () => {
+    const audit = await client.createEngagement({ title: 'Twice assessed', category: 'PerformanceAudit', year: 2032 });
+    // The first, still a draft, is the engagement's; a second one recorded later is not.
+    await client.createIndependenceAssessment(audit.id);
+    const second = await client.createIndependenceAssessment(audit.id);
+    await client.updateIndependence(second.id, { determination: 'NotIndependent', status: 'Completed' });
+    const figures = dashboardFigures(await loadDashboard(client), 2032, TODAY, CLOCK);
+    expect([figures.gagasEngagements, figures.assessed, figures.notIndependent]).toEqual([1, 0, 0]);
   });
 });

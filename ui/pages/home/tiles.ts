@@ -1,4 +1,5 @@
 // The module tiles: what each shows for the year, and the page it opens.
+import { isSigned, periodLabelFor } from '../../client/rules/evaluation-standing';
 import { shortDateText } from '../../kit/shown-date';
 import type { PageId } from '../../shell/pages';
 import type { DashboardFigures } from './dashboard-figures';
@@ -107,11 +108,11 @@ export function dashboardTiles(f: DashboardFigures): Tile[] {
   const evaluation = f.evaluation;
   tiles.push({
     opens: 'evaluation',
-    value: evaluation ? (evaluation.status === 'Signed' ? 'Signed' : 'Draft') : 'Not started',
+    value: evaluation ? (isSigned(evaluation) ? 'Signed' : 'Draft') : 'Not started',
     sub:
-      evaluation?.status === 'Signed' && evaluation.signedAt
-        ? `FY${Y} \u00b7 signed ${shortDateText(evaluation.signedAt)}`
-        : `FY${Y} annual conclusion`,
+      evaluation && isSigned(evaluation) && evaluation.signedAt
+        ? `${periodLabelFor(Y)} \u00b7 signed ${shortDateText(evaluation.signedAt)}`
+        : `${periodLabelFor(Y)} annual conclusion`,
     ...(!evaluation && f.yearEngagements > 0 ? { flag: { text: 'start it', tone: 'amber' as const } } : {}),
   });
 

@@ -8,6 +8,16 @@ import type {
   IndependenceAssessment,
 } from '../../client/records/engagements';
 import type { Staff } from '../../client/records/staff';
+import { isActive } from '../../client/rules/active-staff';
+import {
+  affirmationsOfYear,
+  assessmentOf as firstAssessmentOf,
+  type YearAffirmation,
+} from '../../client/rules/independence-standing';
+
+// Shared with the home page, which counts by the same rules.
+export { isActive } from '../../client/rules/active-staff';
+export { outstandingCount } from '../../client/rules/independence-standing';
 
 export interface IndependenceData {
   /** By title. */
@@ -39,15 +49,13 @@ export async function loadIndependenceData(client: DataClient): Promise<Independ
   return { engagements, assessments, staff, affirmations, teams, organizationName: settings.organizationName };
 }
 
-export const isActive = (person: Staff): boolean => person.separationDate === null;
-
 export function engagementsOfYear(data: IndependenceData, year: number): Engagement[] {
   return data.engagements.filter((engagement) => engagement.year === year);
 }
 
 /** An engagement's assessment is the first one recorded for it. */
 export function assessmentOf(data: IndependenceData, engagementId: string): IndependenceAssessment | undefined {
-  return data.assessments.find((assessment) => assessment.auditId === engagementId);
+  return firstAssessmentOf(engagementId, data.assessments);
 }
 
 export function teamOf(data: IndependenceData, engagementId: string): EngagementStaffing[] {
@@ -70,21 +78,11 @@ export function withAssessment(data: IndependenceData, stored: IndependenceAsses
   return { ...data, assessments: data.assessments.map((assessment) => (assessment.id === stored.id ? stored : assessment)) };
 }
 
-export interface AffirmationRow {
-  person: Staff;
-  affirmation: IndependenceAffirmation | undefined;
-}
+export type AffirmationRow = YearAffirmation<Staff>;
 
 /** One row per active person, in the list's name order, with their affirmation of the year if any. */
 export function affirmationRows(data: IndependenceData, year: number): AffirmationRow[] {
-  return data.staff.filter(isActive).map((person) => ({
-    person,
-    affirmation: data.affirmations.find((entry) => entry.staffId === person.id && entry.year === year),
-  }));
-}
-
-export function outstandingCount(rows: AffirmationRow[]): { outstanding: number; active: number } {
-  return { outstanding: rows.filter((row) => row.affirmation === undefined).length, active: rows.length };
+  return affirmationsOfYear(data.staff, data.affirmations, year);
 }
 
 /** Active people not yet on the engagement's team, in name order. */

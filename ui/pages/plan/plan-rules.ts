@@ -1,8 +1,9 @@
 // The plan's derived states and the texts built from them. Nothing here is
 // stored: done and past target are worked out each time the page draws.
-import { isValidDateText, todayDate } from '../../client/conventions/dates';
+import { isValidDateText } from '../../client/conventions/dates';
 import type { PlanCategory } from '../../client/conventions/value-sets';
 import type { QualityPlanItem } from '../../client/records/quality';
+import { planState } from '../../client/rules/plan-state';
 import { planStarterPackName, planStarterPackProvenance } from '../../content';
 import { requiredDay } from '../../kit/date-input';
 import type { PillTone } from '../../kit/pill';
@@ -33,15 +34,10 @@ export const actionPrefixes = {
   remove: 'Couldn\u2019t remove',
 } as const;
 
-export type PlanState = 'done' | 'late' | 'planned';
+// The state itself is the shared rule the home page counts by.
+export { planState, type PlanState } from '../../client/rules/plan-state';
 
 type Dated = Pick<QualityPlanItem, 'targetDate' | 'completedOn'>;
-
-/** Done once a completion date is recorded, whatever the target; late only while open and strictly before today. */
-export function planState(item: Dated, today: Date = todayDate()): PlanState {
-  if (item.completedOn) return 'done';
-  return item.targetDate.getTime() < today.getTime() ? 'late' : 'planned';
-}
 
 export interface StatusBadge {
   text: string;

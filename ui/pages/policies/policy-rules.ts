@@ -1,6 +1,7 @@
 // The policies' rules: when a review is too old, the badge and banner texts,
 // and which starter policies are missing.
 import type { QmPolicy } from '../../client/records/quality';
+import { isReviewed } from '../../client/rules/policy-review';
 import { missingStarterRows, policyStarterPack } from '../../content';
 import type { PillTone } from '../../kit/pill';
 
@@ -29,7 +30,7 @@ export function reviewBadge(lastReviewedAt: Date | null, now: Date = new Date())
 
 /** The banner over the list, or null when every policy has a review date. */
 export function unreviewedBanner(policies: readonly Pick<QmPolicy, 'lastReviewedAt'>[]): string | null {
-  const unreviewed = policies.filter((policy) => !policy.lastReviewedAt).length;
+  const unreviewed = policies.filter((policy) => !isReviewed(policy)).length;
   if (unreviewed === 0) return null;
   if (unreviewed === policies.length) {
     return 'None of your policies have a review date yet \u2014 read each one, tailor it, then Mark reviewed.';

@@ -1,4 +1,5 @@
 import type { StaffRow } from './staff-rows';
+import { isActive } from '../../client/rules/active-staff';
 import {
   GOVERNMENT_TARGET_MINUTES,
   TWO_YEAR_TARGET_MINUTES,
@@ -34,7 +35,7 @@ export function StaffCard({ row, auditYear, selected, onSelect }: StaffCardProps
   const { staff, entries } = row;
   const standing = cpeStanding(entries, auditYear);
   const role = shownRole(staff.roles);
-  const separated = staff.separationDate !== null;
+  const separated = !isActive(staff);
   const span = `${auditYear - 1}\u2013${auditYear}`;
   const classes = ['orv-card', 'staff-card'];
   if (selected) classes.push('orv-card-selected');
