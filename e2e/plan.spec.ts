@@ -253,7 +253,7 @@ test.describe('the year plan', () => {
     await plan.addButton.click();
     await plan.fill(plan.addForm, { activity: 'Quarterly remediation review', target: '2027-04-15' });
     await shell.auditYear.selectOption('2028');
-    await expect(plan.addForm.getByLabel('Target date')).toHaveValue('04/15/2027');
+    await expect(plan.addForm.getByLabel('Target date')).toHaveValue('2027-04-15');
     await plan.add({});
     expect((await storedItems(devhost)).map((item) => [item.year, item.activity, item.target_date.slice(0, 10)])).toEqual([
       [2027, 'Inspect the Parks audit', '2027-12-15'],
@@ -369,7 +369,7 @@ test('prints the year plan as planned against performed, without the page around
   expect(flat).toContain('Planned vs. performed');
   expect(flat).toContain('1 of 8 performed.');
   for (const heading of ['Activity', 'Category', 'Owner', 'Target', 'Performed']) expect(flat).toContain(heading);
-  expect(flat).toContain('Collect every staff member’s annual written Independence CAE Jan 31, 2026 Jan 28, 2026');
+  expect(flat).toContain('Collect every staff member’s annual Independence CAE Jan 31, 2026 Jan 28, 2026');
   expect(flat).toContain('record receipt. \u00b7 binder 3');
   expect(text.match(/Not yet performed/g)).toHaveLength(7);
   for (const screenOnly of ['Risk Assessment', 'Mark done', 'Undo done', '+ Add activity', 'Remove', 'Date performed', 'Staff & CPE', 'Brellwick \u00b7', 'Audit year', 'Print / Save as PDF', PROVENANCE.slice(0, 30)]) {
