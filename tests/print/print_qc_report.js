@@ -6,7 +6,7 @@
 (function () {
   const DB = 'sqlite:tarnwick.db';
   const ID = 'qev_window_print';
-  // Stored as signing would store it; the report prints whatever digest is stored.
+  // Not the record's own digest: the report must print that the record no longer matches.
   const DIGEST = '0123456789abcdef'.repeat(4);
   const SNAPSHOT = {
     objectives: [

@@ -81,8 +81,11 @@ pid=
 [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM, expected 0"
 
 text=$(pdftotext -layout "$pdf" - 2>"$work/pdftotext.log") || fail "pdftotext cannot read the PDF: $(cat "$work/pdftotext.log")"
+# Where a line wraps depends on the sheet's margins and the fonts: a text is
+# also found across a line break.
+flat=$(tr -s '[:space:]' ' ' <<<"$text")
 for wanted in "${expect[@]}"; do
-  grep -qF -- "$wanted" <<<"$text" || fail "the PDF lacks \"$wanted\"; its text:
+  grep -qF -- "$wanted" <<<"$text" || grep -qF -- "$wanted" <<<"$flat" || fail "the PDF lacks \"$wanted\"; its text:
 $text"
 done
 for unwanted in "${absent[@]}"; do
