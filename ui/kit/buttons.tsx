@@ -1,4 +1,5 @@
 import { useEffect, useRef, type ButtonHTMLAttributes, type ReactNode, type RefObject } from 'react';
+import { useMessageInView } from './notices';
 import './kit.css';
 
 type ButtonProps = Omit<ButtonHTMLAttributes<HTMLButtonElement>, 'className'> & { children: ReactNode };
@@ -30,11 +31,13 @@ export interface FormButtonsProps {
 
 export function FormButtons({ saving, error, onCancel, saveLabel, onSave }: FormButtonsProps) {
   const footer = useRef<HTMLDivElement>(null);
+  const errorLine = useRef<HTMLParagraphElement>(null);
   useFormKeyboard(footer, onCancel, saving);
+  useMessageInView(errorLine, error);
   return (
     <div className="orv-form-footer" ref={footer}>
       {error ? (
-        <p className="orv-form-error" role="alert">
+        <p className="orv-form-error" role="alert" ref={errorLine}>
           {error}
         </p>
       ) : null}
@@ -72,8 +75,8 @@ function openerOf(form: HTMLElement): { button: HTMLElement; text: string } | nu
 }
 
 /**
- * A form opened by a button on the page takes the focus (its first field,
- * which also brings it into view) and gives it back to that button when it
+ * A form opened by a button on the page comes into view and takes the focus
+ * (its first field) and gives it back to that button when it
  * closes; Escape closes it as Cancel does. FormButtons and SaveLinkButtons
  * bring it along; a form with buttons of its own calls it with a ref to an
  * element inside the form. A page often hides the button while its form is
@@ -87,7 +90,11 @@ export function useFormKeyboard(inside: RefObject<HTMLElement | null>, onCancel:
     const form = inside.current?.closest('form') ?? inside.current?.parentElement;
     if (!form) return undefined;
     const opener = openerOf(form);
-    if (opener) form.querySelector<HTMLElement>(FIRST_FIELD)?.focus();
+    if (opener) {
+      // The whole form comes into view, not only its first field: it may open below the fold.
+      form.scrollIntoView?.({ block: 'nearest' });
+      form.querySelector<HTMLElement>(FIRST_FIELD)?.focus({ preventScroll: true });
+    }
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== 'Escape' || event.defaultPrevented || latest.current.saving) return;
       event.preventDefault();

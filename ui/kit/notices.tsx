@@ -1,6 +1,6 @@
 // What a page shows before and instead of its records, and the error line of
 // a page, a card or a panel.
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, type RefObject } from 'react';
 import { ValidationError } from '../client/conventions/validation';
 import { validationText } from '../client/rules/validation-text';
 import './kit.css';
@@ -54,15 +54,17 @@ export interface ErrorLineProps {
   className?: string;
 }
 
-/**
- * A red 12-pixel line in the place the message is about. A new message is
- * brought into view: it may belong to a panel below the fold.
- */
+/** Brings a new message into view: it may belong to a form or panel below the fold. */
+export function useMessageInView(line: RefObject<HTMLElement | null>, message: string | null | undefined): void {
+  useEffect(() => {
+    if (message) line.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [line, message]);
+}
+
+/** A red 12-pixel line in the place the message is about, brought into view when it appears. */
 export function ErrorLine({ message, className }: ErrorLineProps) {
   const line = useRef<HTMLParagraphElement>(null);
-  useEffect(() => {
-    if (message !== null) line.current?.scrollIntoView?.({ block: 'nearest' });
-  }, [message]);
+  useMessageInView(line, message);
   if (message === null) return null;
   return (
     <p ref={line} className={className ? `orv-error-line ${className}` : 'orv-error-line'} role="alert">

@@ -1,5 +1,6 @@
 import { useRef } from 'react';
 import { PrimaryButton, TextLinkButton, useFormKeyboard } from './buttons';
+import { useMessageInView } from './notices';
 import './kit.css';
 import './save-link-buttons.css';
 
@@ -15,11 +16,13 @@ export interface SaveLinkButtonsProps {
 /** A short inline form's footer: the primary "Save" and a link-style "Cancel". */
 export function SaveLinkButtons({ saving, error, onCancel, onSave }: SaveLinkButtonsProps) {
   const footer = useRef<HTMLDivElement>(null);
+  const errorLine = useRef<HTMLParagraphElement>(null);
   useFormKeyboard(footer, onCancel, saving);
+  useMessageInView(errorLine, error);
   return (
     <div className="orv-form-footer" ref={footer}>
       {error ? (
-        <p className="orv-form-error" role="alert">
+        <p className="orv-form-error" role="alert" ref={errorLine}>
           {error}
         </p>
       ) : null}
