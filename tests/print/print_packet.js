@@ -5,6 +5,8 @@
 // sheets; the Playwright tests cover the sections themselves.
 (function () {
   const DB = 'sqlite:tarnwick.db';
+  // A script run before this one may set another count (packet_headings.js).
+  const AUDITORS = typeof window.packetAuditors === 'number' ? window.packetAuditors : 60;
 
   function waitFor(find, then) {
     (function poll() {
@@ -25,7 +27,7 @@
     await host.invoke('plugin:sql|execute', {
       db: DB,
       query:
-        'WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) ' +
+        'WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ' + AUDITORS + ') ' +
         'INSERT INTO staff (id, tenant_id, email, display_name, roles_json, created_at, updated_at) ' +
         "SELECT 'stf_window_' || i, 'tnt_local', 'auditor' || i || '@example.org', " +
         "printf('Window Print Auditor %02d', i), '[\"Staff\"]', $1, $1 FROM n",

@@ -1,7 +1,7 @@
 // The application as main.cpp composes it, with two settings only tests use:
 // the page's print goes into a PDF file, and a driver script given on the
 // command line runs inside the page. Never installed.
-//   print_window [--pdf FILE] [--script FILE] [--test-page]
+//   print_window [--pdf FILE] [--script FILE]... [--test-page]
 // Without --pdf the page's print opens the print dialog, as in the application.
 // --test-page shows this folder's assets instead of the real interface.
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "app_paths.hpp"
 #include "asset_table.hpp"
@@ -29,7 +30,7 @@ namespace {
 constexpr int kUsage = 2;
 
 int usage() {
-    std::cerr << "usage: print_window [--pdf FILE] [--script FILE] [--test-page]\n";
+    std::cerr << "usage: print_window [--pdf FILE] [--script FILE]... [--test-page]\n";
     return kUsage;
 }
 
@@ -39,14 +40,15 @@ int main(int argc, char** argv) {
     using namespace tessary;
 
     std::optional<std::filesystem::path> pdf;
-    std::optional<std::filesystem::path> script_file;
+    // Several --script files run as one, in order: a small one can set what a driver reads.
+    std::vector<std::filesystem::path> script_files;
     bool test_page = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--pdf" && i + 1 < argc) {
             pdf = argv[++i];
         } else if (arg == "--script" && i + 1 < argc) {
-            script_file = argv[++i];
+            script_files.emplace_back(argv[++i]);
         } else if (arg == "--test-page") {
             test_page = true;
         } else {
@@ -55,13 +57,15 @@ int main(int argc, char** argv) {
     }
 
     platform::ShellSettings settings;
-    if (script_file) {
-        std::ifstream in(*script_file, std::ios::binary);
+    if (!script_files.empty()) {
         std::ostringstream text;
-        text << in.rdbuf();
-        if (!in) {
-            std::cerr << "cannot read " << script_file->string() << '\n';
-            return kUsage;
+        for (const auto& file : script_files) {
+            std::ifstream in(file, std::ios::binary);
+            text << in.rdbuf() << '\n';
+            if (!in) {
+                std::cerr << "cannot read " << file.string() << '\n';
+                return kUsage;
+            }
         }
         settings.test_user_script = text.str();
     }

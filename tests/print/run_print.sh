@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Prints a page of the window into a PDF and checks its text, run under xvfb-run.
 # Usage: run_print.sh [--expect TEXT]... [--absent TEXT]... [--min-pages N]
+#                     [--no-page-ends-with REGEX]
 #                     [--setup SCRIPT] [--check SCRIPT] -- PRINT-WINDOW [ARGS]...
+#
+# --no-page-ends-with: no sheet's last line of text matches REGEX (a heading
+# left alone at the foot of a sheet, say).
 #
 # --setup runs before the program and --check after it has closed, both with
 # the run's HOME exported: to lay out a data folder, and to look at it after.
@@ -22,6 +26,7 @@ set -u
 expect=()
 absent=()
 min_pages=1
+page_end=
 setup=
 check=
 while [ $# -gt 0 ]; do
@@ -29,6 +34,7 @@ while [ $# -gt 0 ]; do
     --expect) expect+=("$2"); shift 2 ;;
     --absent) absent+=("$2"); shift 2 ;;
     --min-pages) min_pages=$2; shift 2 ;;
+    --no-page-ends-with) page_end=$2; shift 2 ;;
     --setup) setup=$2; shift 2 ;;
     --check) check=$2; shift 2 ;;
     --) shift; break ;;
@@ -97,4 +103,10 @@ if [ -n "$check" ]; then
 fi
 pages=$(pdfinfo "$pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }')
 [ "${pages:-0}" -ge "$min_pages" ] || fail "the PDF has ${pages:-no} page(s), expected at least $min_pages"
+if [ -n "$page_end" ]; then
+  for ((sheet = 1; sheet < pages; sheet++)); do
+    last=$(pdftotext -f "$sheet" -l "$sheet" -layout "$pdf" - | grep -v '^[[:space:]]*$' | tail -n 1)
+    grep -qE -- "$page_end" <<<"$last" && fail "sheet $sheet ends with \"$last\""
+  done
+fi
 echo "printed $pages page(s); text found: ${expect[*]}"

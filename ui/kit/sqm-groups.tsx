@@ -19,7 +19,7 @@ export function groupByComponent<T extends { component: string }>(rows: readonly
 export function ComponentGroup({ component, children }: { component: ComponentGroupRows<unknown>['component']; children: ReactNode }) {
   return (
     <section className="orv-sqm-group" aria-label={component.label}>
-      <div className="orv-sqm-group-label">{component.label}</div>
+      <div className="orv-sqm-group-label orv-keep-with-next">{component.label}</div>
       <div className="orv-sqm-group-hint">{component.hint}</div>
       <div className="orv-stack">{children}</div>
     </section>

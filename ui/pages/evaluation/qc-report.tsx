@@ -39,7 +39,7 @@ export function QcReport({ evaluation, deficiencies, liveRegister, organizationN
       </header>
 
       <section className="eval-report-section" aria-label="Conclusion">
-        <h3 className="eval-report-heading">Conclusion</h3>
+        <h3 className="eval-report-heading orv-ruled-heading">Conclusion</h3>
         <p className="eval-report-conclusion">
           <strong>{conclusion ? `${conclusion.label}.` : `${evaluation.conclusion ?? ''}.`}</strong>{' '}
           {conclusion?.statement ?? ''}
@@ -53,12 +53,12 @@ export function QcReport({ evaluation, deficiencies, liveRegister, organizationN
       </section>
 
       <section className="eval-report-section" aria-label="Identified deficiencies">
-        <h3 className="eval-report-heading">Identified deficiencies</h3>
+        <h3 className="eval-report-heading orv-ruled-heading">Identified deficiencies</h3>
         <DeficiencyListing deficiencies={deficiencies} />
       </section>
 
       <section className="eval-report-section" aria-label="Appendix">
-        <h3 className="eval-report-heading">
+        <h3 className="eval-report-heading orv-ruled-heading">
           Appendix — System of Quality Management register
           {appendix.asOfSigning && evaluation.signedAt ? (
             <span className="eval-report-asof"> (as of signing, {longDate(evaluation.signedAt)})</span>

@@ -22,7 +22,7 @@ export interface PacketDocumentProps {
 function Section({ number, title, children }: { number: number; title: string; children?: ReactNode }) {
   return (
     <section className="packet-section" aria-label={title}>
-      <h3 className="packet-heading">
+      <h3 className="packet-heading orv-ruled-heading">
         {number} · {title}
       </h3>
       {children}
