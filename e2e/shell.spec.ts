@@ -193,6 +193,14 @@ test.describe('theme', () => {
       await shell.open();
       // The stored preference has been applied once the toggle offers dark.
       await expect(shell.themeToggle).toHaveAccessibleName('Switch to dark mode');
+      if (!follows) {
+        // Following the light system scheme looks the same until the settings arrive: wait for them.
+        await shell.goTo('Settings');
+        await expect(page.getByRole('group', { name: 'Theme' }).getByRole('button', { name: /^light$/i })).toHaveAttribute(
+          'aria-pressed',
+          'true',
+        );
+      }
       await switchSystemScheme(page, 'dark');
       if (follows) {
         await expect(shell.root).toHaveAttribute('data-theme', 'dark');
