@@ -1,6 +1,7 @@
 // A register of thousands of findings: only the cards near the view are drawn,
 // yet the end is reachable by scrolling and by Tab, and a print or a find in
 // the page sees every finding.
+import AxeBuilder from '@axe-core/playwright';
 import type { Page } from '@playwright/test';
 import { DATABASE, expect, test } from './fixtures';
 import { hostClient } from './host-records';
@@ -64,6 +65,44 @@ test.describe('a register of 2,000 findings', () => {
       await expect(findings.card('F-0001')).toHaveCount(0);
     });
   }
+
+  test('scrolling up into cards not yet measured keeps the card in view where the scroll put it', async ({ page, shell }) => {
+    const findings = new FindingsModel(shell);
+    await findings.open();
+    await findings.main.evaluate((main) => main.scrollTo(0, main.scrollHeight / 2));
+    await expect(findings.card('F-0001')).toHaveCount(0);
+    // Each step up draws cards above at their real heights, not the estimate; the card at
+    // the top of the view moves down by the step and by nothing more.
+    const moves = await page.evaluate(async () => {
+      const main = document.querySelector('main')!;
+      const settle = async () => {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      };
+      const topCard = () =>
+        [...main.querySelectorAll('section.finding-card')].find((card) => card.getBoundingClientRect().bottom > main.getBoundingClientRect().top)!;
+      await settle();
+      const moved: number[] = [];
+      for (let step = 0; step < 8; step += 1) {
+        const card = topCard();
+        const before = card.getBoundingClientRect().top;
+        main.scrollBy(0, -500);
+        await settle();
+        moved.push(card.isConnected ? Math.round(card.getBoundingClientRect().top - before) : NaN);
+      }
+      return moved;
+    });
+    expect(moves).toEqual(Array.from({ length: 8 }, () => 500));
+  });
+
+  test('scrolled to the middle, the windowed list meets the axe rules', async ({ page, shell }) => {
+    const findings = new FindingsModel(shell);
+    await findings.open();
+    await findings.main.evaluate((main) => main.scrollTo(0, main.scrollHeight / 2));
+    await expect(findings.card('F-0001')).toHaveCount(0);
+    const results = await new AxeBuilder({ page }).withTags(['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa']).analyze();
+    expect(results.violations.map((violation) => `${violation.id}: ${violation.nodes[0]?.target.join(' ')}`)).toEqual([]);
+  });
 
   test('a print draws every finding, and the window comes back after it', async ({ page, shell }) => {
     const findings = new FindingsModel(shell);

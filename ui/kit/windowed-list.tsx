@@ -67,9 +67,11 @@ export function WindowedList<T>({ items, itemKey, renderItem, estimatedHeight, g
   const [, remeasure] = useReducer((count: number) => count + 1, 0);
   const [focused, setFocused] = useState<number | null>(null);
   const [printing, setPrinting] = useState(false);
-  const [finding, setFinding] = useState(false);
+  const [searching, setSearching] = useState(false);
 
-  const everything = items.length <= DRAW_ALL_UP_TO || printing || finding;
+  const everything = items.length <= DRAW_ALL_UP_TO || printing || searching;
+  const whole = useRef(everything);
+  whole.current = everything;
   const heightOf = (index: number) => heights.current.get(itemKey(items[index]!)) ?? estimatedHeight;
   const shown = everything
     ? { start: 0, end: items.length, before: 0, after: 0 }
@@ -91,7 +93,8 @@ export function WindowedList<T>({ items, itemKey, renderItem, estimatedHeight, g
 
   const follow = useCallback(() => {
     const list = listRef.current;
-    if (!list) return;
+    // A whole list has nothing to follow; redrawing it on every scroll would only cost.
+    if (!list || whole.current) return;
     holdAnchor();
     const next = visibleBand(list);
     setBand((current) => (current.top === next.top && current.bottom === next.bottom ? current : next));
@@ -166,7 +169,7 @@ export function WindowedList<T>({ items, itemKey, renderItem, estimatedHeight, g
     const endPrint = () => setPrinting(false);
     const mediaChanged = (event: MediaQueryListEvent) => (event.matches ? startPrint() : endPrint());
     const keyDown = (event: KeyboardEvent) => {
-      if (isFindKey(event)) flushSync(() => setFinding(true));
+      if (isFindKey(event)) flushSync(() => setSearching(true));
     };
     window.addEventListener('beforeprint', startPrint);
     window.addEventListener('afterprint', endPrint);
