@@ -1,4 +1,4 @@
-// The Findings page with a register of 2,000 and of 20,000 findings: from the
+// The Findings page with a register of 20, of 2,000 and of 20,000 findings: from the
 // navigation click to the first card drawn, from a scroll to the end to the
 // last card drawn, one screenful of scrolling mid-list to the frame after it,
 // and the header-year switch that re-filters the list, against the raw SQLite
@@ -92,7 +92,8 @@ async function screenfulScroll(page: Page): Promise<number> {
   return median(steps);
 }
 
-for (const listed of [2000, 20_000]) {
+// Twenty findings are the yardstick: the goal is that a register of thousands opens as fast.
+for (const listed of [20, 2000, 20_000]) {
   test(`findings page: ${listed.toLocaleString('en-US')} findings opened, scrolled and re-filtered, against the raw query`, async ({
     page,
     devhost,
