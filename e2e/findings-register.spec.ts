@@ -95,6 +95,19 @@ test.describe('a register of 2,000 findings', () => {
     expect(moves).toEqual(Array.from({ length: 8 }, () => 500));
   });
 
+  test('a card at the end of the register is edited in place and stays in view after the save', async ({ page, shell }) => {
+    const findings = new FindingsModel(shell);
+    await findings.open();
+    await expect(async () => {
+      await toTheEnd(page, 'main');
+      await expect(findings.card(lastId)).toBeInViewport({ timeout: 200 });
+    }).toPass({ timeout: 15_000 });
+    await findings.edit(lastId, { title: 'Deposits held for a week' });
+    await expect(findings.card(lastId).locator('.orv-card-title')).toHaveText('Deposits held for a week');
+    await expect(findings.card(lastId)).toBeInViewport();
+    expect(await findings.cards.count()).toBeLessThanOrEqual(DRAWN_AT_MOST);
+  });
+
   test('scrolled to the middle, the windowed list meets the axe rules', async ({ page, shell }) => {
     const findings = new FindingsModel(shell);
     await findings.open();
