@@ -1,7 +1,9 @@
-// The Findings page with a register of 2,000 findings: from the navigation
-// click to the last card drawn, and the header-year switch that re-filters
-// the list, against the raw SQLite C API reading the same rows from the same
-// file (raw_query). Prints medians and their ratios; asserts no time.
+// The Findings page with a register of 20, of 2,000 and of 20,000 findings: from the
+// navigation click to the first card drawn, from a scroll to the end to the
+// last card drawn, one screenful of scrolling mid-list to the frame after it,
+// and the header-year switch that re-filters the list, against the raw SQLite
+// C API reading the same rows from the same file (raw_query). Prints medians
+// and their ratios; asserts no time.
 import type { Page } from '@playwright/test';
 import { DATABASE, test } from '../../e2e/fixtures';
 import { hostClient } from '../../e2e/host-records';
@@ -10,10 +12,11 @@ import type { RunningDevhost } from '../../ui/tests/devhost';
 import { median, ratioLine, rawLine, rawReads } from './raw-reads';
 
 const RUNS = 7;
-const LISTED = 2000; // on the audit year's 40 engagements
 const PRIOR = 200; // on ten engagements of the year before
+const STEPS = 21; // screenfuls scrolled mid-list
 
-async function seed(devhost: RunningDevhost): Promise<void> {
+/** `listed` findings on the audit year's 40 engagements, F-00001 on, so text order is number order. */
+async function seed(devhost: RunningDevhost, listed: number): Promise<void> {
   const client = hostClient(devhost);
   for (let index = 1; index <= 40; index += 1) {
     const number = String(index).padStart(2, '0');
@@ -30,7 +33,7 @@ async function seed(devhost: RunningDevhost): Promise<void> {
       INSERT INTO finding (id, tenant_id, audit_id, short_id, title, severity, status, category, owner, assignee,
         identified_at, due_date, resolved_at, framework, condition, criteria, cause, consequence, corrective,
         action_plan, work_paper_ref, created_at, updated_at)
-      SELECT 'fnd_bench_' || i, 'tnt_local', e.id, printf('F-%03d', i), 'Bank reconciliations not reviewed ' || i,
+      SELECT 'fnd_bench_' || i, 'tnt_local', e.id, printf('F-%05d', i), 'Bank reconciliations not reviewed ' || i,
         CASE i % 4 WHEN 0 THEN 'Low' WHEN 1 THEN 'Medium' WHEN 2 THEN 'High' ELSE 'Critical' END,
         CASE i % 3 WHEN 0 THEN 'Open' WHEN 1 THEN 'InRemediation' ELSE 'Closed' END,
         'Control Deficiency', NULL, NULL, '2026-03-01T00:00:00.000Z',
@@ -39,47 +42,91 @@ async function seed(devhost: RunningDevhost): Promise<void> {
         'The reviewer position was vacant.', 'Errors could go undetected.', 'Assign a backup reviewer.',
         'Backup reviewer named in April.', NULL, '2026-03-01T00:00:00.000Z', '2026-03-01T00:00:00.000Z'
       FROM n JOIN e ON e.k = CASE WHEN i <= $2 THEN (i - 1) % 40 ELSE 40 + (i - 1) % 10 END`,
-    values: [LISTED + PRIOR, LISTED],
+    values: [listed + PRIOR, listed],
   });
 }
 
-/** Milliseconds from `start` until the page shows its first card, and until it shows `count` cards. */
-async function timeUntilCards(page: Page, start: () => Promise<void>, count: number): Promise<[number, number]> {
+const shortId = (index: number) => `F-${String(index).padStart(5, '0')}`;
+
+/** Milliseconds from `start` until the page shows its first card. */
+async function timeUntilFirstCard(page: Page, start: () => Promise<void>): Promise<number> {
   const began = performance.now();
   await start();
   await page.waitForFunction(() => document.querySelector('section.finding-card') !== null, undefined, { polling: 'raf' });
-  const first = performance.now() - began;
-  await page.waitForFunction((wanted) => document.querySelectorAll('section.finding-card').length === wanted, count, {
-    polling: 'raf',
-    timeout: 120_000,
-  });
-  return [first, performance.now() - began];
+  return performance.now() - began;
 }
 
-test('findings page: 2,000 findings opened and re-filtered, against the raw query', async ({ page, devhost, shell }) => {
-  await seed(devhost);
-  await page.clock.setFixedTime(new Date('2026-05-20T12:00:00'));
-  await shell.open();
-
-  const opens: Array<[number, number]> = [];
-  const filters: Array<[number, number]> = [];
-  for (let run = 0; run < RUNS; run += 1) {
-    await shell.goTo('Home');
-    opens.push(await timeUntilCards(page, () => shell.goTo('Findings'), LISTED));
-    await timeUntilCards(page, async () => void (await shell.auditYear.selectOption('2025')), PRIOR);
-    filters.push(await timeUntilCards(page, async () => void (await shell.auditYear.selectOption('2026')), LISTED));
-  }
-
-  const raw = rawReads(devhost, RUNS * 3, ['SELECT * FROM finding ORDER BY short_id', 'SELECT * FROM engagement ORDER BY title']);
-  const against = 'the raw query';
-  console.log(
-    [
-      `findings page, ${LISTED} of ${LISTED + PRIOR} findings listed (medians of ${RUNS})`,
-      rawLine('raw SQLite query of the same rows', raw),
-      ratioLine('navigation click to the first card drawn', median(opens.map(([first]) => first)), raw.ms, against),
-      ratioLine('navigation click to the last card drawn', median(opens.map(([, last]) => last)), raw.ms, against),
-      ratioLine('header year switch to the first card drawn', median(filters.map(([first]) => first)), raw.ms, against),
-      ratioLine('header year switch to the last card drawn', median(filters.map(([, last]) => last)), raw.ms, against),
-    ].join('\n'),
+/** Milliseconds from scrolling the main area to its end until the card of `last` is drawn there. */
+async function timeUntilLastCard(page: Page, last: string): Promise<number> {
+  const began = performance.now();
+  await page.evaluate(() => document.querySelector('main')!.scrollTo(0, 1e9));
+  await page.waitForFunction(
+    (wanted) => {
+      const cards = document.querySelectorAll('section.finding-card');
+      return cards[cards.length - 1]?.querySelector('.finding-short-id')?.textContent === wanted;
+    },
+    last,
+    { polling: 'raf', timeout: 120_000 },
   );
-});
+  return performance.now() - began;
+}
+
+/** The median milliseconds from scrolling one screenful down the middle of the register to the second frame after it. */
+async function screenfulScroll(page: Page): Promise<number> {
+  const steps = await page.evaluate(async (count) => {
+    const main = document.querySelector('main')!;
+    const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    main.scrollTo(0, main.scrollHeight / 2);
+    await frame();
+    await frame();
+    const times: number[] = [];
+    for (let step = 0; step < count; step += 1) {
+      const began = performance.now();
+      main.scrollBy(0, main.clientHeight);
+      await frame();
+      await frame();
+      times.push(performance.now() - began);
+    }
+    return times;
+  }, STEPS);
+  return median(steps);
+}
+
+// Twenty findings are the yardstick: the goal is that a register of thousands opens as fast.
+for (const listed of [20, 2000, 20_000]) {
+  test(`findings page: ${listed.toLocaleString('en-US')} findings opened, scrolled and re-filtered, against the raw query`, async ({
+    page,
+    devhost,
+    shell,
+  }) => {
+    await seed(devhost, listed);
+    await page.clock.setFixedTime(new Date('2026-05-20T12:00:00'));
+    await shell.open();
+
+    const opens: number[] = [];
+    const ends: number[] = [];
+    const screenfuls: number[] = [];
+    const filters: number[] = [];
+    for (let run = 0; run < RUNS; run += 1) {
+      await shell.goTo('Home');
+      opens.push(await timeUntilFirstCard(page, () => shell.goTo('Findings')));
+      ends.push(await timeUntilLastCard(page, shortId(listed)));
+      screenfuls.push(await screenfulScroll(page));
+      await timeUntilFirstCard(page, async () => void (await shell.auditYear.selectOption('2025')));
+      filters.push(await timeUntilFirstCard(page, async () => void (await shell.auditYear.selectOption('2026'))));
+    }
+
+    const raw = rawReads(devhost, RUNS * 3, ['SELECT * FROM finding ORDER BY short_id', 'SELECT * FROM engagement ORDER BY title']);
+    const against = 'the raw query';
+    console.log(
+      [
+        `findings page, ${listed} of ${listed + PRIOR} findings listed (medians of ${RUNS})`,
+        rawLine('raw SQLite query of the same rows', raw),
+        ratioLine('navigation click to the first card drawn', median(opens), raw.ms, against),
+        ratioLine('scroll to the end to the last card drawn', median(ends), raw.ms, against),
+        `${'one screenful scrolled to the second frame'.padEnd(44)} ${median(screenfuls).toFixed(1).padStart(8)} ms`,
+        ratioLine('header year switch to the first card drawn', median(filters), raw.ms, against),
+      ].join('\n'),
+    );
+  });
+}

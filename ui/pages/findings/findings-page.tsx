@@ -8,7 +8,7 @@ import { PrimaryButton } from '../../kit/buttons';
 import { ErrorLine, LoadingNotice, ReadFailureNotice, actionFailedText } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
-import { useProgressiveCount } from '../../kit/progressive-count';
+import { WindowedList } from '../../kit/windowed-list';
 import type { YearPageProps } from '../../shell/page-props';
 import { pageTitle } from '../../shell/pages';
 import { FindingCard } from './finding-card';
@@ -17,6 +17,10 @@ import { editFindingValues, findingFields, newFindingValues, type FindingFormVal
 import './findings-page.css';
 
 export const FINDINGS_PAGE_WIDTH = 800;
+// A card with a few of its elements filled; drawn cards are measured.
+const CARD_HEIGHT_ESTIMATE = 220;
+// The page stack's gap (kit.css), kept between the cards of the register.
+const STACK_GAP = 12;
 export const FINDINGS_INTRO =
   'Findings raised on engagements, each stated with the Yellow Book Five C elements \u2014 condition, criteria, cause, ' +
   'effect, and recommendation \u2014 plus the management response.';
@@ -54,8 +58,6 @@ export function FindingsPage({ client, auditYear }: YearPageProps) {
     const ids = new Set(yearEngagements.map((engagement) => engagement.id));
     return data?.findings.filter((finding) => finding.auditId !== null && ids.has(finding.auditId)) ?? [];
   }, [data, yearEngagements]);
-
-  const drawn = useProgressiveCount(listed.length, auditYear);
 
   const create = async (values: FindingFormValues) => {
     const { title, severity, category, identifiedAt, dueDate, ...texts } = findingFields(values);
@@ -116,29 +118,35 @@ export function FindingsPage({ client, auditYear }: YearPageProps) {
           )}
           {listed.length === 0
             ? !readFailed && <p className="orv-empty">{emptyFindingsText(auditYear, !noEngagements)}</p>
-            : listed.slice(0, drawn).map((finding) =>
-                finding.id === editingId ? (
-                  <FindingForm
-                    key={finding.id}
-                    mode={{
-                      kind: 'edit',
-                      shortId: finding.shortId,
-                      engagementTitle: titles.get(finding.auditId ?? '') ?? 'Unassigned',
-                      framework: finding.framework,
-                    }}
-                    initial={editFindingValues(finding)}
-                    onCancel={() => setEditingId(null)}
-                    onSave={(values) => update(finding, values)}
-                  />
-                ) : (
-                  <FindingCard
-                    key={finding.id}
-                    finding={finding}
-                    engagementTitle={titles.get(finding.auditId ?? '') ?? null}
-                    onEdit={() => setEditingId(finding.id)}
-                    onDelete={() => void remove(finding)}
-                  />
-                ),
+            : (
+                <WindowedList
+                  items={listed}
+                  itemKey={(finding) => finding.id}
+                  estimatedHeight={CARD_HEIGHT_ESTIMATE}
+                  gap={STACK_GAP}
+                  renderItem={(finding) =>
+                    finding.id === editingId ? (
+                      <FindingForm
+                        mode={{
+                          kind: 'edit',
+                          shortId: finding.shortId,
+                          engagementTitle: titles.get(finding.auditId ?? '') ?? 'Unassigned',
+                          framework: finding.framework,
+                        }}
+                        initial={editFindingValues(finding)}
+                        onCancel={() => setEditingId(null)}
+                        onSave={(values) => update(finding, values)}
+                      />
+                    ) : (
+                      <FindingCard
+                        finding={finding}
+                        engagementTitle={titles.get(finding.auditId ?? '') ?? null}
+                        onEdit={() => setEditingId(finding.id)}
+                        onDelete={() => void remove(finding)}
+                      />
+                    )
+                  }
+                />
               )}
         </div>
       )}
