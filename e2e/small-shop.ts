@@ -1,24 +1,10 @@
 // A small, realistic shop for checks that walk every page.
+import { pageTable } from '../ui/shell/pages';
 import type { RunningDevhost } from '../ui/tests/devhost';
 import { day, hostClient } from './host-records';
 
-/** Every page, by its navigation label. */
-export const EVERY_PAGE = [
-  'Home',
-  'Engagements',
-  'Independence & Objectivity',
-  'Findings',
-  'Risk Assessment',
-  'QM Policies',
-  'Quality Plan',
-  'Audit Committee',
-  'Staff & CPE',
-  'Monitoring',
-  'Annual Evaluation',
-  'Peer Review Packet',
-  'User Guide',
-  'Settings',
-] as const;
+/** Every page, by its navigation label: a page added to the app is walked too. */
+export const EVERY_PAGE = pageTable.map((page) => page.label);
 
 export async function seedSmallShop(devhost: RunningDevhost): Promise<void> {
   const client = hostClient(devhost);
