@@ -1,13 +1,14 @@
-// The browser preview: the same build opened from a plain web server, with no host.
+// The browser preview: its own build (the host's has no sample data) opened
+// from a plain web server, with no host.
 import { test as base, expect } from '@playwright/test';
-import { buildApp, buildDataClientHarness, HARNESS_ORIGIN, PREVIEW_ORIGIN, serveFolder } from './harness/static-builds';
+import { buildDataClientHarness, builtPreview, HARNESS_ORIGIN, PREVIEW_ORIGIN, serveFolder } from './harness/static-builds';
 import { ShellModel } from './models/shell-model';
 
 const test = base.extend<{ shell: ShellModel }, { appDir: string }>({
   appDir: [
     // eslint-disable-next-line no-empty-pattern
-    async ({}, use) => use(await buildApp()),
-    { scope: 'worker', timeout: 120_000 },
+    async ({}, use) => use(builtPreview()),
+    { scope: 'worker' },
   ],
   shell: async ({ page, appDir }, use) => {
     await serveFolder(page, PREVIEW_ORIGIN, appDir);

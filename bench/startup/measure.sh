@@ -8,6 +8,8 @@
 #    both on a first start (the database is created and migrated) and on a
 #    start like every later one (the database exists: it is checked and
 #    copied into backups/, and needs no migration);
+#  - the size of the start-up script (the one index.html loads), beside all
+#    the script the interface ships (the rest loads when a page is opened);
 #  - memory at idle on that page, IDLE seconds after it was drawn: RSS and PSS
 #    summed over the program and every process it started (WebKit's web and
 #    network processes). RSS is the steadier figure: a process's PSS shrinks
@@ -108,9 +110,10 @@ for ((i = 1; i <= runs; i++)); do
   run_one bare
 done
 
-python3 - "$results" "$idle" <<'PY'
-import statistics, sys
+python3 - "$results" "$idle" "$build/ui-dist" <<'PY'
+import pathlib, re, statistics, sys
 rows = [line.split() for line in open(sys.argv[1])]
+ui = pathlib.Path(sys.argv[3])
 def column(kind, index):
     return statistics.median(float(row[index]) for row in rows if row[0] == kind)
 def runs(kind, index):
@@ -128,4 +131,9 @@ for index, name in names:
 for index, name in names:
     print(f'  runs, {name}: application {runs("app", index)}; bare {runs("bare", index)}')
 print(f'  runs, launch to the page drawn, a later start (ms): application {runs("app-again", 2)}')
+entry = re.search(r'<script type="module"[^>]* src="\./([^"]+)"', (ui / 'index.html').read_text())
+if entry:
+    start = (ui / entry.group(1)).stat().st_size
+    shipped = sum(path.stat().st_size for path in ui.rglob('*.js'))
+    print(f'  start-up script {entry.group(1)}: {start / 1024:.1f} KiB of {shipped / 1024:.1f} KiB of script in {ui}')
 PY

@@ -1,8 +1,8 @@
 // Vite builds served to the browser without any server: the ConfirmButton
-// harness, and the app itself as the browser preview sees it (no host).
-import { mkdtempSync, readFileSync } from 'node:fs';
+// harness and the data-client harness; and the browser preview's own build.
+import { existsSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize, sep } from 'node:path';
+import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Page } from '@playwright/test';
 import react from '@vitejs/plugin-react';
@@ -41,15 +41,17 @@ export async function buildDataClientHarness(): Promise<string> {
   return outDir;
 }
 
-/** The interface exactly as the host embeds it, built from the project's own Vite config. */
-export async function buildApp(): Promise<string> {
-  const outDir = freshFolder('preview');
-  await build({
-    configFile: fileURLToPath(new URL('../../vite.config.ts', import.meta.url)),
-    logLevel: 'error',
-    build: { outDir, emptyOutDir: true },
-  });
-  return outDir;
+/**
+ * The browser preview as the build made it (build/ui-preview, beside the
+ * devhost's build folder), so the test opens the very files that are shipped.
+ */
+export function builtPreview(): string {
+  const devhost = process.env.TESSARY_DEVHOST ?? fileURLToPath(new URL('../../build/src/devhost/tessary-devhost', import.meta.url));
+  const folder = resolve(devhost, '../../../ui-preview');
+  if (!existsSync(join(folder, 'index.html'))) {
+    throw new Error(`no browser preview at ${folder}: build it with "cmake --build build --target tessary_preview_interface"`);
+  }
+  return folder;
 }
 
 const mimeTypes: Record<string, string> = {
