@@ -1,6 +1,6 @@
 // The template and the three exports. Each builds its file from the data
 // client and returns the count the settings page reports.
-import { componentLabel } from '../../content';
+import { componentLabel } from '../../content/sqm-components';
 import type { DataClient } from '../../client/data-client';
 import { hoursTwoDecimals } from '../../client/rules/cpe-standing';
 import { csvDate, csvFileName, downloadCsv, writeCsv, type CsvCell, type CsvFile } from './csv-writer';
