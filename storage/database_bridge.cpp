@@ -214,7 +214,7 @@ public:
           deadline_(std::chrono::steady_clock::now() + budget),
           busy_timeout_(busy_timeout) {
         sqlite3_busy_timeout(db_, 0);
-        sqlite3_progress_handler(db_, kInstructionsPerLook, &QuickBudget::spent, this);
+        sqlite3_progress_handler(db_, kInstructionsPerLook, &QuickBudget::interrupt_when_spent, this);
     }
     ~QuickBudget() {
         sqlite3_progress_handler(db_, 0, nullptr, nullptr);
@@ -223,11 +223,11 @@ public:
     QuickBudget(const QuickBudget&) = delete;
     QuickBudget& operator=(const QuickBudget&) = delete;
 
+    bool spent() const { return std::chrono::steady_clock::now() >= deadline_; }
+
 private:
     static constexpr int kInstructionsPerLook = 1000;
-    static int spent(void* self) {
-        return std::chrono::steady_clock::now() >= static_cast<QuickBudget*>(self)->deadline_ ? 1 : 0;
-    }
+    static int interrupt_when_spent(void* self) { return static_cast<QuickBudget*>(self)->spent() ? 1 : 0; }
     sqlite3* db_;
     std::chrono::steady_clock::time_point deadline_;
     std::chrono::milliseconds busy_timeout_;
@@ -428,6 +428,8 @@ std::string DatabaseBridge::select(const json& args) {
 }
 
 std::optional<std::string> DatabaseBridge::select_if_quick(const json& args, std::chrono::microseconds budget) {
+    // A result this big last time takes longer than the budget to write out.
+    constexpr std::size_t kLargeResult = 256 * 1024;
     try {
         if (!args.is_object()) return std::nullopt;
         const auto db = args.find("db");
@@ -455,14 +457,20 @@ std::optional<std::string> DatabaseBridge::select_if_quick(const json& args, std
         // a transaction or a write could leave behind.
         const bool one_statement = query.find_first_not_of(" \t\r\n;", statement.consumed()) == std::string::npos;
         if (statement.empty() || !one_statement || sqlite3_stmt_readonly(statement.handle()) == 0 ||
-            sqlite3_column_count(statement.handle()) == 0) {
+            sqlite3_column_count(statement.handle()) == 0 || statement.too_slow_for_quick ||
+            statement.result_size_hint > kLargeResult) {
             return std::nullopt;
         }
         bind_parameters(statement, query, values);
         QuickBudget within(**connection, budget, settings_.busy_timeout);
         std::string out = "[";
         bool first_row = true;
-        append_rows(out, statement, first_row);
+        try {
+            append_rows(out, statement, first_row);
+        } catch (const DatabaseError&) {
+            if (within.spent()) statement.too_slow_for_quick = true;
+            throw;
+        }
         if ((*connection)->in_transaction()) return std::nullopt;
         out.push_back(']');
         return out;

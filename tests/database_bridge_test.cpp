@@ -444,6 +444,8 @@ TEST_F(DatabaseBridgeTest, AQuickSelectOverItsBudgetStopsAndTheConnectionKeepsIt
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(bridge().select_if_quick({{"db", kDb}, {"query", slow}}, std::chrono::milliseconds(5)).has_value());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));  // stopped, not run to the end
+    // Once found slow, it is not tried again, however generous the budget.
+    EXPECT_FALSE(bridge().select_if_quick({{"db", kDb}, {"query", slow}}, std::chrono::seconds(60)).has_value());
     // The same connection answers normally afterwards, and waits for a lock
     // held elsewhere again: a write started under it goes through once it is let go.
     EXPECT_EQ(select("SELECT count(*) AS c FROM sample")[0]["c"], 0);
