@@ -63,6 +63,9 @@ const person = (id: string, name = id): Staff => ({
   roles: ['Senior', 'Staff'],
   createdAt: day('2020-01-01'),
   updatedAt: day('2020-01-01'),
+  cpeBasis: 'Full',
+  gagasFrom: null,
+  cpeExemptions: [],
   separationDate: null,
 });
 

@@ -210,6 +210,7 @@ export function StaffPage({ client, auditYear }: YearPageProps) {
                 <StaffCard
                   row={row}
                   auditYear={auditYear}
+                  today={new Date()}
                   selected={row.staff.id === selectedId}
                   onSelect={() => selectPerson(row.staff.id)}
                 />
