@@ -135,18 +135,18 @@ function RequirementSummary({ row, auditYear, today, form, onOpenForm, onDeleteE
         {staff.gagasFrom ? dayText(staff.gagasFrom) : 'before the window'}
       </div>
       <p className="staff-requirement-how">
-        {auditYear - 1}\u2013{auditYear}: {how}
+        {`${auditYear - 1}\u2013${auditYear}: ${how}`}
       </p>
       {staff.cpeExemptions.length > 0 && (
         <ul className="staff-exemptions" aria-label="CPE exemptions">
           {staff.cpeExemptions.map((exemption) => (
             <li key={exemption.id}>
               <span>
-                Exempt {dayText(exemption.fromDate)} to {dayText(exemption.toDate)} \u00b7 {exemption.reason}
+                {`Exempt ${dayText(exemption.fromDate)} to ${dayText(exemption.toDate)} \u00b7 ${exemption.reason}`}
               </span>
               {form === null && (
                 <ConfirmButton
-                  label="\u2715"
+                  label={'\u2715'}
                   name={`Remove exemption ${dayText(exemption.fromDate)} to ${dayText(exemption.toDate)}`}
                   confirmLabel="Remove?"
                   onConfirm={() => onDeleteExemption(exemption)}
