@@ -3,8 +3,6 @@ import { nowStamp } from '../conventions/dates';
 import { TENANT_ID, idPrefixes, newId } from '../conventions/ids';
 import { validateRecord } from '../conventions/validation';
 import {
-  cpeExemptionInputSchema,
-  cpeSettingWriteSchema,
   staffSchema,
   type CpeExemption,
   type CpeExemptionInput,
@@ -18,7 +16,7 @@ import {
 } from '../records/staff';
 import type { Database } from './database';
 import { applyPatch, type PatchColumn } from './patch-update';
-import { checkCpeEvent, given, minutesOf, newCpeEventCandidate, staffWriteSchema, storedDateText, type CpeEventCandidate } from '../rules/staff-rules';
+import { checkCpeEvent, checkStaffWrite, newCpeExemption, given, minutesOf, newCpeEventCandidate, storedDateText, type CpeEventCandidate } from '../rules/staff-rules';
 import {
   CPE_EVENT_COLUMNS,
   CPE_EXEMPTION_COLUMNS,
@@ -41,13 +39,6 @@ const STAFF_PATCH_COLUMNS: readonly PatchColumn<StaffPatch>[] = [
   { field: 'gagasFrom', column: 'gagas_from' },
 ];
 
-/** The setting fields of a staff write, checked alongside the read rules. */
-function checkStaffWrite(fields: Record<string, unknown>): void {
-  const given = Object.fromEntries(Object.entries(fields).filter(([, value]) => value !== undefined));
-  const { cpeBasis, gagasFrom, ...rest } = given;
-  validateRecord(staffWriteSchema, rest, 'Staff');
-  validateRecord(cpeSettingWriteSchema, { cpeBasis, gagasFrom }, 'Staff');
-}
 
 export function staffOperations(db: Database): StaffOperations {
   const listStaff = async (): Promise<Staff[]> => {
@@ -182,8 +173,7 @@ export function staffOperations(db: Database): StaffOperations {
     },
 
     async createCpeExemption(staffId: string, input: CpeExemptionInput): Promise<CpeExemption> {
-      const checked = validateRecord(cpeExemptionInputSchema, input, 'CpeExemption');
-      const exemption: CpeExemption = { id: newId(idPrefixes.cpeExemption), staffId, ...checked };
+      const exemption = newCpeExemption(staffId, input);
       await db.execute(
         `INSERT INTO cpe_exemption (${CPE_EXEMPTION_COLUMNS}, tenant_id, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7)`,
         [

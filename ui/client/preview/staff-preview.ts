@@ -3,10 +3,8 @@
 import { nowStamp } from '../conventions/dates';
 import { TENANT_ID, idPrefixes, newId } from '../conventions/ids';
 import { validateRecord } from '../conventions/validation';
-import { checkCpeEvent, given, minutesOf, newCpeEventCandidate, staffWriteSchema, storedDateText } from '../rules/staff-rules';
+import { checkCpeEvent, checkStaffWrite, newCpeExemption, given, minutesOf, newCpeEventCandidate, storedDateText } from '../rules/staff-rules';
 import {
-  cpeExemptionInputSchema,
-  cpeSettingWriteSchema,
   staffSchema,
   type CpeExemption,
   type CpeExemptionInput,
@@ -25,13 +23,6 @@ export const CPE_MINUTES_AT_LEAST_ONE = 'minutes must be at least 1';
 
 const STAFF_PATCH_FIELDS = ['displayName', 'email', 'roles', 'separationDate', 'cpeBasis', 'gagasFrom'] as const satisfies readonly (keyof StaffPatch)[];
 
-/** The same checks as the database client's before a staff write. */
-function checkStaffWrite(fields: Record<string, unknown>): void {
-  const given = Object.fromEntries(Object.entries(fields).filter(([, value]) => value !== undefined));
-  const { cpeBasis, gagasFrom, ...rest } = given;
-  validateRecord(staffWriteSchema, rest, 'Staff');
-  validateRecord(cpeSettingWriteSchema, { cpeBasis, gagasFrom }, 'Staff');
-}
 
 const byStart = (a: CpeExemption, b: CpeExemption) => a.fromDate.getTime() - b.fromDate.getTime() || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
 
@@ -125,9 +116,8 @@ export function staffPreview(store: PreviewStore): StaffOperations {
     },
 
     async createCpeExemption(staffId: string, input: CpeExemptionInput): Promise<CpeExemption> {
-      const checked = validateRecord(cpeExemptionInputSchema, input, 'CpeExemption');
+      const exemption = copy(newCpeExemption(staffId, input));
       if (!findStaff(staffId)) throw new Error(FOREIGN_KEY_FAILED);
-      const exemption: CpeExemption = copy({ id: newId(idPrefixes.cpeExemption), staffId, ...checked });
       store.cpeExemptions.push(exemption);
       return copy(exemption);
     },
