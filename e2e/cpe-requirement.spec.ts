@@ -92,7 +92,7 @@ test('a GAGAS work start and "Not subject" change the standing on the staff page
   await expect(omarRow.getByRole('cell').last()).toHaveText('Not subject');
   await expect(omarRow.getByRole('cell').last()).not.toHaveClass(/packet-warn/);
   await expect(cpeSection.getByText(/^CPE basis for Omar Quist: /)).toHaveText(
-    'CPE basis for Omar Quist: Not subject to GAGAS CPE under the organisation’s CPE policy; no hours are required.',
+    'CPE basis for Omar Quist: Not subject to GAGAS CPE under the organization’s CPE policy; no hours are required.',
   );
 });
 

@@ -312,7 +312,7 @@ describe('CPE standing by the person’s setting', () => {
 
   it.each([
     ['the full requirement says nothing', setting({}), null],
-    ['not subject', setting({ cpeBasis: 'NotSubject' }), 'Not subject to GAGAS CPE under the organisation’s CPE policy; no hours are required.'],
+    ['not subject', setting({ cpeBasis: 'NotSubject' }), 'Not subject to GAGAS CPE under the organization’s CPE policy; no hours are required.'],
     [
       'assigned at month 13',
       setting({ gagasFrom: day('2026-01-01') }),

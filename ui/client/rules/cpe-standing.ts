@@ -151,7 +151,7 @@ const hoursText = (minutes: number) => String(minutes / 60);
 export function requirementBasisText(requirement: CpeRequirement, setting: CpeSetting): string | null {
   if (isFullWindow(requirement)) return null;
   const basis = cpeBasisLabels[requirement.basis];
-  if (requirement.basis === 'NotSubject') return `${basis} under the organisation’s CPE policy; no hours are required.`;
+  if (requirement.basis === 'NotSubject') return `${basis} under the organization’s CPE policy; no hours are required.`;
   const parts: string[] = [];
   if (requirement.basis === 'GovernmentOnly') {
     parts.push(`${basis}: only the 24 h government-related requirement applies; no 80 h total or yearly minimum.`);

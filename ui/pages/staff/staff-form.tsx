@@ -21,7 +21,7 @@ const EMPTY: StaffFormValues = { name: '', role: DEFAULT_ROLE, email: '', cpeBas
 
 export const GAGAS_FROM_HINT =
   'Empty: doing GAGAS work since before the CPE window (the full requirement). For a new hire, their first day: ' +
-  'the requirement is then prorated by the whole months left in the window. Your organisation\u2019s CPE policy decides the basis.';
+  'the requirement is then prorated by the whole months left in the window. Your organization\u2019s CPE policy decides the basis.';
 
 export function StaffForm({ initial, onCancel, onSave }: StaffFormProps) {
   const editing = initial !== undefined;
