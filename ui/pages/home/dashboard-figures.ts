@@ -57,7 +57,7 @@ export function dashboardFigures(data: DashboardData, year: number, today: Date,
   const yearFindings = data.findings.filter((finding) => finding.auditId !== null && yearIds.has(finding.auditId));
   const plan = data.planItems.filter((item) => item.year === year);
   const planStates = plan.map((item) => planState(item, today));
-  const people = data.staff.map((person) => ({ separationDate: person.separationDate, entries: data.cpe.get(person.id) ?? [] }));
+  const people = data.staff.map((person) => ({ separationDate: person.separationDate, setting: person, entries: data.cpe.get(person.id) ?? [] }));
   return {
     year,
     yearEngagements: yearEngagements.length,
