@@ -59,7 +59,7 @@ test('a GAGAS work start and "Not subject" change the standing on the staff page
   await expect(staff.barValue('Noor Hale', 'Government-specific')).toHaveText('12.0 / 12 h');
   await expect(staff.yearLine('Noor Hale')).toHaveText('Each year: 2025: 0.0 h (no minimum) · 2026: 40.0 h of 20 h minimum ✓');
   await expect(staff.detail.getByRole('region', { name: 'CPE requirement' })).toContainText(
-    '2025–2026: Full requirement. Prorated to 12 of 24 months (GAGAS work from 2026-01-01): 80 h → 40 h, 24 h → 12 h; ' +
+    '2025–2026: Full requirement. Prorated to 12 of 24 months (GAGAS work from Jan 1, 2026): 80 h → 40 h, 24 h → 12 h; ' +
       'a month counts when, on its first day, the person does GAGAS work and is not exempt',
   );
 
@@ -86,7 +86,7 @@ test('a GAGAS work start and "Not subject" change the standing on the staff page
   const noorRow = cpeSection.getByRole('row').filter({ has: page.getByRole('cell', { name: 'Noor Hale', exact: true }) });
   await expect(noorRow.getByRole('cell')).toHaveText(['Noor Hale', 'Senior', '40 / 40 h', '12 / 12 h', '2025: 0 h (no minimum) · 2026: 40 h', 'On track']);
   await expect(cpeSection.getByText(/^CPE basis for Noor Hale: /)).toContainText(
-    'Full requirement. Prorated to 12 of 24 months (GAGAS work from 2026-01-01): 80 h → 40 h, 24 h → 12 h',
+    'Full requirement. Prorated to 12 of 24 months (GAGAS work from Jan 1, 2026): 80 h → 40 h, 24 h → 12 h',
   );
   const omarRow = cpeSection.getByRole('row').filter({ has: page.getByRole('cell', { name: 'Omar Quist', exact: true }) });
   await expect(omarRow.getByRole('cell').last()).toHaveText('Not subject');
@@ -142,12 +142,12 @@ test('by keyboard alone: a new hire from today, then an exemption with its reaso
   await form.waitFor({ state: 'detached' });
 
   const requirement = staff.detail.getByRole('region', { name: 'CPE requirement' });
-  await expect(requirement.getByRole('list', { name: 'CPE exemptions' })).toHaveText(/Exempt 2026-07-01 to 2026-08-31 · Military service/);
+  await expect(requirement.getByRole('list', { name: 'CPE exemptions' })).toHaveText(/Exempt Jul 1, 2026 to Aug 31, 2026 · Military service/);
   await expect(staff.card('Quinn Ravel').locator('.staff-card-basis')).toHaveText('Full requirement · prorated to 5 of 24 months');
-  await expect(requirement).toContainText('exempt 2026-07-01 to 2026-08-31 (Military service)');
+  await expect(requirement).toContainText('exempt Jul 1, 2026 to Aug 31, 2026 (Military service)');
 
   // The exemption goes with its two-step remove.
-  const remove = requirement.getByRole('button', { name: /Remove exemption 2026-07-01 to 2026-08-31/ });
+  const remove = requirement.getByRole('button', { name: /Remove exemption Jul 1, 2026 to Aug 31, 2026/ });
   await remove.focus();
   await page.keyboard.press('Enter');
   await page.keyboard.press('Enter');

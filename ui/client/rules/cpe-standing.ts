@@ -146,9 +146,14 @@ const hoursText = (minutes: number) => String(minutes / 60);
 
 /**
  * How the requirement was computed, for the staff page and the packet; null
- * for the plain full requirement, which needs no explanation.
+ * for the plain full requirement, which needs no explanation. Days are shown
+ * as the page shows its other dates.
  */
-export function requirementBasisText(requirement: CpeRequirement, setting: CpeSetting): string | null {
+export function requirementBasisText(
+  requirement: CpeRequirement,
+  setting: CpeSetting,
+  showDay: (date: Date) => string = dayText,
+): string | null {
   if (isFullWindow(requirement)) return null;
   const basis = cpeBasisLabels[requirement.basis];
   if (requirement.basis === 'NotSubject') return `${basis} under the organization’s CPE policy; no hours are required.`;
@@ -161,10 +166,10 @@ export function requirementBasisText(requirement: CpeRequirement, setting: CpeSe
   if (requirement.months < WINDOW_MONTHS) {
     const why: string[] = [];
     if (requirement.notAssignedMonths > 0 && setting.gagasFrom !== null) {
-      why.push(`GAGAS work from ${dayText(setting.gagasFrom)}`);
+      why.push(`GAGAS work from ${showDay(setting.gagasFrom)}`);
     }
     for (const period of requirement.exemptions) {
-      why.push(`exempt ${dayText(period.fromDate)} to ${dayText(period.toDate)}${period.reason ? ` (${period.reason})` : ''}`);
+      why.push(`exempt ${showDay(period.fromDate)} to ${showDay(period.toDate)}${period.reason ? ` (${period.reason})` : ''}`);
     }
     const targets =
       requirement.basis === 'Full'

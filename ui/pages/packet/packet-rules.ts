@@ -186,7 +186,7 @@ export function cpeRows(data: PacketData, windowEnd: number, today: Date = new D
         })
         .join(DOT),
       standing: standing.standing,
-      basis: requirementBasisText(requirement, person),
+      basis: requirementBasisText(requirement, person, shortDateText),
     };
   });
 }

@@ -136,7 +136,7 @@ describe('CPE rows by the person’s setting', () => {
   it('holds a person first assigned in month 13 to 40 hours and says why', () => {
     const row = rowAfter([entry('2026-03-01', 12 * 60, 'Government'), entry('2026-04-01', 28 * 60)], { gagasFrom: day('2026-01-01') });
     expect(row).toMatchObject({ total: '40 / 40 h', government: '12 / 12 h', years: '2025: 0 h (no minimum) \u00b7 2026: 40 h', standing: 'On track' });
-    expect(row.basis).toMatch(/^Full requirement\. Prorated to 12 of 24 months \(GAGAS work from 2026-01-01\): 80 h → 40 h, 24 h → 12 h; /);
+    expect(row.basis).toMatch(/^Full requirement\. Prorated to 12 of 24 months \(GAGAS work from Jan 1, 2026\): 80 h → 40 h, 24 h → 12 h; /);
   });
 
   it('prints a smaller yearly minimum and the exemption with its reason', () => {
@@ -146,7 +146,7 @@ describe('CPE rows by the person’s setting', () => {
     });
     // Only November is required: 80 h × 1/24 rounds up to 4 h, 24 h × 1/24 to 1 h.
     expect(row).toMatchObject({ total: '0 / 4 h', government: '0 / 1 h', years: '2025: 0 h (no minimum) \u00b7 2026: 0 h (minimum 4 h)', standing: 'Below target' });
-    expect(row.basis).toContain('(GAGAS work from 2026-11-01; exempt 2026-12-01 to 2027-01-31 (Parental leave))');
+    expect(row.basis).toContain('(GAGAS work from Nov 1, 2026; exempt Dec 1, 2026 to Jan 31, 2027 (Parental leave))');
   });
 
   it.each([

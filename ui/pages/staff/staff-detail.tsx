@@ -3,7 +3,7 @@ import { PrimaryButton, SmallButton } from '../../kit/buttons';
 import { ConfirmButton } from '../../kit/confirm-button';
 import { ErrorLine } from '../../kit/notices';
 import type { CpeEvent, CpeExemption } from '../../client/records/staff';
-import { dayText } from '../../client/conventions/dates';
+import { shortDateText } from '../../kit/shown-date';
 import { cpeBasisLabels, cpeStanding, requirementBasisText } from '../../client/rules/cpe-standing';
 import { ExemptionForm } from './exemption-form';
 import { CpeForm } from './cpe-form';
@@ -124,7 +124,7 @@ function RequirementSummary({ row, auditYear, today, form, onOpenForm, onDeleteE
   const { staff, entries } = row;
   const { requirement } = cpeStanding(entries, auditYear, today, staff);
   const how =
-    requirementBasisText(requirement, staff) ??
+    requirementBasisText(requirement, staff, shortDateText) ??
     `80 h with 24 government-related over ${auditYear - 1}\u2013${auditYear}, at least 20 h in each year.`;
   return (
     <section className="staff-requirement" aria-label="CPE requirement">
@@ -132,7 +132,7 @@ function RequirementSummary({ row, auditYear, today, form, onOpenForm, onDeleteE
         <span className="orv-field-label">CPE requirement</span>{' '}
         <span className="staff-requirement-basis">{cpeBasisLabels[staff.cpeBasis]}</span>
         {' \u00b7 GAGAS work from '}
-        {staff.gagasFrom ? dayText(staff.gagasFrom) : 'before the window'}
+        {staff.gagasFrom ? shortDateText(staff.gagasFrom) : 'before the window'}
       </div>
       <p className="staff-requirement-how">
         {`${auditYear - 1}\u2013${auditYear}: ${how}`}
@@ -142,12 +142,12 @@ function RequirementSummary({ row, auditYear, today, form, onOpenForm, onDeleteE
           {staff.cpeExemptions.map((exemption) => (
             <li key={exemption.id}>
               <span>
-                {`Exempt ${dayText(exemption.fromDate)} to ${dayText(exemption.toDate)} \u00b7 ${exemption.reason}`}
+                {`Exempt ${shortDateText(exemption.fromDate)} to ${shortDateText(exemption.toDate)} \u00b7 ${exemption.reason}`}
               </span>
               {form === null && (
                 <ConfirmButton
                   label={'\u2715'}
-                  name={`Remove exemption ${dayText(exemption.fromDate)} to ${dayText(exemption.toDate)}`}
+                  name={`Remove exemption ${shortDateText(exemption.fromDate)} to ${shortDateText(exemption.toDate)}`}
                   confirmLabel="Remove?"
                   onConfirm={() => onDeleteExemption(exemption)}
                 />
