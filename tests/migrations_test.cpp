@@ -133,7 +133,11 @@ TEST_F(MigrationsTest, FreshDatabaseRecordsEveryMigrationInTheLedger) {
         "annual quality plan (forward-looking monitoring schedule)",
         "audit committee roster + governance communications log",
         "add quality_evaluation.content_digest (SHA-256 of the signed report's frozen content)",
+        "change_history table + triggers recording every insert/update/delete on the record tables",
     };
+    // The numbers in order; a number may be skipped.
+    const std::vector<std::int64_t> versions = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20};
+    ASSERT_EQ(versions.size(), descriptions.size());
     const std::vector<Migration> migrations = storage::application_migrations();
     ASSERT_EQ(migrations.size(), descriptions.size());
 
@@ -149,8 +153,8 @@ TEST_F(MigrationsTest, FreshDatabaseRecordsEveryMigrationInTheLedger) {
     for (std::size_t i = 0; i < ledger.size(); ++i) {
         const json& row = ledger[i];
         SCOPED_TRACE("ledger row " + row.dump());
-        EXPECT_EQ(row.at("version"), static_cast<std::int64_t>(i + 1));
-        EXPECT_EQ(migrations[i].version, static_cast<std::int64_t>(i + 1));
+        EXPECT_EQ(row.at("version"), versions[i]);
+        EXPECT_EQ(migrations[i].version, versions[i]);
         EXPECT_EQ(row.at("description"), descriptions[i]);
         EXPECT_TRUE(std::regex_match(row.at("installed_on").get<std::string>(), sqlite_utc_time));
         EXPECT_EQ(row.at("success"), 1);
@@ -301,6 +305,13 @@ std::vector<TableShape> expected_schema() {
          {"evaluation_id -> quality_evaluation(id) ON DELETE CASCADE"},
          {"INDEX idx_quality_deficiency_evaluation (evaluation_id)"}},
         {"app_setting", {"key TEXT PRIMARY KEY", "value TEXT NOT NULL"}, {}, {}},
+        {"change_history",
+         {"id INTEGER PRIMARY KEY", "changed_at TEXT NOT NULL DEFAULT strftime('%Y-%m-%dT%H:%M:%fZ', 'now')",
+          "table_name TEXT NOT NULL", "record_id TEXT NOT NULL", "operation TEXT NOT NULL",
+          "changes_json TEXT NOT NULL", "after_signing INTEGER NOT NULL DEFAULT 0"},
+         {},
+         {"INDEX idx_change_history_record (table_name, record_id, id)",
+          "INDEX idx_change_history_time (changed_at, id)"}},
     };
 }
 
@@ -369,8 +380,10 @@ TEST_F(MigrationsTest, FreshDatabaseHasExactlyTheApplicationSchema) {
         EXPECT_EQ(actual.foreign_keys, table.foreign_keys);
         EXPECT_EQ(actual.indexes, table.indexes);
     }
-    // Nothing beyond the tables and indexes above: no views, triggers or stray tables.
-    EXPECT_EQ(run->select("SELECT count(*) AS n FROM sqlite_master WHERE type NOT IN ('table', 'index')"),
+    // Nothing beyond the tables and indexes above but the history's triggers
+    // (their coverage is the change history test's): no views or stray tables.
+    EXPECT_EQ(run->select("SELECT count(*) AS n FROM sqlite_master WHERE type NOT IN ('table', 'index') AND NOT "
+                          "(type = 'trigger' AND name LIKE 'history\\_%' ESCAPE '\\')"),
               json::parse(R"([{"n":0}])"));
 }
 
@@ -439,7 +452,7 @@ TEST_F(MigrationsTest, DatabaseAtSeventeenKeepsItsEvaluationsAndGivesThemNoDiges
         "'2026-01-05T00:00:00.000Z', '2026-01-05T00:00:00.000Z', NULL)");
     const json before = inspect()->snapshot();
 
-    auto run = run_of_current_program();
+    auto run = run_with(first_migrations(18));  // the program that added it, as above
     run->load();
     json after = run->snapshot();
     EXPECT_EQ(run->ledger_versions().back(), 18);
