@@ -89,7 +89,7 @@ test('starts on a new install, migrates tarnwick.db in AppData, and ends when it
 
   expect(await closeWindow(page, app)).toBe(0);
   const database = join(prefix.dataDir, 'tarnwick.db');
-  expect(sqlite(database, 'SELECT count(*) FROM _schema_migrations')).toBe('18');
+  expect(sqlite(database, 'SELECT count(*) FROM _schema_migrations')).toBe('19');
   expect(sqlite(database, 'PRAGMA journal_mode')).toBe('wal');
 });
 
