@@ -8,6 +8,7 @@ import { Pill } from '../../kit/pill';
 import { CodeChip } from '../../kit/sqm-groups';
 import { ResponseForm, RiskForm, newRiskValues, type RiskValues } from './register-forms';
 import { ratingTones, riskRating } from './risk-rules';
+import { HistoryLink } from '../../kit/record-history';
 
 export interface OpenForms {
   riskFor: string | null;
@@ -91,6 +92,7 @@ export function ObjectiveCard({
           </div>
         )}
       </div>
+      <HistoryLink table="quality_objective" recordId={objective.id} name={objective.text} />
     </Card>
   );
 }
