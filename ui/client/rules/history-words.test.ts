@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { ColumnChange, HistoryEntry } from '../records/history';
-import { changeSentence, entryHeadline, entrySentences } from './history-words';
+import { changeSentence, entryHeadline, entrySentences, historySizeText } from './history-words';
 
 describe('a change in plain words', () => {
   it.each<[string, string, ColumnChange, string]>([
@@ -44,4 +44,13 @@ describe('a change in plain words', () => {
     expect(entryHeadline(entry(operation, {}))).toBe(headline);
     if (operation !== 'update') expect(entrySentences(entry(operation, { title: { new: 'x' } }))).toEqual([]);
   });
+});
+
+it.each([
+  [0, 0, 'No changes recorded yet.'],
+  [1, 200, '1 change recorded, about 1 KB.'],
+  [1204, 317_440, '1,204 changes recorded, about 310 KB.'],
+  [90_000, 31_457_280, '90,000 changes recorded, about 30 MB.'],
+])('the size of %i changes in %i bytes reads “%s”', (entries, bytes, text) => {
+  expect(historySizeText({ entries, bytes }, 'en-US')).toBe(text);
 });

@@ -4,7 +4,7 @@
 import { componentLabel } from '../../content';
 import { shortDateText } from '../../kit/shown-date';
 import { threatLabels } from '../conventions/value-sets';
-import { isLargeValue, type ColumnChange, type HistoryEntry, type HistoryValue } from '../records/history';
+import { isLargeValue, type ColumnChange, type HistoryEntry, type HistorySize, type HistoryValue } from '../records/history';
 
 /** What each table's records are called. */
 export const recordKindNames: Readonly<Record<string, string>> = {
@@ -163,3 +163,15 @@ export function changedAtText(entry: HistoryEntry, locale?: string, timeZone?: s
 }
 
 export const AFTER_SIGNING_TEXT = 'Changed after signing';
+
+/** "1,204 changes recorded, about 310 KB." */
+export function historySizeText(size: HistorySize, locale?: string): string {
+  const count = size.entries.toLocaleString(locale);
+  if (size.entries === 0) return 'No changes recorded yet.';
+  const kilobytes = size.bytes / 1024;
+  const amount =
+    kilobytes >= 1024
+      ? `${(kilobytes / 1024).toLocaleString(locale, { maximumFractionDigits: 1 })} MB`
+      : `${Math.max(1, Math.round(kilobytes)).toLocaleString(locale)} KB`;
+  return `${count} ${size.entries === 1 ? 'change' : 'changes'} recorded, about ${amount}.`;
+}
