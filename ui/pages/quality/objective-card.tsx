@@ -119,6 +119,7 @@ function RiskCard({ risk, responses, actions }: { risk: QualityRisk; responses: 
         </div>
       </div>
       <div className="quality-risk-levels">{`Likelihood: ${risk.likelihood} \u00b7 Impact: ${risk.impact}`}</div>
+      <HistoryLink table="quality_risk" recordId={risk.id} name={risk.description} />
       {responses.map((response) =>
         open.editResponse === response.id ? (
           <ResponseForm
