@@ -6,7 +6,7 @@ import { clientKinds, contractTargets, type ClientKind } from '../../tests/contr
 import { hostCommands } from '../host-commands';
 import type { DataClient } from '../data-client';
 import type { EvaluationSignature } from '../records/monitoring';
-import type { HistoryEntry } from '../records/history';
+import { historyTables, type HistoryEntry } from '../records/history';
 
 const targets = contractTargets();
 const day = (text: string) => new Date(`${text}T00:00:00.000Z`);
@@ -115,4 +115,15 @@ describe.each(clientKinds)('change history on the %s client', (kind: ClientKind)
     const client = targets.client(kind);
     await expect(client.listRecordHistory('app_setting' as never, 'x')).rejects.toThrow('no history is kept for app_setting');
   });
+});
+
+// A record table added to the schema must be added to the history's table list, or its changes would have no page.
+it('knows every table the database keeps a history of', async () => {
+  await targets.host().invoke(hostCommands.loadDatabase, { db: 'sqlite:tarnwick.db' });
+  const rows = (await targets.host().invoke(hostCommands.select, {
+    db: 'sqlite:tarnwick.db',
+    query: "SELECT DISTINCT tbl_name FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%INSERT INTO change_history%' ORDER BY tbl_name",
+    values: [],
+  })) as { tbl_name: string }[];
+  expect(rows.map((row) => row.tbl_name)).toEqual(Object.keys(historyTables).sort());
 });
