@@ -10,6 +10,7 @@ import { expect, test } from './fixtures';
 import { FindingsModel } from './models/findings-model';
 import { changeStoredRows, day, hostClient } from './host-records';
 import type { RunningDevhost } from '../ui/tests/devhost';
+import { EVERY_PAGE, seedSmallShop } from './small-shop';
 
 // Written out here rather than imported, so a changed colour in the app shows up.
 const RED = { light: 'rgb(179, 53, 40)', dark: 'rgb(228, 112, 101)' } as const;
@@ -187,3 +188,35 @@ test('Add to calendar saves the year’s due dates as a calendar file', async ({
   ]);
   await expect(page.getByRole('status').filter({ hasText: 'Saved 3 FY2026 dates' })).toBeVisible();
 });
+
+// Every page with its histories open, in both themes: axe finds nothing.
+for (const theme of ['light', 'dark'] as const) {
+  test(`every page with its histories open meets WCAG 2.1 AA in the ${theme} theme`, async ({ page, devhost, shell }) => {
+    test.setTimeout(120_000);
+    await seedSmallShop(devhost);
+    await seedSignedEvaluation(devhost);
+    const client = hostClient(devhost);
+    await client.createQmPolicy({ component: 'Resources', title: 'Hiring', body: 'We hire.' });
+    await client.createCommitteeMember({ name: 'Dana Kell', role: 'Chair' });
+    await client.createPeerReview({ reviewingOrg: 'State board', reviewDate: day('2024-09-15'), rating: 'Pass' });
+    await page.clock.setFixedTime(new Date('2026-05-20T12:00:00'));
+    await page.emulateMedia({ colorScheme: theme });
+    await shell.open();
+    const found: string[] = [];
+    let opened = 0;
+    for (const label of EVERY_PAGE) {
+      await shell.goTo(label);
+      await expect(page.getByText('Loading…', { exact: true })).toHaveCount(0);
+      if (label === 'Annual Evaluation') await page.getByRole('main').getByRole('button', { name: /^FY2026 Signed/ }).click();
+      const links = page.getByRole('main').getByRole('button', { name: /^History of /, expanded: false });
+      for (let count = await links.count(); count > 0; count -= 1) {
+        await links.first().click();
+        opened += 1;
+      }
+      await expect(page.getByText('Reading the history…')).toHaveCount(0);
+      found.push(...(await axeViolations(page)).map((violation) => `${label}: ${violation}`));
+    }
+    expect(found).toEqual([]);
+    expect(opened).toBeGreaterThanOrEqual(8);
+  });
+}
