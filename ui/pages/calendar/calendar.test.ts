@@ -19,6 +19,7 @@ interface ParsedEvent {
   allDay: boolean;
   summary: string;
   description: string | null;
+  sequence: number;
 }
 
 /** Every VEVENT as icalendar reads it; the parser fails loudly on anything it cannot read. */
@@ -37,6 +38,7 @@ for e in cal.walk('VEVENT'):
         'allDay': type(start) is datetime.date and type(end) is datetime.date,
         'summary': str(e['SUMMARY']),
         'description': str(e['DESCRIPTION']) if 'DESCRIPTION' in e else None,
+        'sequence': int(e['SEQUENCE']),
     })
 print(json.dumps({'name': str(cal['X-WR-CALNAME']), 'events': events}))
 `;
@@ -83,6 +85,7 @@ describe('the audit year’s calendar', () => {
         allDay: true,
         summary: event.summary,
         description: event.description || null,
+        sequence: (Date.UTC(2026, 2, 2, 15) - Date.UTC(2026, 0, 1)) / 60_000,
       })),
     );
     const summaries = parsed.events.map((event) => `${event.start} ${event.summary}`);

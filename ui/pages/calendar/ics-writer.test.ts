@@ -53,6 +53,8 @@ describe('the file', () => {
     expect(lines).toContain('DTSTART;VALUE=DATE:20261231');
     expect(lines).toContain('DTEND;VALUE=DATE:20270101');
     expect(lines).toContain('DTSTAMP:20261216T123005Z');
+    // Minutes since 2026 began: a later export is a later revision.
+    expect(lines).toContain(`SEQUENCE:${(Date.UTC(2026, 11, 16, 12, 30) - Date.UTC(2026, 0, 1)) / 60_000}`);
     expect(lines).toContain('SUMMARY:Finding F-1 due: Late\\; costly\\, too');
     expect(lines).toContain('DESCRIPTION:Line one\\nLine two');
     expect(lines).toContain('X-WR-CALNAME:Harwick County\\, FY2026');

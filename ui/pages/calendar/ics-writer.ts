@@ -53,6 +53,9 @@ export function foldLine(line: string): string {
   return pieces.join('\r\n ');
 }
 
+/** Revisions are counted in minutes from here. */
+const SEQUENCE_EPOCH = Date.UTC(2026, 0, 1);
+
 /** YYYYMMDD of a stored day. */
 function dateValue(day: Date): string {
   return dayText(day).replace(/-/g, '');
@@ -67,12 +70,16 @@ export function writeCalendar(file: CalendarFile): string {
   const lines = ['BEGIN:VCALENDAR', 'VERSION:2.0', `PRODID:${file.productId}`, 'CALSCALE:GREGORIAN', 'METHOD:PUBLISH'];
   lines.push(`X-WR-CALNAME:${escapeText(file.name)}`);
   const stamp = stampValue(file.stamp);
+  // Every export is a later revision than the one before it, so a calendar that
+  // already holds an event of the same UID takes the new date instead of keeping its own.
+  const sequence = Math.max(0, Math.floor((file.stamp.getTime() - SEQUENCE_EPOCH) / 60_000));
   for (const event of file.events) {
     const next = new Date(event.day.getTime() + 86_400_000);
     lines.push(
       'BEGIN:VEVENT',
       `UID:${event.uid}`,
       `DTSTAMP:${stamp}`,
+      `SEQUENCE:${sequence}`,
       `DTSTART;VALUE=DATE:${dateValue(event.day)}`,
       `DTEND;VALUE=DATE:${dateValue(next)}`,
       `SUMMARY:${escapeText(event.summary)}`,
