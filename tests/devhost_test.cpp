@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "devhost_process.hpp"
+#include "migration.hpp"
 #include "path_text.hpp"
 #include "temp_dir.hpp"
 
@@ -39,7 +40,8 @@ TEST_F(DevHostTest, LoadGivesAMigratedDatabaseInTheDataDirectory) {
     const json ledger = call("plugin:sql|select", {{"db", "sqlite:tarnwick.db"},
                                                    {"query", "SELECT count(*) AS n FROM _schema_migrations"},
                                                    {"values", json::array()}});
-    EXPECT_EQ(ledger, json::parse(R"({"ok":[{"n":19}]})"));
+    // Every migration the program carries.
+    EXPECT_EQ(ledger, json({{"ok", json::array({{{"n", storage::application_migrations().size()}}})}}));
     EXPECT_EQ(call("plugin:path|resolve_directory", {{"directory", 14}})["ok"], storage::path_text(temp_ / "data"));
     EXPECT_EQ(call("plugin:opener|open_path", {{"path", "/"}}),
               json::parse(R"({"error":"plugin:opener|open_path not allowed on window main"})"));

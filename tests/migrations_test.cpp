@@ -134,7 +134,11 @@ TEST_F(MigrationsTest, FreshDatabaseRecordsEveryMigrationInTheLedger) {
         "audit committee roster + governance communications log",
         "add quality_evaluation.content_digest (SHA-256 of the signed report's frozen content)",
         "per-person CPE basis, GAGAS work start date + CPE exemption periods",
+        "change_history table + triggers recording every insert/update/delete on the record tables",
     };
+    // The numbers in order; a number may be skipped.
+    const std::vector<std::int64_t> versions = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+    ASSERT_EQ(versions.size(), descriptions.size());
     const std::vector<Migration> migrations = storage::application_migrations();
     ASSERT_EQ(migrations.size(), descriptions.size());
 
@@ -150,8 +154,8 @@ TEST_F(MigrationsTest, FreshDatabaseRecordsEveryMigrationInTheLedger) {
     for (std::size_t i = 0; i < ledger.size(); ++i) {
         const json& row = ledger[i];
         SCOPED_TRACE("ledger row " + row.dump());
-        EXPECT_EQ(row.at("version"), static_cast<std::int64_t>(i + 1));
-        EXPECT_EQ(migrations[i].version, static_cast<std::int64_t>(i + 1));
+        EXPECT_EQ(row.at("version"), versions[i]);
+        EXPECT_EQ(migrations[i].version, versions[i]);
         EXPECT_EQ(row.at("description"), descriptions[i]);
         EXPECT_TRUE(std::regex_match(row.at("installed_on").get<std::string>(), sqlite_utc_time));
         EXPECT_EQ(row.at("success"), 1);
@@ -307,6 +311,13 @@ std::vector<TableShape> expected_schema() {
          {"evaluation_id -> quality_evaluation(id) ON DELETE CASCADE"},
          {"INDEX idx_quality_deficiency_evaluation (evaluation_id)"}},
         {"app_setting", {"key TEXT PRIMARY KEY", "value TEXT NOT NULL"}, {}, {}},
+        {"change_history",
+         {"id INTEGER PRIMARY KEY", "changed_at TEXT NOT NULL DEFAULT strftime('%Y-%m-%dT%H:%M:%fZ', 'now')",
+          "table_name TEXT NOT NULL", "record_id TEXT NOT NULL", "operation TEXT NOT NULL",
+          "changes_json TEXT NOT NULL", "after_signing INTEGER NOT NULL DEFAULT 0"},
+         {},
+         {"INDEX idx_change_history_record (table_name, record_id, id)",
+          "INDEX idx_change_history_time (changed_at, id)"}},
     };
 }
 
@@ -375,8 +386,10 @@ TEST_F(MigrationsTest, FreshDatabaseHasExactlyTheApplicationSchema) {
         EXPECT_EQ(actual.foreign_keys, table.foreign_keys);
         EXPECT_EQ(actual.indexes, table.indexes);
     }
-    // Nothing beyond the tables and indexes above: no views, triggers or stray tables.
-    EXPECT_EQ(run->select("SELECT count(*) AS n FROM sqlite_master WHERE type NOT IN ('table', 'index')"),
+    // Nothing beyond the tables and indexes above but the history's triggers
+    // (their coverage is the change history test's): no views or stray tables.
+    EXPECT_EQ(run->select("SELECT count(*) AS n FROM sqlite_master WHERE type NOT IN ('table', 'index') AND NOT "
+                          "(type = 'trigger' AND name LIKE 'history\\_%' ESCAPE '\\')"),
               json::parse(R"([{"n":0}])"));
 }
 

@@ -1,8 +1,9 @@
 // The one interface through which every page reads and writes records:
-// 80 operations, in their fixed order. DatabaseClient keeps the records in
+// 83 operations, in their fixed order. DatabaseClient keeps the records in
 // the host's SQLite database; PreviewClient keeps sample records in memory.
 import type { EngagementOperations } from './records/engagements';
 import type { FindingOperations } from './records/findings';
+import type { HistoryOperations } from './records/history';
 import type { MonitoringOperations } from './records/monitoring';
 import type { QualityRegisterOperations } from './records/quality';
 import type { SettingsOperations } from './records/settings';
@@ -91,4 +92,7 @@ export interface DataClient {
   deleteInspection: MonitoringOperations['deleteInspection'];
   getSettings: SettingsOperations['getSettings'];
   updateSettings: SettingsOperations['updateSettings'];
+  listRecordHistory: HistoryOperations['listRecordHistory'];
+  listRecentChanges: HistoryOperations['listRecentChanges'];
+  getHistorySize: HistoryOperations['getHistorySize'];
 }

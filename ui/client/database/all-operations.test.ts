@@ -1,4 +1,4 @@
-// Every one of the 80 operations, once, in a fresh database: each result must
+// Every one of the 83 operations, once, in a fresh database: each result must
 // have exactly the fields of its record kind, with values of the right sort.
 import { expect, it } from 'vitest';
 import { useDevhost } from '../../tests/use-devhost';
@@ -32,6 +32,8 @@ const shapes = {
   QcInspection: { ...tenant, auditId: 'text', inspectionDate: 'date', inspectorName: 'text', scope: 'text?', findings: 'text?', correctiveActions: 'text?', reviewAreas: 'list', status: 'text', closedAt: 'date?', createdAt: 'date', updatedAt: 'date' },
   QualityEvaluation: { ...tenant, periodLabel: 'text', status: 'text', conclusion: 'text?', conclusionBasis: 'text?', signedByName: 'text?', signedByTitle: 'text?', signedAt: 'date?', registerSnapshot: 'object?', contentDigest: 'text?' },
   QualityDeficiency: { ...tenant, evaluationId: 'text', component: 'text', severity: 'text', description: 'text', rootCause: 'text?', remediation: 'text?', remediatedAt: 'date?' },
+  HistoryEntry: { id: 'number', changedAt: 'text', table: 'text', recordId: 'text', operation: 'text', changes: 'object', afterSigning: 'boolean', recordLabel: 'text?' },
+  HistorySize: { entries: 'number', bytes: 'number' },
   AppSettings: { organizationName: 'text', organizationHead: 'text', updateCheckOptIn: 'boolean', themePreference: 'text' },
 } satisfies Record<string, Shape>;
 type Kind = keyof typeof shapes;
@@ -83,7 +85,7 @@ async function storedIds(table: string): Promise<string[]> {
   return rows.map((row) => row.id);
 }
 
-it('runs all 80 operations once, each result of its record kind', async () => {
+it('runs all 83 operations once, each result of its record kind', async () => {
   const called = new Set<string>();
   const inner = createDatabaseClient();
   const client = new Proxy(inner, {
@@ -230,11 +232,15 @@ it('runs all 80 operations once, each result of its record kind', async () => {
     await remove();
     expect(await storedIds(table), `${table} after deleting ${id}`).toEqual(before.filter((stored) => stored !== id));
   }
+  // The history holds all of it, the deleted finding named by its last title.
+  expectList('HistoryEntry', await client.listRecordHistory('finding', finding.id), 2);
+  expectList('HistoryEntry', await client.listRecentChanges({ page: 'findings' }), 2);
+  expectKind('HistorySize', await client.getHistorySize());
   // The engagement took its assessment with it; the evaluation its snapshot, nothing else.
   expect(await storedIds('independence_assessment')).toEqual([]);
   expect(await storedIds('quality_evaluation')).toEqual([signed.id]);
 
   const operations = Object.keys(inner).filter((key) => key !== 'mode');
-  expect(operations).toHaveLength(80);
+  expect(operations).toHaveLength(83);
   expect(operations.filter((name) => !called.has(name))).toEqual([]);
 });

@@ -4,6 +4,7 @@ import type { DataClient } from '../data-client';
 import { Database } from './database';
 import { engagementOperations } from './engagement-operations';
 import { findingOperations } from './finding-operations';
+import { historyOperations } from './history-operations';
 import { monitoringOperations } from './monitoring-operations';
 import { qualityRegisterOperations } from './quality-register-operations';
 import { settingsOperations } from './settings-operations';
@@ -20,5 +21,6 @@ export function createDatabaseClient(database: Database = new Database()): Datab
     ...qualityRegisterOperations(database),
     ...monitoringOperations(database),
     ...settingsOperations(database),
+    ...historyOperations(database),
   };
 }

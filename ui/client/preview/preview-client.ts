@@ -1,8 +1,10 @@
 // The data client of the browser preview: the same operations as the
 // database client, over the in-memory sample organisation. Nothing is saved.
+// Every write goes through the history, as the database's triggers would see it.
 import type { DataClient } from '../data-client';
 import { engagementPreview } from './engagement-preview';
 import { findingPreview } from './finding-preview';
+import { historyPreview } from './history-preview';
 import { monitoringPreview } from './monitoring-preview';
 import type { PreviewStore } from './preview-store';
 import { qualityRegisterPreview } from './quality-register-preview';
@@ -10,9 +12,12 @@ import { createSampleStore } from './sample-organisation';
 import { settingsPreview } from './settings-preview';
 import { staffPreview } from './staff-preview';
 
+/** Operations that only read; every other one is a write. */
+const READS = /^(list|get)[A-Z]/;
+
 export function createPreviewClient(store: PreviewStore = createSampleStore()): DataClient {
-  return {
-    mode: 'local',
+  const history = historyPreview(store);
+  const operations: Omit<DataClient, 'mode' | keyof typeof history.operations> = {
     ...staffPreview(store),
     ...engagementPreview(store),
     ...findingPreview(store),
@@ -20,4 +25,11 @@ export function createPreviewClient(store: PreviewStore = createSampleStore()): 
     ...monitoringPreview(store),
     ...settingsPreview(store),
   };
+  const recorded = Object.fromEntries(
+    Object.entries(operations).map(([name, operation]) => {
+      const run = operation as (...args: unknown[]) => Promise<unknown>;
+      return [name, READS.test(name) ? run : (...args: unknown[]) => history.record(() => run(...args))];
+    }),
+  ) as typeof operations;
+  return { mode: 'local', ...recorded, ...history.operations };
 }

@@ -28,6 +28,7 @@ import {
   type MemberFields,
 } from './committee-rules';
 import './committee-page.css';
+import { HistoryLink } from '../../kit/record-history';
 
 export const COMMITTEE_PAGE_WIDTH = 820;
 
@@ -157,6 +158,7 @@ export function CommitteePage({ client, auditYear }: YearPageProps) {
                       onRemove={() => void remove(() => client.deleteCommitteeMember(member.id))}
                     />
                   </div>
+                  <HistoryLink table="committee_member" recordId={member.id} name={member.name} />
                 </div>
               ),
             )}
@@ -199,6 +201,7 @@ export function CommitteePage({ client, auditYear }: YearPageProps) {
                   </div>
                   <p className="committee-subject">{comm.subject}</p>
                   {comm.note ? <p className="committee-small committee-comm-note">{comm.note}</p> : null}
+                  <HistoryLink table="committee_communication" recordId={comm.id} name={comm.subject} />
                 </div>
               ),
             )}

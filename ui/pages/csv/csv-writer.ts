@@ -1,6 +1,7 @@
 // The one CSV writer: UTF-8 with a byte-order mark (so spreadsheets read it
 // as UTF-8), CR LF between records, no break after the last one.
 import { dayText, todayText } from '../../client/conventions/dates';
+import { downloadTextFile } from '../../kit/download';
 
 export type CsvCell = string | number | null | undefined;
 
@@ -51,15 +52,5 @@ export interface CsvFile {
 
 /** Hands the file to the web view's download, which saves it in the Downloads folder. */
 export function downloadCsv(file: CsvFile): void {
-  const blob = new Blob([file.text], { type: 'text/csv;charset=utf-8' });
-  const url = URL.createObjectURL(blob);
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = file.fileName;
-  link.style.display = 'none';
-  document.body.append(link);
-  link.click();
-  link.remove();
-  // Give the download a moment to start before the address goes away.
-  setTimeout(() => URL.revokeObjectURL(url), 10_000);
+  downloadTextFile(file, 'text/csv;charset=utf-8');
 }

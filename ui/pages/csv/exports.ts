@@ -6,6 +6,9 @@ import { cpeBasisLabels, hoursTwoDecimals } from '../../client/rules/cpe-standin
 import type { Staff } from '../../client/records/staff';
 import { csvDate, csvFileName, downloadCsv, writeCsv, type CsvCell, type CsvFile } from './csv-writer';
 import { cpeEventsByStaff } from '../../client/records/staff';
+import { historyTables, isHistoryTable, type HistoryPage } from '../../client/records/history';
+import { entryHeadline, entrySentences } from '../../client/rules/history-words';
+import { pageLabel } from '../../shell/pages';
 
 export interface BuiltExport extends CsvFile {
   count: number;
@@ -107,6 +110,24 @@ export async function buildSqmRegisterExport(client: DataClient): Promise<BuiltE
 }
 
 /** Builds an export and hands it to the download; an export whose reads fail writes nothing. */
+/** The recent changes as listed, newest first; one row per change. */
+export async function buildRecentChangesExport(client: DataClient, page?: HistoryPage): Promise<BuiltExport> {
+  const entries = await client.listRecentChanges(page ? { page } : {});
+  const records: CsvCell[][] = [['Changed (UTC)', 'Page', 'Record', 'Record id', 'What happened', 'Details', 'Changed after signing']];
+  for (const entry of entries) {
+    records.push([
+      entry.changedAt,
+      isHistoryTable(entry.table) ? pageLabel(historyTables[entry.table]) : entry.table,
+      entry.recordLabel,
+      entry.recordId,
+      entryHeadline(entry),
+      entrySentences(entry).join('; '),
+      entry.afterSigning ? 'Yes' : '',
+    ]);
+  }
+  return { fileName: csvFileName('brellwick-changes'), text: writeCsv(records), count: entries.length };
+}
+
 export async function runExport(build: (client: DataClient) => Promise<BuiltExport>, client: DataClient): Promise<number> {
   const built = await build(client);
   downloadCsv(built);

@@ -5,6 +5,7 @@ import { ConfirmButton } from '../../kit/confirm-button';
 import { entityLine, statusTones } from '../../kit/engagement-labels';
 import { Pill } from '../../kit/pill';
 import { independenceLine } from './independence-line';
+import { HistoryLink } from '../../kit/record-history';
 
 export interface EngagementCardProps {
   engagement: Engagement;
@@ -34,6 +35,7 @@ export function EngagementCard({ engagement, assessment, onEdit, onDelete }: Eng
         <span className="orv-text-muted">{'Independence \u2014 '}</span>
         <span className={`engagement-independence-label engagement-tone-${line.tone}`}>{line.label}</span>
       </p>
+      <HistoryLink table="engagement" recordId={engagement.id} name={engagement.title} />
     </Card>
   );
 }

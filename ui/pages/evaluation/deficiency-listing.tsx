@@ -1,6 +1,7 @@
 // Deficiencies grouped by component: in the draft view with remove buttons,
 // in the report without them.
 import type { QualityDeficiency } from '../../client/records/monitoring';
+import { HistoryLink } from '../../kit/record-history';
 import { NO_DEFICIENCIES_TEXT, groupByComponent, longDate, severityLabel } from './evaluation-rules';
 
 export function SeverityBadge({ severity }: { severity: string }) {
@@ -37,6 +38,7 @@ export function DeficiencyListing({ deficiencies, onRemove, removeDisabled }: De
                   ) : (
                     <p className="eval-remediation eval-remediation-open">Remediation open</p>
                   )}
+                  {onRemove ? <HistoryLink table="quality_deficiency" recordId={deficiency.id} name={deficiency.description} /> : null}
                 </div>
                 {onRemove ? (
                   <button

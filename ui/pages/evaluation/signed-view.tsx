@@ -8,6 +8,7 @@ import { useFreshCheck } from '../../kit/fresh-check';
 import { WarningNotice } from '../../kit/notices';
 import { Pill } from '../../kit/pill';
 import { PrintButton } from '../../kit/print-button';
+import { HistoryLink } from '../../kit/record-history';
 import { componentLabel } from '../../content/sqm-components';
 import { EVALUATION_CHANGED_WARNING, longDate } from './evaluation-rules';
 import { QcReport } from './qc-report';
@@ -44,6 +45,9 @@ export function SignedView(props: SignedViewProps) {
           document={{ title: 'Quality Control Report', period: evaluation.periodLabel }}
         />
       </div>
+      <div className="orv-screen-only eval-history">
+        <HistoryLink table="quality_evaluation" recordId={evaluation.id} name={`evaluation ${evaluation.periodLabel}`} />
+      </div>
       {check.value ? <WarningNotice className="orv-screen-only" text={EVALUATION_CHANGED_WARNING} /> : null}
       {deficiencies.length > 0 ? (
         <Card className="orv-screen-only" label="Remediation tracking">
@@ -76,6 +80,7 @@ export function SignedView(props: SignedViewProps) {
                     </>
                   )}
                 </div>
+                <HistoryLink table="quality_deficiency" recordId={deficiency.id} name={deficiency.description} />
               </li>
             ))}
           </ul>

@@ -3,6 +3,7 @@ import { SmallButton } from '../../kit/buttons';
 import { Card, CardHead } from '../../kit/cards';
 import { ConfirmButton } from '../../kit/confirm-button';
 import { Pill } from '../../kit/pill';
+import { HistoryLink } from '../../kit/record-history';
 import {
   MANAGEMENT_RESPONSE,
   elementFields,
@@ -65,6 +66,7 @@ export function FindingCard({ finding, engagementTitle, onEdit, onDelete }: Find
           {finding.actionPlan}
         </p>
       ) : null}
+      <HistoryLink table="finding" recordId={finding.id} name={`${finding.shortId} ${finding.title}`} />
     </Card>
   );
 }

@@ -5,7 +5,8 @@ import { useEffect, useState } from 'react';
 import { appConfig } from '../../app-config';
 import { todayDate } from '../../client/conventions/dates';
 import { app, isInsideHost, opener } from '../../client/host';
-import { TextLinkButton } from '../../kit/buttons';
+import { SecondaryButton, TextLinkButton } from '../../kit/buttons';
+import { buildCalendar, saveCalendar, savedCalendarText } from '../calendar/calendar-export';
 import { LoadingNotice, ReadFailureNotice } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
@@ -53,6 +54,7 @@ export function HomePage({ client, auditYear, navigate }: HomePageProps) {
   const [setupDismissed, setSetupDismissed] = useState(() => readFlag(SETUP_DISMISSED_KEY) === '1');
   const [skipped, setSkipped] = useState(() => readFlag(SKIPPED_VERSION_KEY));
   const [seasonDismissed, setSeasonDismissed] = useState(() => readFlag(SEASON_DISMISSED_KEY));
+  const [calendarMessage, setCalendarMessage] = useState<string | null>(null);
   const nudge = isInsideHost() ? null : previewNudge();
   const optIn = data?.settings.updateCheckOptIn ?? false;
 
@@ -129,9 +131,20 @@ export function HomePage({ client, auditYear, navigate }: HomePageProps) {
     </>
   );
 
+  const addToCalendar = () => {
+    const count = saveCalendar(buildCalendar(data, auditYear, name, new Date(), todayDate()), auditYear);
+    setCalendarMessage(savedCalendarText(count, auditYear));
+  };
+  const actions = <SecondaryButton onClick={addToCalendar}>Add to calendar</SecondaryButton>;
+
   return (
-    <PageFrame maxWidth={HOME_PAGE_WIDTH} heading={name || 'Your audit organization'} intro={intro} className="home-page">
+    <PageFrame maxWidth={HOME_PAGE_WIDTH} heading={name || 'Your audit organization'} actions={actions} intro={intro} className="home-page">
       <div className="home-stack">
+        {calendarMessage ? (
+          <p className="home-calendar-saved" role="status">
+            {calendarMessage}
+          </p>
+        ) : null}
         {notice && <HomeNotice notice={notice} onOpen={openAddress} onDismiss={dismissNotice} />}
         {!figures.anyEngagement && !setupDismissed && (
           <SetupChecklist

@@ -13,6 +13,7 @@ import { useCardWrites } from './card-writes';
 import { shownDay } from './display';
 import { outstandingCount, type AffirmationRow } from './independence-data';
 import { RecordForm, type DayDraft } from './record-form';
+import { HistoryLink } from '../../kit/record-history';
 
 const RECORD_PREFIX = 'Couldn\u2019t record the affirmation';
 const REMOVE_PREFIX = 'Couldn\u2019t remove the affirmation';
@@ -123,6 +124,9 @@ export function AffirmationsCard({ client, year, rows, blankShown, onToggleBlank
                   onCancel={() => setOpenFor(null)}
                 />
               )}
+              {affirmation ? (
+                <HistoryLink table="independence_affirmation" recordId={affirmation.id} name={`${person.displayName}\u2019s ${year} affirmation`} />
+              ) : null}
             </li>
           ))}
         </ul>

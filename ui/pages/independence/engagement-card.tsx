@@ -10,6 +10,7 @@ import { Pill } from '../../kit/pill';
 import { AssessmentEditor } from './assessment-editor';
 import { determinationLabels, determinationTones } from './assessment-rules';
 import { AssessmentSummary } from './assessment-summary';
+import { HistoryLink } from '../../kit/record-history';
 
 export interface EngagementCardProps {
   client: DataClient;
@@ -87,6 +88,7 @@ export function EngagementCard({
       </CardHead>
       <div className="indep-engagement-body">{body}</div>
       {gagas ? children : null}
+      {assessment ? <HistoryLink table="independence_assessment" recordId={assessment.id} name={`${engagement.title} assessment`} /> : null}
     </Card>
   );
 }

@@ -15,6 +15,7 @@ import { useCardWrites } from './card-writes';
 import { sectionLabels, shownDay } from './display';
 import { assignableStaff } from './independence-data';
 import { RecordForm, type DayDraft } from './record-form';
+import { HistoryLink } from '../../kit/record-history';
 
 const ASSIGN_PREFIX = 'Couldn\u2019t assign';
 const RECORD_PREFIX = 'Couldn\u2019t record the statement';
@@ -135,6 +136,7 @@ export function TeamCard({ client, engagement, team, staff, blankShown, onToggle
                 </span>
               </div>
               {row.note ? <p className="indep-row-note">{row.note}</p> : null}
+              <HistoryLink table="engagement_staff" recordId={row.id} name={`${nameOf(row.staffId)} on the team`} />
               {!row.signedOn && openFor === row.id && (
                 <RecordForm
                   label={`Record the statement of ${nameOf(row.staffId)}`}

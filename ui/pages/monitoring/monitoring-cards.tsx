@@ -7,6 +7,7 @@ import { ConfirmButton } from '../../kit/confirm-button';
 import { Pill } from '../../kit/pill';
 import { shortDateText } from '../../kit/shown-date';
 import { inspectionTones, qcSummary, qcSummaryLine, ratingLabels, ratingTones } from './monitoring-rules';
+import { HistoryLink } from '../../kit/record-history';
 
 export interface PeerReviewCardProps {
   review: PeerReview;
@@ -53,6 +54,7 @@ export function PeerReviewCard({ review, onEdit, onDelete }: PeerReviewCardProps
       ) : review.reportUrl ? (
         <p className="monitoring-line orv-text-muted">{`Report: ${review.reportUrl}`}</p>
       ) : null}
+      <HistoryLink table="peer_review" recordId={review.id} name={review.reviewingOrg} />
     </Card>
   );
 }
@@ -113,6 +115,7 @@ export function InspectionCard({ inspection, engagement, onToggleStatus, onEdit,
           ) : null}
         </div>
       ) : null}
+      <HistoryLink table="qc_inspection" recordId={inspection.id} name={`${title} inspection`} />
     </Card>
   );
 }

@@ -6,6 +6,7 @@ import { DateInput } from '../../kit/date-input';
 import { Pill } from '../../kit/pill';
 import { SaveLinkButtons } from '../../kit/save-link-buttons';
 import { metaParts, statusBadge } from './plan-rules';
+import { HistoryLink } from '../../kit/record-history';
 
 export interface CompletionDraft {
   dateText: string;
@@ -99,6 +100,7 @@ export function PlanItemCard(props: PlanItemCardProps) {
           <SaveLinkButtons saving={busy} onCancel={props.onCancelCompletion} />
         </form>
       ) : null}
+      <HistoryLink table="quality_plan_item" recordId={item.id} name={item.activity} />
     </Card>
   );
 }

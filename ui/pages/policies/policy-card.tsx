@@ -6,6 +6,7 @@ import { Pill } from '../../kit/pill';
 import { CodeChip } from '../../kit/sqm-groups';
 import { EditPolicyForm } from './policy-forms';
 import { reviewBadge } from './policy-rules';
+import { HistoryLink } from '../../kit/record-history';
 
 export interface PolicyCardProps {
   policy: QmPolicy;
@@ -63,6 +64,7 @@ export function PolicyCard(props: PolicyCardProps) {
           </div>
         </>
       ) : null}
+      <HistoryLink table="qm_policy" recordId={policy.id} name={policy.title} />
     </Card>
   );
 }

@@ -8,6 +8,7 @@ import { Pill } from '../../kit/pill';
 import { CodeChip } from '../../kit/sqm-groups';
 import { ResponseForm, RiskForm, newRiskValues, type RiskValues } from './register-forms';
 import { ratingTones, riskRating } from './risk-rules';
+import { HistoryLink } from '../../kit/record-history';
 
 export interface OpenForms {
   riskFor: string | null;
@@ -91,6 +92,7 @@ export function ObjectiveCard({
           </div>
         )}
       </div>
+      <HistoryLink table="quality_objective" recordId={objective.id} name={objective.text} />
     </Card>
   );
 }
@@ -117,6 +119,7 @@ function RiskCard({ risk, responses, actions }: { risk: QualityRisk; responses: 
         </div>
       </div>
       <div className="quality-risk-levels">{`Likelihood: ${risk.likelihood} \u00b7 Impact: ${risk.impact}`}</div>
+      <HistoryLink table="quality_risk" recordId={risk.id} name={risk.description} />
       {responses.map((response) =>
         open.editResponse === response.id ? (
           <ResponseForm

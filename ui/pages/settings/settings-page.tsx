@@ -9,6 +9,7 @@ import type { SettingsPageProps } from '../../shell/page-props';
 import { pageTitle } from '../../shell/pages';
 import { AppearanceCard } from './appearance-card';
 import { DataCard } from './data-card';
+import { HistoryCard } from './history-card';
 import { IdentityCard } from './identity-card';
 import { SnapshotsCard } from './snapshots-card';
 import { DATABASE_FILE_NAME } from './settings-rules';
@@ -61,6 +62,7 @@ export function SettingsPage({ client, themePreference, onThemePreferenceChange 
         <IdentityCard stored={stored} onSave={(fields) => write(fields)} />
         <DataCard client={client} databasePath={databasePath} insideHost={insideHost} version={version} platform={platform} />
         <SnapshotsCard insideHost={insideHost} />
+        <HistoryCard client={client} />
         <AppearanceCard preference={themePreference} onChoose={onThemePreferenceChange} platform={platform} />
         <UpdatesCard stored={stored} onChange={(updateCheckOptIn) => write({ updateCheckOptIn })} />
       </div>

@@ -13,7 +13,7 @@ export function identityChanged(fields: IdentityFields, stored: AppSettings | nu
   return fields.organizationName !== name || fields.organizationHead !== head;
 }
 
-export type ExportKind = 'finding' | 'CPE' | 'register';
+export type ExportKind = 'finding' | 'CPE' | 'register' | 'change';
 
 /** "Exported 1 finding row to your Downloads.", "Exported 12 CPE rows to your Downloads." */
 export function exportedText(count: number, kind: ExportKind): string {

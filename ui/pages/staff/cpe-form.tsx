@@ -3,6 +3,7 @@ import { dayText, todayText } from '../../client/conventions/dates';
 import { cpeCategories, type CpeCategory } from '../../client/conventions/value-sets';
 import type { CpeEvent } from '../../client/records/staff';
 import { FormButtons } from '../../kit/buttons';
+import { HistoryLink } from '../../kit/record-history';
 import { Field } from '../../kit/cards';
 import { DateInput } from '../../kit/date-input';
 import { checkCpeForm, type CpeFormValues } from './form-checks';
@@ -89,6 +90,8 @@ export function CpeForm({ personName, entry, onCancel, onSave }: CpeFormProps) {
         <textarea rows={2} value={values.notes} onChange={set('notes')} />
       </Field>
       <FormButtons saving={saving} error={error} onCancel={onCancel} saveLabel={editing ? 'Save changes' : 'Save CPE'} />
+      {/* The entries are table rows without a card of their own: their history is offered while one is edited. */}
+      {entry ? <HistoryLink table="cpe_event" recordId={entry.id} name="this CPE entry" /> : null}
     </form>
   );
 }

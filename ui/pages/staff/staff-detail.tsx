@@ -14,6 +14,7 @@ import { deletePersonConfirmText, shownRole } from './people';
 import { SeparationDateField } from './separation-date-field';
 import { StaffForm } from './staff-form';
 import type { StaffRow } from './staff-rows';
+import { HistoryLink } from '../../kit/record-history';
 
 export interface StaffDetailProps {
   row: StaffRow;
@@ -114,6 +115,7 @@ export function StaffDetail(props: StaffDetailProps) {
         <RequirementSummary {...props} />
         <ErrorLine className="staff-page-error staff-panel-error" message={props.error} />
         <div className="staff-detail-body">{body}</div>
+        <HistoryLink table="staff" recordId={staff.id} name={staff.displayName} />
       </Card>
     </section>
   );

@@ -1,0 +1,129 @@
+// The change history on both clients: the database's triggers and the
+// preview's own record of its writes must tell the same story of a record,
+// name it, filter by page, mark changes after signing, and grow in size.
+import { describe, expect, it } from 'vitest';
+import { clientKinds, contractTargets, type ClientKind } from '../../tests/contract';
+import { hostCommands } from '../host-commands';
+import type { DataClient } from '../data-client';
+import type { EvaluationSignature } from '../records/monitoring';
+import { historyTables, type HistoryEntry } from '../records/history';
+
+const targets = contractTargets();
+const day = (text: string) => new Date(`${text}T00:00:00.000Z`);
+
+const signature: EvaluationSignature = {
+  conclusion: 'AchievesExceptFor',
+  conclusionBasis: 'One deficiency in monitoring.',
+  signedByName: 'Pat Lee',
+  signedByTitle: 'Auditor',
+};
+
+/** What a test reads of an entry: its operation and the columns it names, without the bookkeeping stamps. */
+function story(entries: HistoryEntry[]): Array<[string, Record<string, unknown>]> {
+  return entries.map((entry) => {
+    const changes = Object.fromEntries(
+      Object.entries(entry.changes).filter(([column]) => !['created_at', 'updated_at', 'tenant_id'].includes(column)),
+    );
+    return [entry.operation, changes];
+  });
+}
+
+describe.each(clientKinds)('change history on the %s client', (kind: ClientKind) => {
+  it('tells a finding’s story newest first, only what changed, and names it after it is gone', async () => {
+    const client: DataClient = targets.client(kind);
+    const finding = await client.createFinding({ title: 'Late reviews', severity: 'High', identifiedAt: day('2026-05-01'), dueDate: day('2026-03-01') });
+    await client.updateFinding(finding.id, { dueDate: day('2026-06-30') });
+    await client.updateFinding(finding.id, { status: 'Remediated' });
+
+    const history = await client.listRecordHistory('finding', finding.id);
+    expect(history.map((entry) => entry.operation)).toEqual(['update', 'update', 'insert']);
+    expect(story(history)[1]).toEqual([
+      'update',
+      { due_date: { old: '2026-03-01T00:00:00.000Z', new: '2026-06-30T00:00:00.000Z' } },
+    ]);
+    expect(history[0]!.changes.status).toEqual({ old: 'Open', new: 'Remediated' });
+    expect(history[0]!.changes.resolved_at?.old).toBeUndefined(); // a null side is left out
+    expect(history[2]!.changes.title).toEqual({ new: 'Late reviews' });
+    expect(history.every((entry) => entry.recordLabel === 'Late reviews' && !entry.afterSigning)).toBe(true);
+    expect(history[0]!.changedAt).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+
+    await client.deleteFinding(finding.id);
+    const [deleted] = await client.listRecordHistory('finding', finding.id);
+    expect(deleted).toMatchObject({ operation: 'delete', recordLabel: 'Late reviews', changes: { title: { old: 'Late reviews' } } });
+  });
+
+  it('lists recent changes across pages, newest first, and by page', async () => {
+    const client = targets.client(kind);
+    const person = await client.createStaff({ displayName: 'Ann Ode', email: 'ann@example.org', roles: ['Staff'] });
+    const policy = await client.createQmPolicy({ component: 'Resources', title: 'Hiring', body: 'We hire.' });
+    await client.updateStaff(person.id, { displayName: 'Ann Odell' });
+
+    const recent = await client.listRecentChanges({ limit: 3 });
+    expect(recent.map((entry) => [entry.table, entry.recordId, entry.operation])).toEqual([
+      ['staff', person.id, 'update'],
+      ['qm_policy', policy.id, 'insert'],
+      ['staff', person.id, 'insert'],
+    ]);
+    expect(recent[0]!.recordLabel).toBe('Ann Odell');
+
+    const policies = await client.listRecentChanges({ page: 'policies' });
+    expect(policies.length).toBeGreaterThan(0);
+    expect(new Set(policies.map((entry) => entry.table))).toEqual(new Set(['qm_policy']));
+    expect(policies[0]).toMatchObject({ recordId: policy.id, recordLabel: 'Hiring' });
+  });
+
+  it('marks changes to a signed evaluation and its deficiencies, except the remediation date', async () => {
+    const client = targets.client(kind);
+    const evaluation = await client.createQualityEvaluation({ periodLabel: 'FY2031' });
+    const deficiency = await client.createQualityDeficiency({
+      evaluationId: evaluation.id,
+      component: 'MonitoringRemediation',
+      severity: 'Deficiency',
+      description: 'Late inspections',
+    });
+    await client.signQualityEvaluation(evaluation.id, signature);
+    await client.closeQualityDeficiency(deficiency.id);
+
+    const [signing] = await client.listRecordHistory('quality_evaluation', evaluation.id);
+    expect(signing).toMatchObject({ operation: 'update', afterSigning: false, changes: { status: { old: 'Draft', new: 'Signed' } } });
+    const [closed] = await client.listRecordHistory('quality_deficiency', deficiency.id);
+    expect(closed!.afterSigning).toBe(false);
+
+    // Only the database can be changed behind the client's back, as another tool would.
+    if (kind === 'database') {
+      await targets.host().invoke(hostCommands.execute, {
+        db: 'sqlite:tarnwick.db',
+        query: "UPDATE quality_deficiency SET description = 'Inspections slightly late' WHERE id = $1",
+        values: [deficiency.id],
+      });
+      const [edited] = await client.listRecordHistory('quality_deficiency', deficiency.id);
+      expect(edited).toMatchObject({ afterSigning: true, changes: { description: { old: 'Late inspections', new: 'Inspections slightly late' } } });
+      expect((await client.listRecentChanges({ page: 'evaluation', limit: 1 }))[0]).toMatchObject({ recordId: deficiency.id, afterSigning: true });
+    }
+  });
+
+  it('counts the history’s size, which grows with every change', async () => {
+    const client = targets.client(kind);
+    const before = await client.getHistorySize();
+    await client.createCommitteeMember({ name: 'Dana Kell' });
+    const after = await client.getHistorySize();
+    expect(after.entries).toBe(before.entries + 1);
+    expect(after.bytes).toBeGreaterThan(before.bytes);
+  });
+
+  it('refuses a table that keeps no history', async () => {
+    const client = targets.client(kind);
+    await expect(client.listRecordHistory('app_setting' as never, 'x')).rejects.toThrow('no history is kept for app_setting');
+  });
+});
+
+// A record table added to the schema must be added to the history's table list, or its changes would have no page.
+it('knows every table the database keeps a history of', async () => {
+  await targets.host().invoke(hostCommands.loadDatabase, { db: 'sqlite:tarnwick.db' });
+  const rows = (await targets.host().invoke(hostCommands.select, {
+    db: 'sqlite:tarnwick.db',
+    query: "SELECT DISTINCT tbl_name FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%INSERT INTO change_history%' ORDER BY tbl_name",
+    values: [],
+  })) as { tbl_name: string }[];
+  expect(rows.map((row) => row.tbl_name)).toEqual(Object.keys(historyTables).sort());
+});

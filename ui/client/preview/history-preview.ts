@@ -1,0 +1,212 @@
+// The browser preview's change history: kept in memory, written after every
+// write operation by comparing the records before and after it, in the same
+// form the database's triggers use (stored column names and stored values).
+import {
+  RECENT_CHANGES_LIMIT,
+  labelColumns,
+  tablesOfPage,
+  type ColumnChange,
+  type HistoryEntry,
+  type HistoryOperations,
+  type HistorySize,
+  type HistoryTable,
+  type HistoryValue,
+  type RecentChangesQuery,
+} from '../records/history';
+import { copy, type PreviewStore } from './preview-store';
+
+/** Which list of the store holds each table's records. */
+const storeLists = {
+  staff: 'staff',
+  cpe_event: 'cpeEvents',
+  cpe_exemption: 'cpeExemptions',
+  engagement: 'engagements',
+  engagement_staff: 'engagementStaff',
+  independence_affirmation: 'affirmations',
+  independence_assessment: 'assessments',
+  finding: 'findings',
+  quality_objective: 'objectives',
+  quality_risk: 'risks',
+  quality_response: 'responses',
+  qm_policy: 'policies',
+  quality_plan_item: 'planItems',
+  committee_member: 'committeeMembers',
+  committee_communication: 'committeeComms',
+  peer_review: 'peerReviews',
+  qc_inspection: 'inspections',
+  quality_evaluation: 'evaluations',
+  quality_deficiency: 'deficiencies',
+} as const satisfies Record<HistoryTable, keyof PreviewStore>;
+
+/** Record fields stored under another column name, or worked out on reading and never stored. */
+const renamedFields: Readonly<Record<string, string>> = {
+  roles: 'roles_json',
+  threats: 'threats_json',
+  reviewAreas: 'review_areas_json',
+  registerSnapshot: 'register_snapshot_json',
+};
+const derivedFields = new Set(['isOverdue', 'autoFlagged']);
+
+const LARGE_BYTES = 10 * 1024;
+
+function columnName(field: string): string {
+  return renamedFields[field] ?? field.replace(/[A-Z]/g, (letter) => `_${letter.toLowerCase()}`);
+}
+
+function storedForm(value: unknown): HistoryValue {
+  if (value === null || value === undefined) return null;
+  let text: string | number;
+  if (value instanceof Date) text = value.toISOString();
+  else if (typeof value === 'number') text = value;
+  else if (typeof value === 'boolean') text = value ? 1 : 0;
+  else if (typeof value === 'string') text = value;
+  else text = JSON.stringify(value);
+  if (typeof text === 'string') {
+    const bytes = new TextEncoder().encode(text).length;
+    if (bytes > LARGE_BYTES) return { large: 1, bytes };
+  }
+  return text;
+}
+
+type Row = Map<string, HistoryValue>;
+
+function rowOf(record: object): Row {
+  const row: Row = new Map();
+  for (const [field, value] of Object.entries(record)) {
+    if (!derivedFields.has(field)) row.set(columnName(field), storedForm(value));
+  }
+  return row;
+}
+
+function sameValue(a: HistoryValue | undefined, b: HistoryValue | undefined): boolean {
+  return JSON.stringify(a ?? null) === JSON.stringify(b ?? null);
+}
+
+function side(value: HistoryValue | undefined): HistoryValue | undefined {
+  return value === null || value === undefined ? undefined : value;
+}
+
+type Rows = Map<HistoryTable, Map<string, Row>>;
+
+function rowsOf(store: PreviewStore): Rows {
+  const rows: Rows = new Map();
+  for (const table of Object.keys(storeLists) as HistoryTable[]) {
+    const list = store[storeLists[table]] as ReadonlyArray<{ id: string }>;
+    rows.set(table, new Map(list.map((record) => [record.id, rowOf(record)])));
+  }
+  return rows;
+}
+
+function isSigned(rows: Rows, evaluationId: HistoryValue | undefined): boolean {
+  if (typeof evaluationId !== 'string') return false;
+  return rows.get('quality_evaluation')?.get(evaluationId)?.get('status') === 'Signed';
+}
+
+const REMEDIATION_COLUMNS = new Set(['remediated_at', 'updated_at']);
+
+function afterSigning(table: HistoryTable, before: Row | undefined, after: Row | undefined, old: Rows, now: Rows, changed: string[]): boolean {
+  if (table === 'quality_evaluation') return (before ?? after)?.get('status') === 'Signed';
+  if (table !== 'quality_deficiency') return false;
+  const signed = isSigned(old, before?.get('evaluation_id')) || isSigned(now, after?.get('evaluation_id'));
+  if (!signed) return false;
+  return !before || !after || changed.some((column) => !REMEDIATION_COLUMNS.has(column));
+}
+
+export interface PreviewHistory {
+  /** Runs a write and records what it changed. */
+  record<T>(write: () => Promise<T>): Promise<T>;
+  operations: HistoryOperations;
+}
+
+export function historyPreview(store: PreviewStore): PreviewHistory {
+  const entries: HistoryEntry[] = [];
+  let nextId = 1;
+
+  const add = (table: HistoryTable, recordId: string, operation: HistoryEntry['operation'], changes: Record<string, ColumnChange>, flagged: boolean) => {
+    entries.push({
+      id: nextId++,
+      changedAt: new Date().toISOString(),
+      table,
+      recordId,
+      operation,
+      changes,
+      afterSigning: flagged,
+      recordLabel: null,
+    });
+  };
+
+  const compare = (old: Rows, now: Rows) => {
+    for (const table of Object.keys(storeLists) as HistoryTable[]) {
+      const before = old.get(table)!;
+      const after = now.get(table)!;
+      for (const [id, row] of after) {
+        const previous = before.get(id);
+        const changes: Record<string, ColumnChange> = {};
+        const columns = new Set([...row.keys(), ...(previous?.keys() ?? [])]);
+        for (const column of columns) {
+          const was = previous?.get(column);
+          const is = row.get(column);
+          if (previous && sameValue(was, is)) continue;
+          const change: ColumnChange = {};
+          if (side(was) !== undefined) change.old = side(was);
+          if (side(is) !== undefined) change.new = side(is);
+          changes[column] = change;
+        }
+        const changed = Object.keys(changes);
+        if (previous && changed.length === 0) continue;
+        add(table, id, previous ? 'update' : 'insert', changes, afterSigning(table, previous, row, old, now, changed));
+      }
+      for (const [id, row] of before) {
+        if (after.has(id)) continue;
+        const changes: Record<string, ColumnChange> = {};
+        for (const [column, value] of row) changes[column] = side(value) === undefined ? {} : { old: side(value) };
+        add(table, id, 'delete', changes, afterSigning(table, row, undefined, old, now, Object.keys(changes)));
+      }
+    }
+  };
+
+  const labelled = (list: HistoryEntry[]): HistoryEntry[] => {
+    const now = rowsOf(store);
+    return list.map((entry) => {
+      const table = entry.table as HistoryTable;
+      const column = labelColumns[table];
+      let label = now.get(table)?.get(entry.recordId)?.get(column);
+      if (label === undefined) {
+        const last = entries.filter((other) => other.table === table && other.recordId === entry.recordId && other.changes[column]).at(-1);
+        label = last ? (last.changes[column]!.new ?? last.changes[column]!.old) : undefined;
+      }
+      return { ...copy(entry), recordLabel: label === undefined || label === null || typeof label === 'object' ? null : String(label) };
+    });
+  };
+
+  return {
+    async record<T>(write: () => Promise<T>): Promise<T> {
+      const old = rowsOf(store);
+      try {
+        return await write();
+      } finally {
+        // A write that failed part way has changed what it changed.
+        compare(old, rowsOf(store));
+      }
+    },
+    operations: {
+      async listRecordHistory(table: HistoryTable, recordId: string): Promise<HistoryEntry[]> {
+        if (!Object.prototype.hasOwnProperty.call(storeLists, table)) throw new Error(`no history is kept for ${String(table)}`);
+        return labelled(entries.filter((entry) => entry.table === table && entry.recordId === recordId).reverse());
+      },
+      async listRecentChanges(query: RecentChangesQuery = {}): Promise<HistoryEntry[]> {
+        const limit = Math.max(1, Math.floor(query.limit ?? RECENT_CHANGES_LIMIT));
+        const tables: readonly string[] | null = query.page ? tablesOfPage(query.page) : null;
+        const chosen = entries.filter((entry) => !tables || tables.includes(entry.table));
+        return labelled(chosen.slice(-limit).reverse());
+      },
+      async getHistorySize(): Promise<HistorySize> {
+        let bytes = 0;
+        for (const entry of entries) {
+          bytes += new TextEncoder().encode(JSON.stringify(entry.changes) + entry.table + entry.recordId + entry.changedAt + entry.operation).length + 9;
+        }
+        return { entries: entries.length, bytes };
+      },
+    },
+  };
+}

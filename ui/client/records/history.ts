@@ -1,0 +1,142 @@
+// The change history: what the database's triggers record of every insert,
+// update and delete on a record table, read back newest first.
+/** The record tables, each with the id of the page that owns its records. */
+export const historyTables = {
+  staff: 'staff',
+  cpe_event: 'staff',
+  cpe_exemption: 'staff',
+  engagement: 'engagements',
+  engagement_staff: 'independence',
+  independence_affirmation: 'independence',
+  independence_assessment: 'independence',
+  finding: 'findings',
+  quality_objective: 'quality',
+  quality_risk: 'quality',
+  quality_response: 'quality',
+  qm_policy: 'policies',
+  quality_plan_item: 'plan',
+  committee_member: 'committee',
+  committee_communication: 'committee',
+  peer_review: 'monitoring',
+  qc_inspection: 'monitoring',
+  quality_evaluation: 'evaluation',
+  quality_deficiency: 'evaluation',
+} as const;
+
+export type HistoryTable = keyof typeof historyTables;
+export type HistoryPage = (typeof historyTables)[HistoryTable];
+
+/** The pages whose records have a history, in navigation order. */
+export const historyPages: readonly HistoryPage[] = [
+  'engagements',
+  'independence',
+  'findings',
+  'quality',
+  'policies',
+  'plan',
+  'committee',
+  'staff',
+  'monitoring',
+  'evaluation',
+];
+
+export function tablesOfPage(page: HistoryPage): HistoryTable[] {
+  return (Object.keys(historyTables) as HistoryTable[]).filter((table) => historyTables[table] === page);
+}
+
+/** A text side too large to keep: only its size in UTF-8 bytes is recorded. */
+export interface LargeValue {
+  large: 1;
+  bytes: number;
+}
+
+export type HistoryValue = string | number | null | LargeValue;
+
+/** One column's change; a side left out was null. */
+export interface ColumnChange {
+  old?: HistoryValue;
+  new?: HistoryValue;
+}
+
+export type HistoryOperation = 'insert' | 'update' | 'delete';
+
+export interface HistoryEntry {
+  id: number;
+  /** ISO 8601 UTC with milliseconds. */
+  changedAt: string;
+  table: HistoryTable | string;
+  recordId: string;
+  operation: HistoryOperation;
+  /** Keyed by the stored column name. */
+  changes: Record<string, ColumnChange>;
+  /** A change to a signed evaluation or its deficiencies, other than remediation. */
+  afterSigning: boolean;
+  /** The record's name as it stands, or as it last stood before it was deleted; null when unknown. */
+  recordLabel: string | null;
+}
+
+export interface RecentChangesQuery {
+  /** Only the records of this page; all pages when left out. */
+  page?: HistoryPage;
+  /** At most this many, newest first (default 200). */
+  limit?: number;
+}
+
+export interface HistorySize {
+  entries: number;
+  /** What the recorded changes take, in bytes of text. */
+  bytes: number;
+}
+
+export interface HistoryOperations {
+  /** One record's history, newest first. */
+  listRecordHistory(table: HistoryTable, recordId: string): Promise<HistoryEntry[]>;
+  /** The latest changes across the records, newest first. */
+  listRecentChanges(query?: RecentChangesQuery): Promise<HistoryEntry[]>;
+  getHistorySize(): Promise<HistorySize>;
+}
+
+export const RECENT_CHANGES_LIMIT = 200;
+
+/** The column that names a record of each table in a list of changes. */
+export const labelColumns: Readonly<Record<HistoryTable, string>> = {
+  staff: 'display_name',
+  cpe_event: 'topic',
+  cpe_exemption: 'reason',
+  engagement: 'title',
+  engagement_staff: 'role',
+  independence_affirmation: 'year',
+  independence_assessment: 'status',
+  finding: 'title',
+  quality_objective: 'text',
+  quality_risk: 'description',
+  quality_response: 'description',
+  qm_policy: 'title',
+  quality_plan_item: 'activity',
+  committee_member: 'name',
+  committee_communication: 'subject',
+  peer_review: 'reviewing_org',
+  qc_inspection: 'inspector_name',
+  quality_evaluation: 'period_label',
+  quality_deficiency: 'description',
+};
+
+export function isHistoryTable(table: string): table is HistoryTable {
+  return Object.prototype.hasOwnProperty.call(historyTables, table);
+}
+
+export function isLargeValue(value: unknown): value is LargeValue {
+  return typeof value === 'object' && value !== null && (value as LargeValue).large === 1;
+}
+
+/** Reads a stored changes_json; an unreadable one reads as no changes. */
+export function parseChanges(text: string): Record<string, ColumnChange> {
+  try {
+    const parsed: unknown = JSON.parse(text);
+    if (typeof parsed === 'object' && parsed !== null && !Array.isArray(parsed)) return parsed as Record<string, ColumnChange>;
+  } catch {
+    // fall through
+  }
+  console.warn('unreadable change history entry');
+  return {};
+}

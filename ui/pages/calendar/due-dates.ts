@@ -1,0 +1,118 @@
+// The audit year's due dates as calendar events: the next peer review, policy
+// reviews coming due, plan activities, committee communications and terms,
+// findings' due dates, each person's CPE window end and the affirmations
+// still to collect. Every UID is made from the record's own id, so a second
+// import updates the events of the first.
+import { isActive } from '../../client/rules/active-staff';
+import { cpeStanding, hoursForPacket } from '../../client/rules/cpe-standing';
+import { affirmationsOfYear } from '../../client/rules/independence-standing';
+import { peerReviewDueStatus } from '../../client/rules/peer-review-due';
+import type { DashboardData } from '../home/dashboard-data';
+import type { AllDayEvent } from './ics-writer';
+
+export type DueDateRecords = Pick<
+  DashboardData,
+  'findings' | 'staff' | 'cpe' | 'peerReviews' | 'policies' | 'affirmations' | 'planItems' | 'members' | 'communications'
+>;
+
+const UID_DOMAIN = 'brellwick-tessary';
+const uid = (kind: string, id: string) => `${kind}-${id}@${UID_DOMAIN}`;
+
+const OPEN_FINDING = new Set(['Draft', 'Open', 'InRemediation']);
+
+function yearEnd(year: number): Date {
+  return new Date(Date.UTC(year, 11, 31));
+}
+
+function oneYearOn(day: Date): Date {
+  return new Date(Date.UTC(day.getUTCFullYear() + 1, day.getUTCMonth(), day.getUTCDate()));
+}
+
+export function dueDateEvents(records: DueDateRecords, auditYear: number, today: Date): AllDayEvent[] {
+  const inYear = (day: Date) => day.getUTCFullYear() === auditYear;
+  const events: AllDayEvent[] = [];
+
+  // The one date that matters whatever the year: when the next review is due.
+  const review = peerReviewDueStatus(records.peerReviews, today);
+  if (review.nextDue && review.latest) {
+    events.push({
+      uid: uid('peer-review-next-due', 'organization'),
+      day: review.nextDue,
+      summary: 'Peer review due',
+      description: `Three years after the last peer review, by ${review.latest.reviewingOrg}.`,
+    });
+  }
+
+  for (const policy of records.policies) {
+    const due = policy.lastReviewedAt ? oneYearOn(policy.lastReviewedAt) : yearEnd(auditYear);
+    if (!inYear(due)) continue;
+    events.push({
+      uid: uid('policy-review', policy.id),
+      day: due,
+      summary: `Policy review due: ${policy.title}`,
+      description: policy.lastReviewedAt ? 'A year since its last review.' : 'Never reviewed: due by the end of the year.',
+    });
+  }
+
+  for (const item of records.planItems) {
+    if (item.year !== auditYear || item.completedOn || !inYear(item.targetDate)) continue;
+    events.push({
+      uid: uid('plan-activity', item.id),
+      day: item.targetDate,
+      summary: `Quality plan: ${item.activity}`,
+      description: [item.category, item.owner ? `Owner: ${item.owner}` : null].filter(Boolean).join('\n'),
+    });
+  }
+
+  for (const comm of records.communications) {
+    if (!inYear(comm.commDate)) continue;
+    events.push({
+      uid: uid('committee-communication', comm.id),
+      day: comm.commDate,
+      summary: `Audit committee: ${comm.subject}`,
+      description: [comm.type, comm.method].filter(Boolean).join(' \u00b7 '),
+    });
+  }
+  for (const member of records.members) {
+    if (!member.termEnd || !inYear(member.termEnd)) continue;
+    events.push({ uid: uid('committee-term-end', member.id), day: member.termEnd, summary: `Audit committee term ends: ${member.name}` });
+  }
+
+  for (const finding of records.findings) {
+    if (!finding.dueDate || !OPEN_FINDING.has(finding.status) || !inYear(finding.dueDate)) continue;
+    events.push({
+      uid: uid('finding-due', finding.id),
+      day: finding.dueDate,
+      summary: `Finding ${finding.shortId} due: ${finding.title}`,
+      description: `Severity ${finding.severity}.`,
+    });
+  }
+
+  for (const person of records.staff.filter(isActive)) {
+    const standing = cpeStanding(records.cpe.get(person.id) ?? [], auditYear, today, person);
+    const owed = standing.requirement;
+    // Nothing is due for someone the organisation's policy does not hold to CPE.
+    if (owed.basis === 'NotSubject' || (owed.totalMinutes === 0 && owed.governmentMinutes === 0)) continue;
+    const soFar = [
+      owed.totalMinutes > 0 ? `${hoursForPacket(standing.totalMinutes)} of ${owed.totalMinutes / 60} hours` : null,
+      `${hoursForPacket(standing.governmentMinutes)} of ${owed.governmentMinutes / 60} government hours`,
+    ].filter((part) => part !== null);
+    events.push({
+      uid: uid(`cpe-window-end-${auditYear}`, person.id),
+      day: yearEnd(auditYear),
+      summary: `CPE period ${auditYear - 1}\u2013${auditYear} ends: ${person.displayName}`,
+      description: `${soFar.join(', ')} so far.`,
+    });
+  }
+
+  for (const row of affirmationsOfYear(records.staff, records.affirmations, auditYear)) {
+    if (row.affirmation) continue;
+    events.push({
+      uid: uid(`affirmation-${auditYear}`, row.person.id),
+      day: yearEnd(auditYear),
+      summary: `Independence affirmation to collect: ${row.person.displayName}`,
+    });
+  }
+
+  return events.sort((a, b) => a.day.getTime() - b.day.getTime() || a.summary.localeCompare(b.summary));
+}
