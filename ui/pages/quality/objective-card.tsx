@@ -131,19 +131,22 @@ function RiskCard({ risk, responses, actions }: { risk: QualityRisk; responses: 
           />
         ) : (
           <div key={response.id} className="quality-response" role="group" aria-label={response.description}>
-            <p className="quality-response-text-line">
-              <span className="quality-response-word">Response</span> {response.description}
-            </p>
-            <div className="orv-card-tools">
-              <SmallButton onClick={() => setOpen({ editResponse: response.id })}>Edit</SmallButton>
-              <ConfirmButton
-                label={'\u2715'}
-                name="Delete response"
-                confirmLabel="Confirm?"
-                onConfirm={() => actions.deleteResponse(response)}
-                style={dense}
-              />
+            <div className="quality-response-line">
+              <p className="quality-response-text-line">
+                <span className="quality-response-word">Response</span> {response.description}
+              </p>
+              <div className="orv-card-tools">
+                <SmallButton onClick={() => setOpen({ editResponse: response.id })}>Edit</SmallButton>
+                <ConfirmButton
+                  label={'\u2715'}
+                  name="Delete response"
+                  confirmLabel="Confirm?"
+                  onConfirm={() => actions.deleteResponse(response)}
+                  style={dense}
+                />
+              </div>
             </div>
+            <HistoryLink table="quality_response" recordId={response.id} name={response.description} />
           </div>
         ),
       )}
