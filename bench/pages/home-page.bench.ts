@@ -4,31 +4,11 @@
 // Prints medians and their ratio; asserts no time.
 import type { Page } from '@playwright/test';
 import { test } from '../../e2e/fixtures';
-import { hostCommands } from '../../ui/client/host-commands';
 import { LARGE_SHOP, seedLargeShop } from './large-shop';
-import { median, ratioLine, rawLine, rawReads } from './raw-reads';
+import { median, ratioLine, rawLine, rawReads, selectsDuring } from './raw-reads';
 
 const RUNS = 7;
 const TILES = 11;
-
-/** The selects the page sends while `action` runs. */
-async function selectsDuring(page: Page, action: () => Promise<void>): Promise<string[]> {
-  const queries: string[] = [];
-  const record = (request: { url(): string; postData(): string | null }) => {
-    if (!request.url().endsWith('/ipc')) return;
-    const { cmd, args } = JSON.parse(request.postData() ?? '{}') as { cmd: string; args: { query?: string; values?: unknown[] } };
-    if (cmd !== hostCommands.select) return;
-    if ((args.values ?? []).length > 0) throw new Error(`a read with values, which raw_query does not bind: ${args.query}`);
-    queries.push(args.query!);
-  };
-  page.on('request', record);
-  try {
-    await action();
-  } finally {
-    page.off('request', record);
-  }
-  return queries;
-}
 
 async function openHome(page: Page, shell: { goTo(label: string): Promise<void> }): Promise<void> {
   await shell.goTo('Home');
@@ -58,7 +38,7 @@ test('home page: the dashboard of a large shop, against the raw reads', async ({
     opens.push(performance.now() - began);
   }
 
-  if (process.env.BENCH_SHOW_READS) console.log(reads.join('\n'));
+  if (process.env.BENCH_SHOW_READS) console.log(reads.map((read) => `${read.query} ${JSON.stringify(read.values)}`).join('\n'));
   const raw = rawReads(devhost, RUNS * 3, reads);
   const { staff, cpeEach, engagements, findings } = LARGE_SHOP;
   console.log(

@@ -1,5 +1,5 @@
 // The one interface through which every page reads and writes records:
-// 78 operations, in their fixed order. DatabaseClient keeps the records in
+// 81 operations, in their fixed order. DatabaseClient keeps the records in
 // the host's SQLite database; PreviewClient keeps sample records in memory.
 import type { EngagementOperations } from './records/engagements';
 import type { FindingOperations } from './records/findings';
@@ -89,4 +89,8 @@ export interface DataClient {
   deleteInspection: MonitoringOperations['deleteInspection'];
   getSettings: SettingsOperations['getSettings'];
   updateSettings: SettingsOperations['updateSettings'];
+  // Figures instead of records, for the pages that count rather than list.
+  listCpeFigures: StaffOperations['listCpeFigures'];
+  listFindingSummaries: FindingOperations['listFindingSummaries'];
+  countFindings: FindingOperations['countFindings'];
 }

@@ -1,4 +1,4 @@
-// Every one of the 78 operations, once, in a fresh database: each result must
+// Every one of the 81 operations, once, in a fresh database: each result must
 // have exactly the fields of its record kind, with values of the right sort.
 import { expect, it } from 'vitest';
 import { useDevhost } from '../../tests/use-devhost';
@@ -31,6 +31,9 @@ const shapes = {
   QcInspection: { ...tenant, auditId: 'text', inspectionDate: 'date', inspectorName: 'text', scope: 'text?', findings: 'text?', correctiveActions: 'text?', reviewAreas: 'list', status: 'text', closedAt: 'date?', createdAt: 'date', updatedAt: 'date' },
   QualityEvaluation: { ...tenant, periodLabel: 'text', status: 'text', conclusion: 'text?', conclusionBasis: 'text?', signedByName: 'text?', signedByTitle: 'text?', signedAt: 'date?', registerSnapshot: 'object?', contentDigest: 'text?' },
   QualityDeficiency: { ...tenant, evaluationId: 'text', component: 'text', severity: 'text', description: 'text', rootCause: 'text?', remediation: 'text?', remediatedAt: 'date?' },
+  CpeYearFigures: { staffId: 'text', year: 'number', category: 'text', minutes: 'number' },
+  FindingSummary: { id: 'text', auditId: 'text?', shortId: 'text', title: 'text', severity: 'text', status: 'text', dueDate: 'date?', isOverdue: 'boolean' },
+  FindingCount: { status: 'text', dueDate: 'date?', isOverdue: 'boolean', count: 'number' },
   AppSettings: { organizationName: 'text', organizationHead: 'text', updateCheckOptIn: 'boolean', themePreference: 'text' },
 } satisfies Record<string, Shape>;
 type Kind = keyof typeof shapes;
@@ -82,7 +85,7 @@ async function storedIds(table: string): Promise<string[]> {
   return rows.map((row) => row.id);
 }
 
-it('runs all 78 operations once, each result of its record kind', async () => {
+it('runs all 81 operations once, each result of its record kind', async () => {
   const called = new Set<string>();
   const inner = createDatabaseClient();
   const client = new Proxy(inner, {
@@ -107,6 +110,7 @@ it('runs all 78 operations once, each result of its record kind', async () => {
   expectKind('CpeEvent', cpe);
   expectKind('CpeEvent', await client.updateCpeEvent(cpe.id, { notes: 'webinar' }));
   expectList('CpeEvent', await client.listCpeEvents(ann.id));
+  expectList('CpeYearFigures', await client.listCpeFigures({ first: 2025, last: 2026 }));
 
   // Engagements, team, affirmations, assessments
   const engagement = await client.createEngagement({ title: 'Payroll audit', category: 'PerformanceAudit', status: 'Active', year: 2026 });
@@ -131,6 +135,8 @@ it('runs all 78 operations once, each result of its record kind', async () => {
   expectKind('Finding', finding);
   expectKind('Finding', await client.updateFinding(finding.id, { status: 'Remediated' }));
   expectList('Finding', await client.listFindings());
+  expectList('FindingSummary', await client.listFindingSummaries());
+  expectList('FindingCount', await client.countFindings([engagement.id]));
 
   // Quality register, policies, plan, committee
   expectKind('SeedResult', await client.seedQmgStarterPack());
@@ -231,6 +237,6 @@ it('runs all 78 operations once, each result of its record kind', async () => {
   expect(await storedIds('quality_evaluation')).toEqual([signed.id]);
 
   const operations = Object.keys(inner).filter((key) => key !== 'mode');
-  expect(operations).toHaveLength(78);
+  expect(operations).toHaveLength(81);
   expect(operations.filter((name) => !called.has(name))).toEqual([]);
 });

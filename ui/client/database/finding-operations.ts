@@ -10,6 +10,11 @@ import { frameworkForCategory } from '../records/engagements';
 import {
   checkFindingWrite,
   effectiveFindingPatch,
+  findingCountSchema,
+  findingSummaryAsRead,
+  findingSummarySchema,
+  type FindingCount,
+  type FindingSummary,
   findingPatchFields,
   findingRecordSchema,
   isFindingOverdue,
@@ -56,6 +61,16 @@ const FINDING_COLS = FINDING_COLUMNS.join(', ');
 const FINDING_FIELDS = FINDING_COLUMNS.map((column) =>
   column.replace(/_([a-z])/g, (_, letter: string) => letter.toUpperCase()),
 ) as (keyof StoredFindingFields)[];
+
+interface FindingSummaryRow {
+  id: string;
+  audit_id: string | null;
+  short_id: string;
+  title: string;
+  severity: string;
+  status: string;
+  due_date: string | null;
+}
 
 type FindingRow = Record<(typeof FINDING_COLUMNS)[number], unknown>;
 
@@ -167,6 +182,46 @@ export function findingOperations(db: Database): FindingOperations {
     async deleteFinding(id: string): Promise<void> {
       // Its number stays used: finding_seq still remembers it.
       await db.execute('DELETE FROM finding WHERE id = $1', [id]);
+    },
+
+    async listFindingSummaries(): Promise<FindingSummary[]> {
+      const rows = await db.select<FindingSummaryRow>(
+        'SELECT id, audit_id, short_id, title, severity, status, due_date FROM finding ORDER BY short_id',
+      );
+      return rows.map((row) =>
+        findingSummaryAsRead(
+          validateRecord(
+            findingSummarySchema,
+            {
+              id: row.id,
+              auditId: row.audit_id,
+              shortId: row.short_id,
+              title: row.title,
+              severity: row.severity,
+              status: row.status,
+              dueDate: row.due_date,
+            },
+            `finding ${String(row.id)}`,
+          ),
+        ),
+      );
+    },
+
+    async countFindings(engagementIds: readonly string[]): Promise<FindingCount[]> {
+      // The ids travel as one JSON list parameter, however many there are.
+      const rows = await db.select<{ status: string; due_date: string | null; count: number }>(
+        'SELECT status, due_date, COUNT(*) AS count FROM finding WHERE audit_id IN (SELECT value FROM json_each($1)) ' +
+          'GROUP BY status, due_date ORDER BY status, due_date',
+        [[...engagementIds]],
+      );
+      return rows.map((row) => {
+        const fields = validateRecord(
+          findingCountSchema,
+          { status: row.status, dueDate: row.due_date, count: row.count },
+          `finding counts of status ${String(row.status)}`,
+        );
+        return { status: fields.status, dueDate: fields.dueDate, isOverdue: isFindingOverdue(fields), count: fields.count };
+      });
     },
   };
 }

@@ -1,8 +1,11 @@
-// Everything the home page reads, read together; any failed read fails the whole.
+// Everything the home page reads for one audit year, read together; any
+// failed read fails the whole. Where the page only counts, it reads figures
+// (CPE minutes by person, year and category; the year's findings by status
+// and due date) instead of every record, and the rules count from those.
 import type { DataClient } from '../../client/data-client';
 import type { AppSettings } from '../../client/records/settings';
 import type { Engagement, EngagementStaffing, IndependenceAffirmation, IndependenceAssessment } from '../../client/records/engagements';
-import type { Finding } from '../../client/records/findings';
+import type { FindingCount } from '../../client/records/findings';
 import type { PeerReview, QcInspection, QualityDeficiency, QualityEvaluation } from '../../client/records/monitoring';
 import type {
   CommitteeCommunication,
@@ -13,16 +16,20 @@ import type {
   QualityResponse,
   QualityRisk,
 } from '../../client/records/quality';
-import { cpeEventsByStaff, type CpeEvent, type Staff } from '../../client/records/staff';
+import { cpeFiguresByStaff, type Staff } from '../../client/records/staff';
+import type { CpeEntryFigures } from '../../client/rules/cpe-standing';
 
 export interface DashboardData {
+  /** The audit year the figures below were read for. */
+  year: number;
   settings: AppSettings;
   engagements: Engagement[];
   assessments: IndependenceAssessment[];
-  findings: Finding[];
+  /** The findings on the year's engagements, counted by status and due date. */
+  findingCounts: FindingCount[];
   staff: Staff[];
-  /** Each person's CPE entries, by staff id. */
-  cpe: Map<string, CpeEvent[]>;
+  /** Each person's CPE minutes of the year and the year before, by staff id. */
+  cpe: Map<string, CpeEntryFigures[]>;
   objectives: QualityObjective[];
   risks: QualityRisk[];
   responses: QualityResponse[];
@@ -38,12 +45,17 @@ export interface DashboardData {
   communications: CommitteeCommunication[];
 }
 
-export async function loadDashboard(client: DataClient): Promise<DashboardData> {
+export async function loadDashboard(client: DataClient, year: number): Promise<DashboardData> {
+  const engagementsRead = client.listEngagements();
+  // The year's engagements as the page counts them, so the findings counted are theirs.
+  const findingCountsRead = engagementsRead.then((engagements) =>
+    client.countFindings(engagements.filter((engagement) => engagement.year === year).map((engagement) => engagement.id)),
+  );
   const [
     settings,
     engagements,
     assessments,
-    findings,
+    findingCounts,
     staff,
     objectives,
     risks,
@@ -61,9 +73,9 @@ export async function loadDashboard(client: DataClient): Promise<DashboardData> 
     everyonesCpe,
   ] = await Promise.all([
     client.getSettings(),
-    client.listEngagements(),
+    engagementsRead,
     client.listIndependence(),
-    client.listFindings(),
+    findingCountsRead,
     client.listStaff(),
     client.listQualityObjectives(),
     client.listQualityRisks(),
@@ -78,16 +90,17 @@ export async function loadDashboard(client: DataClient): Promise<DashboardData> 
     client.listQualityPlanItems(),
     client.listCommitteeMembers(),
     client.listCommitteeComms(),
-    // Everyone's entries in one read, beside the others: one per person is hundreds of round trips in a large shop.
-    client.listCpeEvents(),
+    // The CPE window's two years only: the count of auditors under the yearly minimum looks at no other.
+    client.listCpeFigures({ first: year - 1, last: year }),
   ]);
-  const byStaff = cpeEventsByStaff(everyonesCpe);
+  const byStaff = cpeFiguresByStaff(everyonesCpe);
   const cpe = new Map(staff.map((person) => [person.id, byStaff.get(person.id) ?? []]));
   return {
+    year,
     settings,
     engagements,
     assessments,
-    findings,
+    findingCounts,
     staff,
     cpe,
     objectives,

@@ -1,7 +1,7 @@
 // The Home dashboard: what needs attention across every module for the audit
 // year, a tile per module, the setup checklist for a new shop, and the
 // update or evaluation-season notice. It only reads.
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { appConfig } from '../../app-config';
 import { todayDate } from '../../client/conventions/dates';
 import { app, isInsideHost, opener } from '../../client/host';
@@ -48,13 +48,21 @@ function openAddress(address: string): void {
 }
 
 export function HomePage({ client, auditYear, navigate }: HomePageProps) {
-  const { data, readFailed } = usePageData(() => loadDashboard(client), { empty: () => null as never });
+  const { data, readFailed, reload } = usePageData(() => loadDashboard(client, auditYear), { empty: () => null as never });
   const [version, setVersion] = useState<VersionState>({ current: null, result: null });
   const [setupDismissed, setSetupDismissed] = useState(() => readFlag(SETUP_DISMISSED_KEY) === '1');
   const [skipped, setSkipped] = useState(() => readFlag(SKIPPED_VERSION_KEY));
   const [seasonDismissed, setSeasonDismissed] = useState(() => readFlag(SEASON_DISMISSED_KEY));
   const nudge = isInsideHost() ? null : previewNudge();
   const optIn = data?.settings.updateCheckOptIn ?? false;
+
+  // The first load is the page data's own; another audit year reads its own figures.
+  const shownYear = useRef(auditYear);
+  useEffect(() => {
+    if (shownYear.current === auditYear) return;
+    shownYear.current = auditYear;
+    void reload();
+  }, [auditYear, reload]);
 
   // Each opening of the page checks once, inside the host and only when the user opted in.
   useEffect(() => {
@@ -91,7 +99,8 @@ export function HomePage({ client, auditYear, navigate }: HomePageProps) {
   }
 
   const now = new Date();
-  const figures = dashboardFigures(data, auditYear, todayDate(), now);
+  // Until another year's figures land, the page shows the year they were read for throughout.
+  const figures = dashboardFigures(data, todayDate(), now);
   const items = attentionItems(figures);
   const tiles = dashboardTiles(figures);
   const name = data.settings.organizationName.trim();
@@ -118,7 +127,7 @@ export function HomePage({ client, auditYear, navigate }: HomePageProps) {
 
   const intro = (
     <>
-      {`FY${auditYear} at a glance \u2014 every number opens its screen.`}
+      {`FY${figures.year} at a glance \u2014 every number opens its screen.`}
       {name === '' && (
         <>
           {' '}
@@ -145,7 +154,7 @@ export function HomePage({ client, auditYear, navigate }: HomePageProps) {
         <section className="orv-card home-attention" aria-label="Needs attention">
           <div className="home-caption">Needs attention</div>
           {items.length === 0 ? (
-            <p className="home-all-clear">{`All clear \u2014 nothing needs attention for FY${auditYear}.`}</p>
+            <p className="home-all-clear">{`All clear \u2014 nothing needs attention for FY${figures.year}.`}</p>
           ) : (
             <ul className="home-items">
               {items.map((item) => (
