@@ -1,12 +1,12 @@
-// The figure reads (CPE minutes by person, year and category; findings counted
-// by status and due date; finding summaries) held to the whole-record
+// The figure reads (CPE minutes by person, year and category; an audit year's
+// findings counted by status and due date; finding summaries) held to the whole-record
 // computation they stand in for, on both clients: the same CPE standing from
 // the rule, the same open and overdue counts, the same packet and home
 // figures. The shop has the boundary cases: entries on 1 January and
 // 31 December of window years, a category that does not qualify, a separated
 // person, findings due yesterday, today and tomorrow on engagements of
-// neighbouring years, and, on the database, an engagement stored without a
-// year. An empty shop reads no figures at all.
+// neighbouring years, and an engagement stored without a year, which counts in
+// the current UTC year as it reads. An empty shop reads no figures at all.
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { buildPacket } from '../../pages/packet/packet-rules';
 import { loadPacket } from '../../pages/packet/packet-data';
@@ -102,8 +102,8 @@ interface Shop {
   engagementYears: number[];
 }
 
-/** The boundary shop, written through the client; on the database also an engagement stored without a year. */
-async function seedShop(kind: ClientKind, client: DataClient): Promise<Shop> {
+/** The boundary shop, written through the client, with an engagement stored without a year. */
+async function seedShop(kind: ClientKind, client: DataClient, store: PreviewStore): Promise<Shop> {
   for (const [name, entries] of Object.entries(CPE)) {
     const person = await client.createStaff({ email: `${name}@example.org`, displayName: `CPE ${name}`, roles: ['Staff'] });
     for (const [date, minutes, category] of entries) {
@@ -128,6 +128,7 @@ async function seedShop(kind: ClientKind, client: DataClient): Promise<Shop> {
     }
   }
   await client.createFinding({ title: 'On no engagement', severity: 'Medium', identifiedAt: day('2026-01-01'), dueDate: day('2026-01-02') });
+  // Stored without a year, as an older version could: it reads as the current UTC year.
   if (kind === 'database') {
     const host = targets.host();
     await host.invoke(hostCommands.loadDatabase, { db: DB });
@@ -136,9 +137,11 @@ async function seedShop(kind: ClientKind, client: DataClient): Promise<Shop> {
       query: "INSERT INTO engagement (id, tenant_id, title, entity, category, status, year) VALUES ('eng_yearless', 'tnt_local', 'Yearless', NULL, 'PerformanceAudit', 'Active', NULL)",
       values: [],
     });
-    const yearless = await client.createFinding({ engagementId: 'eng_yearless', title: 'On a yearless engagement', severity: 'High', identifiedAt: day('2026-01-01'), dueDate: day('2026-02-01') });
-    expect(yearless.auditId).toBe('eng_yearless');
+  } else {
+    store.engagements.push({ id: 'eng_yearless', tenantId: 'tnt_local', title: 'Yearless', category: 'PerformanceAudit', status: 'Active', year: null as unknown as number });
   }
+  const yearless = await client.createFinding({ engagementId: 'eng_yearless', title: 'On a yearless engagement', severity: 'High', identifiedAt: day('2026-01-01'), dueDate: day('2026-02-01') });
+  expect(yearless.auditId).toBe('eng_yearless');
   return { engagementYears };
 }
 
@@ -157,6 +160,9 @@ async function wholeFindingCounts(client: DataClient, year: number): Promise<{ o
   };
 }
 
+const ids2026 = (engagements: readonly { id: string; year: number }[]) =>
+  engagements.filter((engagement) => engagement.year === 2026).map((engagement) => engagement.id);
+
 const groupKey = (status: string, dueDate: Date | null) => `${status} ${dueDate?.toISOString() ?? '-'}`;
 
 /** Whole findings grouped as countFindings groups them. */
@@ -173,12 +179,12 @@ function groupedWhole(findings: readonly Finding[], ids: ReadonlySet<string>): M
 }
 
 describe.each(clientKinds)('figure reads on the %s client', (kind: ClientKind) => {
-  it('an empty shop has no figures, and counting the findings of no engagement finds none', async () => {
+  it('an empty shop has no figures', async () => {
     const client = kind === 'database' ? targets.client(kind) : createPreviewClient(emptyStore());
     expect(await client.listCpeFigures()).toEqual([]);
     expect(await client.listCpeFigures({ first: 2025, last: 2026 })).toEqual([]);
     expect(await client.listFindingSummaries()).toEqual([]);
-    expect(await client.countFindings([])).toEqual([]);
+    expect(await client.countFindings(2026)).toEqual([]);
     const packet = await loadPacket(client);
     expect(packet.cpe.size).toBe(0);
     const figures = dashboardFigures(await loadDashboard(client, 2026), day('2026-05-20'), new Date('2026-05-20T12:00:00'));
@@ -191,8 +197,9 @@ describe.each(clientKinds)('figure reads on the %s client', (kind: ClientKind) =
     beforeAll(async () => {
       vi.useFakeTimers({ toFake: ['Date'] });
       vi.setSystemTime(new Date(INSTANT));
-      client = kind === 'database' ? targets.client(kind) : createPreviewClient(emptyStore());
-      shop = await seedShop(kind, client);
+      const store = emptyStore();
+      client = kind === 'database' ? targets.client(kind) : createPreviewClient(store);
+      shop = await seedShop(kind, client, store);
     });
     afterAll(() => {
       vi.useRealTimers();
@@ -237,23 +244,20 @@ describe.each(clientKinds)('figure reads on the %s client', (kind: ClientKind) =
       });
     });
 
-    it.each(ZONES)('counts the findings of given engagements as the whole findings group, overdue by today (%s)', async (zone) => {
+    it.each(ZONES)('counts an audit year’s findings as the whole findings of that year’s engagements group, overdue by today (%s)', async (zone) => {
       await inZone(zone, async () => {
         const engagements = await client.listEngagements();
         const findings = await client.listFindings();
-        const choices = [
-          ...shop.engagementYears.map((year) => engagements.filter((engagement) => engagement.year === year)),
-          engagements,
-          engagements.slice(0, 1),
-        ];
-        for (const chosen of choices) {
-          const ids = new Set(chosen.map((engagement) => engagement.id));
-          const counted = await client.countFindings([...ids]);
-          expect(new Map(counted.map((group) => [groupKey(group.status, group.dueDate), { isOverdue: group.isOverdue, count: group.count }]))).toEqual(
+        // 2026 is the current UTC year: the yearless engagement's findings count there.
+        for (const year of [...shop.engagementYears, 2024]) {
+          const ids = new Set(engagements.filter((engagement) => engagement.year === year).map((engagement) => engagement.id));
+          const counted = await client.countFindings(year);
+          expect(new Map(counted.map((group) => [groupKey(group.status, group.dueDate), { isOverdue: group.isOverdue, count: group.count }])), String(year)).toEqual(
             groupedWhole(findings, ids),
           );
+          expect(counted.length > 0, String(year)).toBe(year !== 2024);
         }
-        expect(await client.countFindings(['eng_no_such'])).toEqual([]);
+        expect(ids2026(engagements)).toContain('eng_yearless');
       });
     });
 

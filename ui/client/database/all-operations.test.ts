@@ -136,7 +136,7 @@ it('runs all 81 operations once, each result of its record kind', async () => {
   expectKind('Finding', await client.updateFinding(finding.id, { status: 'Remediated' }));
   expectList('Finding', await client.listFindings());
   expectList('FindingSummary', await client.listFindingSummaries());
-  expectList('FindingCount', await client.countFindings([engagement.id]));
+  expectList('FindingCount', await client.countFindings(2026));
 
   // Quality register, policies, plan, committee
   expectKind('SeedResult', await client.seedQmgStarterPack());

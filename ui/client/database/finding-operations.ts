@@ -28,6 +28,7 @@ import {
   type StoredFindingFields,
 } from '../records/findings';
 import { FINDING_SEQ_KEY } from '../records/settings';
+import { engagementYear } from '../rules/engagement-rules';
 import type { Database, Param } from './database';
 import { applyPatch, columnsOf, type PatchColumn } from './patch-update';
 
@@ -207,12 +208,13 @@ export function findingOperations(db: Database): FindingOperations {
       );
     },
 
-    async countFindings(engagementIds: readonly string[]): Promise<FindingCount[]> {
-      // The ids travel as one JSON list parameter, however many there are.
+    async countFindings(year: number): Promise<FindingCount[]> {
+      // The year a stored engagement without one reads as comes from the same rule as the engagement's own read.
       const rows = await db.select<{ status: string; due_date: string | null; count: number }>(
-        'SELECT status, due_date, COUNT(*) AS count FROM finding WHERE audit_id IN (SELECT value FROM json_each($1)) ' +
+        'SELECT status, due_date, COUNT(*) AS count FROM finding ' +
+          'WHERE audit_id IN (SELECT id FROM engagement WHERE COALESCE(year, $2) = $1) ' +
           'GROUP BY status, due_date ORDER BY status, due_date',
-        [[...engagementIds]],
+        [year, engagementYear(null)],
       );
       return rows.map((row) => {
         const fields = validateRecord(

@@ -4,6 +4,7 @@
 import { nowStamp } from '../conventions/dates';
 import { newId, idPrefixes } from '../conventions/ids';
 import { frameworkForCategory } from '../records/engagements';
+import { engagementYear } from '../rules/engagement-rules';
 import {
   checkFindingWrite,
   effectiveFindingPatch,
@@ -94,8 +95,11 @@ export function findingPreview(store: PreviewStore): FindingOperations {
         );
     },
 
-    async countFindings(engagementIds: readonly string[]): Promise<FindingCount[]> {
-      const wanted = new Set(engagementIds);
+    async countFindings(year: number): Promise<FindingCount[]> {
+      // As engagements read: one stored without a year counts in the current UTC year.
+      const wanted = new Set(
+        store.engagements.filter((engagement) => engagementYear(engagement.year ?? null) === year).map((engagement) => engagement.id),
+      );
       const counts = new Map<string, FindingCount>();
       for (const finding of store.findings) {
         if (finding.auditId === null || !wanted.has(finding.auditId)) continue;

@@ -99,11 +99,12 @@ export interface FindingOperations {
    */
   listFindingSummaries(): Promise<FindingSummary[]>;
   /**
-   * How many findings on the given engagements share each status and due
-   * date, with the overdue flag of that status and date worked out now:
-   * what counts of open and overdue findings need.
+   * How many findings on the engagements of one audit year (as engagements
+   * read, so one stored without a year counts in the current UTC year) share
+   * each status and due date, with the overdue flag of that status and date
+   * worked out now: what counts of open and overdue findings need.
    */
-  countFindings(engagementIds: readonly string[]): Promise<FindingCount[]>;
+  countFindings(year: number): Promise<FindingCount[]>;
 }
 
 /** What a list of findings shows of each one. */

@@ -46,11 +46,6 @@ export interface DashboardData {
 }
 
 export async function loadDashboard(client: DataClient, year: number): Promise<DashboardData> {
-  const engagementsRead = client.listEngagements();
-  // The year's engagements as the page counts them, so the findings counted are theirs.
-  const findingCountsRead = engagementsRead.then((engagements) =>
-    client.countFindings(engagements.filter((engagement) => engagement.year === year).map((engagement) => engagement.id)),
-  );
   const [
     settings,
     engagements,
@@ -73,9 +68,9 @@ export async function loadDashboard(client: DataClient, year: number): Promise<D
     everyonesCpe,
   ] = await Promise.all([
     client.getSettings(),
-    engagementsRead,
+    client.listEngagements(),
     client.listIndependence(),
-    findingCountsRead,
+    client.countFindings(year),
     client.listStaff(),
     client.listQualityObjectives(),
     client.listQualityRisks(),
