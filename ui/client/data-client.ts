@@ -1,6 +1,7 @@
 // The one interface through which every page reads and writes records:
-// 81 operations, in their fixed order. DatabaseClient keeps the records in
+// 82 operations, in their fixed order. DatabaseClient keeps the records in
 // the host's SQLite database; PreviewClient keeps sample records in memory.
+import type { CountOperations } from './records/counts';
 import type { EngagementOperations } from './records/engagements';
 import type { FindingOperations } from './records/findings';
 import type { MonitoringOperations } from './records/monitoring';
@@ -93,4 +94,5 @@ export interface DataClient {
   listCpeFigures: StaffOperations['listCpeFigures'];
   listFindingSummaries: FindingOperations['listFindingSummaries'];
   countFindings: FindingOperations['countFindings'];
+  countRecords: CountOperations['countRecords'];
 }

@@ -1,5 +1,6 @@
 // The figure reads (CPE minutes by person, year and category; an audit year's
-// findings counted by status and due date; finding summaries) held to the whole-record
+// findings counted by status and due date; finding summaries; one audit
+// year's engagements; record counts) held to the whole-record
 // computation they stand in for, on both clients: the same CPE standing from
 // the rule, the same open and overdue counts, the same packet and home
 // figures. The shop has the boundary cases: entries on 1 January and
@@ -127,6 +128,13 @@ async function seedShop(kind: ClientKind, client: DataClient, store: PreviewStor
       }
     }
   }
+  const objective = await client.createQualityObjective({ component: 'Resources', text: 'Staff are competent.' });
+  await client.createQualityObjective({ component: 'EngagementPerformance', text: 'Work is supervised.' });
+  const risk = await client.createQualityRisk({ objectiveId: objective.id, description: 'Turnover', likelihood: 'Medium', impact: 'High' });
+  await client.createQualityRisk({ objectiveId: objective.id, description: 'Training gaps', likelihood: 'Low', impact: 'High' });
+  await client.createQualityRisk({ objectiveId: objective.id, description: 'Workload', likelihood: 'High', impact: 'Low' });
+  await client.createQualityResponse({ riskId: risk.id, description: 'Cross-training' });
+  await client.createCommitteeMember({ name: 'Dana Whitfield' });
   await client.createFinding({ title: 'On no engagement', severity: 'Medium', identifiedAt: day('2026-01-01'), dueDate: day('2026-01-02') });
   // Stored without a year, as an older version could: it reads as the current UTC year.
   if (kind === 'database') {
@@ -185,6 +193,8 @@ describe.each(clientKinds)('figure reads on the %s client', (kind: ClientKind) =
     expect(await client.listCpeFigures({ first: 2025, last: 2026 })).toEqual([]);
     expect(await client.listFindingSummaries()).toEqual([]);
     expect(await client.countFindings(2026)).toEqual([]);
+    expect(await client.listEngagements(2026)).toEqual([]);
+    expect(await client.countRecords()).toEqual({ engagements: 0, qualityObjectives: 0, qualityRisks: 0, qualityResponses: 0, committeeMembers: 0 });
     const packet = await loadPacket(client);
     expect(packet.cpe.size).toBe(0);
     const figures = dashboardFigures(await loadDashboard(client, 2026), day('2026-05-20'), new Date('2026-05-20T12:00:00'));
@@ -261,6 +271,21 @@ describe.each(clientKinds)('figure reads on the %s client', (kind: ClientKind) =
       });
     });
 
+    it('lists one audit year’s engagements as every engagement of that year reads, and counts each kind as its list', async () => {
+      const every = await client.listEngagements();
+      for (const year of [...shop.engagementYears, 2024]) {
+        expect(await client.listEngagements(year), String(year)).toEqual(every.filter((engagement) => engagement.year === year));
+      }
+      expect((await client.listEngagements(2026)).map((engagement) => engagement.id)).toContain('eng_yearless');
+      expect(await client.countRecords()).toEqual({
+        engagements: every.length,
+        qualityObjectives: (await client.listQualityObjectives()).length,
+        qualityRisks: (await client.listQualityRisks()).length,
+        qualityResponses: (await client.listQualityResponses()).length,
+        committeeMembers: (await client.listCommitteeMembers()).length,
+      });
+    });
+
     it('lists every finding’s summary as the whole finding reads, in the same order', async () => {
       const whole = await client.listFindings();
       expect(await client.listFindingSummaries()).toEqual(
@@ -268,20 +293,29 @@ describe.each(clientKinds)('figure reads on the %s client', (kind: ClientKind) =
       );
     });
 
-    it.each(ZONES)('gives the home page the open, overdue and CPE counts of the whole records in each audit year (%s)', async (zone) => {
+    it.each(ZONES)('gives the home page the figures of the whole records in each audit year (%s)', async (zone) => {
       await inZone(zone, async () => {
         const clock = new Date();
         const staff = await client.listStaff();
         const entries = await wholeEntries(client);
-        for (const year of [2025, 2026, 2027]) {
+        const engagements = await client.listEngagements();
+        for (const year of [2024, 2025, 2026, 2027]) {
           const figures = dashboardFigures(await loadDashboard(client, year), todayDate(), clock);
           const whole = await wholeFindingCounts(client, year);
           const people = staff.map((person) => ({ separationDate: person.separationDate, entries: entries.get(person.id) ?? [] }));
-          expect([figures.openFindings, figures.overdueFindings, figures.cpeShort], String(year)).toEqual([
+          const ofYear = engagements.filter((engagement) => engagement.year === year);
+          expect(
+            [figures.openFindings, figures.overdueFindings, figures.cpeShort, figures.yearEngagements, figures.activeEngagements, figures.gagasEngagements],
+            String(year),
+          ).toEqual([
             whole.open,
             whole.overdue,
             countUnderYearlyMinimum(people, year, clock),
+            ofYear.length,
+            ofYear.filter((engagement) => engagement.status === 'Active').length,
+            ofYear.filter((engagement) => engagement.category !== 'NonGagasEngagement').length,
           ]);
+          expect([figures.anyEngagement, figures.objectives, figures.risks, figures.responses, figures.members]).toEqual([true, 2, 3, 1, 1]);
         }
       });
     });

@@ -1,4 +1,4 @@
-// Every one of the 81 operations, once, in a fresh database: each result must
+// Every one of the 82 operations, once, in a fresh database: each result must
 // have exactly the fields of its record kind, with values of the right sort.
 import { expect, it } from 'vitest';
 import { useDevhost } from '../../tests/use-devhost';
@@ -34,6 +34,7 @@ const shapes = {
   CpeYearFigures: { staffId: 'text', year: 'number', category: 'text', minutes: 'number' },
   FindingSummary: { id: 'text', auditId: 'text?', shortId: 'text', title: 'text', severity: 'text', status: 'text', dueDate: 'date?', isOverdue: 'boolean' },
   FindingCount: { status: 'text', dueDate: 'date?', isOverdue: 'boolean', count: 'number' },
+  RecordCounts: { engagements: 'number', qualityObjectives: 'number', qualityRisks: 'number', qualityResponses: 'number', committeeMembers: 'number' },
   AppSettings: { organizationName: 'text', organizationHead: 'text', updateCheckOptIn: 'boolean', themePreference: 'text' },
 } satisfies Record<string, Shape>;
 type Kind = keyof typeof shapes;
@@ -85,7 +86,7 @@ async function storedIds(table: string): Promise<string[]> {
   return rows.map((row) => row.id);
 }
 
-it('runs all 81 operations once, each result of its record kind', async () => {
+it('runs all 82 operations once, each result of its record kind', async () => {
   const called = new Set<string>();
   const inner = createDatabaseClient();
   const client = new Proxy(inner, {
@@ -202,6 +203,8 @@ it('runs all 81 operations once, each result of its record kind', async () => {
   const draft = await client.createQualityEvaluation({ periodLabel: 'FY 2027' });
   await client.deleteQualityEvaluation(draft.id);
 
+  expectKind('RecordCounts', await client.countRecords());
+
   // Settings
   expectKind('AppSettings', await client.getSettings());
   expectKind('AppSettings', await client.updateSettings({ organizationName: 'County Auditor' }));
@@ -237,6 +240,6 @@ it('runs all 81 operations once, each result of its record kind', async () => {
   expect(await storedIds('quality_evaluation')).toEqual([signed.id]);
 
   const operations = Object.keys(inner).filter((key) => key !== 'mode');
-  expect(operations).toHaveLength(81);
+  expect(operations).toHaveLength(82);
   expect(operations.filter((name) => !called.has(name))).toEqual([]);
 });

@@ -1,6 +1,7 @@
 // The data client of the browser preview: the same operations as the
 // database client, over the in-memory sample organisation. Nothing is saved.
 import type { DataClient } from '../data-client';
+import { countPreview } from './count-preview';
 import { engagementPreview } from './engagement-preview';
 import { findingPreview } from './finding-preview';
 import { monitoringPreview } from './monitoring-preview';
@@ -19,5 +20,6 @@ export function createPreviewClient(store: PreviewStore = createSampleStore()): 
     ...qualityRegisterPreview(store),
     ...monitoringPreview(store),
     ...settingsPreview(store),
+    ...countPreview(store),
   };
 }

@@ -1,21 +1,15 @@
 // Everything the home page reads for one audit year, read together; any
 // failed read fails the whole. Where the page only counts, it reads figures
 // (CPE minutes by person, year and category; the year's findings by status
-// and due date) instead of every record, and the rules count from those.
+// and due date; how many objectives, risks, responses and members) instead
+// of every record, and the rules count from those.
 import type { DataClient } from '../../client/data-client';
 import type { AppSettings } from '../../client/records/settings';
 import type { Engagement, EngagementStaffing, IndependenceAffirmation, IndependenceAssessment } from '../../client/records/engagements';
 import type { FindingCount } from '../../client/records/findings';
 import type { PeerReview, QcInspection, QualityDeficiency, QualityEvaluation } from '../../client/records/monitoring';
-import type {
-  CommitteeCommunication,
-  CommitteeMember,
-  QmPolicy,
-  QualityObjective,
-  QualityPlanItem,
-  QualityResponse,
-  QualityRisk,
-} from '../../client/records/quality';
+import type { CommitteeCommunication, QmPolicy, QualityPlanItem } from '../../client/records/quality';
+import type { RecordCounts } from '../../client/records/counts';
 import { cpeFiguresByStaff, type Staff } from '../../client/records/staff';
 import type { CpeEntryFigures } from '../../client/rules/cpe-standing';
 
@@ -23,16 +17,16 @@ export interface DashboardData {
   /** The audit year the figures below were read for. */
   year: number;
   settings: AppSettings;
+  /** The year's engagements. */
   engagements: Engagement[];
+  /** How many engagements (of any year), objectives, risks, responses and committee members there are. */
+  counts: RecordCounts;
   assessments: IndependenceAssessment[];
   /** The findings on the year's engagements, counted by status and due date. */
   findingCounts: FindingCount[];
   staff: Staff[];
   /** Each person's CPE minutes of the year and the year before, by staff id. */
   cpe: Map<string, CpeEntryFigures[]>;
-  objectives: QualityObjective[];
-  risks: QualityRisk[];
-  responses: QualityResponse[];
   peerReviews: PeerReview[];
   inspections: QcInspection[];
   evaluations: QualityEvaluation[];
@@ -41,7 +35,6 @@ export interface DashboardData {
   affirmations: IndependenceAffirmation[];
   staffing: EngagementStaffing[];
   planItems: QualityPlanItem[];
-  members: CommitteeMember[];
   communications: CommitteeCommunication[];
 }
 
@@ -52,9 +45,7 @@ export async function loadDashboard(client: DataClient, year: number): Promise<D
     assessments,
     findingCounts,
     staff,
-    objectives,
-    risks,
-    responses,
+    counts,
     peerReviews,
     inspections,
     evaluations,
@@ -63,18 +54,15 @@ export async function loadDashboard(client: DataClient, year: number): Promise<D
     affirmations,
     staffing,
     planItems,
-    members,
     communications,
     everyonesCpe,
   ] = await Promise.all([
     client.getSettings(),
-    client.listEngagements(),
+    client.listEngagements(year),
     client.listIndependence(),
     client.countFindings(year),
     client.listStaff(),
-    client.listQualityObjectives(),
-    client.listQualityRisks(),
-    client.listQualityResponses(),
+    client.countRecords(),
     client.listPeerReviews(),
     client.listInspections(),
     client.listQualityEvaluations(),
@@ -83,7 +71,6 @@ export async function loadDashboard(client: DataClient, year: number): Promise<D
     client.listIndependenceAffirmations(),
     client.listEngagementStaff(),
     client.listQualityPlanItems(),
-    client.listCommitteeMembers(),
     client.listCommitteeComms(),
     // The CPE window's two years only: the count of auditors under the yearly minimum looks at no other.
     client.listCpeFigures({ first: year - 1, last: year }),
@@ -98,9 +85,7 @@ export async function loadDashboard(client: DataClient, year: number): Promise<D
     findingCounts,
     staff,
     cpe,
-    objectives,
-    risks,
-    responses,
+    counts,
     peerReviews,
     inspections,
     evaluations,
@@ -109,7 +94,6 @@ export async function loadDashboard(client: DataClient, year: number): Promise<D
     affirmations,
     staffing,
     planItems,
-    members,
     communications,
   };
 }

@@ -77,9 +77,9 @@ export function dashboardFigures(data: DashboardData, today: Date, clock: Date =
     openDeficiencies: openSignedDeficiencies(data.evaluations, data.deficiencies).length,
     // A year still to come asks nobody for an affirmation yet.
     missingAffirmations: year > clock.getFullYear() ? 0 : outstandingCount(affirmationsOfYear(data.staff, data.affirmations, year)).outstanding,
-    objectives: data.objectives.length,
-    risks: data.risks.length,
-    responses: data.responses.length,
+    objectives: data.counts.qualityObjectives,
+    risks: data.counts.qualityRisks,
+    responses: data.counts.qualityResponses,
     policies: data.policies.length,
     reviewedPolicies: data.policies.filter(isReviewed).length,
     outstandingStatements: data.staffing.filter((member) => gagasIds.has(member.engagementId) && member.signedOn === null).length,
@@ -87,7 +87,7 @@ export function dashboardFigures(data: DashboardData, today: Date, clock: Date =
     planDone: planStates.filter((state) => state === 'done').length,
     planLate: planStates.filter((state) => state === 'late').length,
     communications: data.communications.filter((communication) => isDatedInYear(communication.commDate, year)).length,
-    members: data.members.length,
-    anyEngagement: data.engagements.length > 0,
+    members: data.counts.committeeMembers,
+    anyEngagement: data.counts.engagements > 0,
   };
 }
