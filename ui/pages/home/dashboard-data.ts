@@ -40,6 +40,7 @@ export interface DashboardData {
 
 export async function loadDashboard(client: DataClient, year: number): Promise<DashboardData> {
   const [
+    everyonesCpe,
     settings,
     engagements,
     assessments,
@@ -55,8 +56,10 @@ export async function loadDashboard(client: DataClient, year: number): Promise<D
     staffing,
     planItems,
     communications,
-    everyonesCpe,
   ] = await Promise.all([
+    // Sent first: the slowest read, summing the window's entries. Only the
+    // window's two years: the count under the yearly minimum looks at no other.
+    client.listCpeFigures({ first: year - 1, last: year }),
     client.getSettings(),
     client.listEngagements(year),
     client.listIndependence(),
@@ -72,8 +75,6 @@ export async function loadDashboard(client: DataClient, year: number): Promise<D
     client.listEngagementStaff(),
     client.listQualityPlanItems(),
     client.listCommitteeComms(),
-    // The CPE window's two years only: the count of auditors under the yearly minimum looks at no other.
-    client.listCpeFigures({ first: year - 1, last: year }),
   ]);
   const byStaff = cpeFiguresByStaff(everyonesCpe);
   const cpe = new Map(staff.map((person) => [person.id, byStaff.get(person.id) ?? []]));

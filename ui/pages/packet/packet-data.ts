@@ -8,6 +8,8 @@ import { cpeFiguresByStaff } from '../../client/records/staff';
 
 export async function loadPacket(client: DataClient): Promise<PacketData> {
   const [
+    everyonesCpe,
+    findings,
     staff,
     engagements,
     assessments,
@@ -20,12 +22,13 @@ export async function loadPacket(client: DataClient): Promise<PacketData> {
     planItems,
     members,
     communications,
-    findings,
     peerReviews,
     inspections,
     settings,
-    everyonesCpe,
   ] = await Promise.all([
+    // The two slowest reads first, so they are not queued behind the small ones.
+    client.listCpeFigures(),
+    client.listFindingSummaries(),
     client.listStaff(),
     client.listEngagements(),
     client.listIndependence(),
@@ -38,11 +41,9 @@ export async function loadPacket(client: DataClient): Promise<PacketData> {
     client.listQualityPlanItems(),
     client.listCommitteeMembers(),
     client.listCommitteeComms(),
-    client.listFindingSummaries(),
     client.listPeerReviews(),
     client.listInspections(),
     client.getSettings(),
-    client.listCpeFigures(),
   ]);
   const byStaff = cpeFiguresByStaff(everyonesCpe);
   const cpe = new Map(staff.map((person) => [person.id, byStaff.get(person.id) ?? []]));
