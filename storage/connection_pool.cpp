@@ -102,6 +102,19 @@ ConnectionPool::Lease ConnectionPool::acquire() {
     }
 }
 
+std::optional<ConnectionPool::Lease> ConnectionPool::try_acquire_idle() {
+    std::unique_lock lock(mutex_);
+    if (closed_ || !waiters_.empty() || idle_.empty()) return std::nullopt;
+    std::unique_ptr<Connection> connection = std::move(idle_.back().connection);
+    idle_.pop_back();
+    lock.unlock();
+    Lease lease(shared_from_this(), std::move(connection));
+    // One not fit to lend goes back to the idle set, where the next acquire
+    // or the reaper replaces it.
+    if (expired(*lease, Clock::now()) || !lease->is_alive()) return std::nullopt;
+    return lease;
+}
+
 void ConnectionPool::give_back(std::unique_ptr<Connection> connection) noexcept {
     // A transaction must not stay open on an idle connection: it would hold
     // its locks against every other connection, and its writes would be lost

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -48,6 +49,10 @@ public:
     // closed or no connection came free in time, DatabaseError when a new
     // connection cannot be opened.
     Lease acquire();
+
+    // Never waits and never opens a connection: an idle connection in good
+    // order when no one is queued for one, otherwise none.
+    std::optional<Lease> try_acquire_idle();
 
     // Refuses further acquires, closes idle connections and waits until every
     // leased connection has come back and been closed.

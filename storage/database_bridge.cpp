@@ -181,6 +181,58 @@ void refuse_open_transaction(Connection& connection) {
     throw BridgeError("a transaction was left open at the end of the command; it was rolled back");
 }
 
+// Appends the statement's rows as JSON objects, each column once.
+void append_rows(std::string& out, Statement& statement, bool& first_row) {
+    const std::size_t started_at = out.size();
+    out.reserve(started_at + statement.result_size_hint);
+    std::vector<ColumnKey> keys;
+    bool have_keys = false;
+    while (statement.step()) {
+        if (!have_keys) {
+            keys = column_keys(statement.handle());
+            have_keys = true;
+        }
+        if (!first_row) out.push_back(',');
+        first_row = false;
+        out.push_back('{');
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (i > 0) out.push_back(',');
+            out.append(keys[i].json_key);
+            append_value(out, statement.handle(), keys[i].column);
+        }
+        out.push_back('}');
+    }
+    statement.result_size_hint = out.size() - started_at;
+}
+
+// While it lives, the connection gives up at once on a lock and interrupts
+// any statement still running when the budget is spent.
+class QuickBudget {
+public:
+    QuickBudget(Connection& connection, std::chrono::microseconds budget, std::chrono::milliseconds busy_timeout)
+        : db_(connection.handle()),
+          deadline_(std::chrono::steady_clock::now() + budget),
+          busy_timeout_(busy_timeout) {
+        sqlite3_busy_timeout(db_, 0);
+        sqlite3_progress_handler(db_, kInstructionsPerLook, &QuickBudget::interrupt_when_spent, this);
+    }
+    ~QuickBudget() {
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        sqlite3_busy_timeout(db_, static_cast<int>(busy_timeout_.count()));
+    }
+    QuickBudget(const QuickBudget&) = delete;
+    QuickBudget& operator=(const QuickBudget&) = delete;
+
+    bool spent() const { return std::chrono::steady_clock::now() >= deadline_; }
+
+private:
+    static constexpr int kInstructionsPerLook = 1000;
+    static int interrupt_when_spent(void* self) { return static_cast<QuickBudget*>(self)->spent() ? 1 : 0; }
+    sqlite3* db_;
+    std::chrono::steady_clock::time_point deadline_;
+    std::chrono::milliseconds busy_timeout_;
+};
+
 }  // namespace
 
 DatabaseBridge::DatabaseBridge(DataDirectoryResolver data_directory, PoolSettings settings)
@@ -368,30 +420,64 @@ std::string DatabaseBridge::select(const json& args) {
     bool first_row = true;
     for_each_statement(*connection, query, values, [&](Statement& statement) {
         if (!turn && sqlite3_stmt_readonly(statement.handle()) == 0) turn.emplace(*turns);
-        const std::size_t started_at = out.size();
-        out.reserve(started_at + statement.result_size_hint);
-        std::vector<ColumnKey> keys;
-        bool have_keys = false;
-        while (statement.step()) {
-            if (!have_keys) {
-                keys = column_keys(statement.handle());
-                have_keys = true;
-            }
-            if (!first_row) out.push_back(',');
-            first_row = false;
-            out.push_back('{');
-            for (std::size_t i = 0; i < keys.size(); ++i) {
-                if (i > 0) out.push_back(',');
-                out.append(keys[i].json_key);
-                append_value(out, statement.handle(), keys[i].column);
-            }
-            out.push_back('}');
-        }
-        statement.result_size_hint = out.size() - started_at;
+        append_rows(out, statement, first_row);
     });
     refuse_open_transaction(*connection);
     out.push_back(']');
     return out;
+}
+
+std::optional<std::string> DatabaseBridge::select_if_quick(const json& args, std::chrono::microseconds budget) {
+    // A result this big last time takes longer than the budget to write out.
+    constexpr std::size_t kLargeResult = 256 * 1024;
+    try {
+        if (!args.is_object()) return std::nullopt;
+        const auto db = args.find("db");
+        const auto query_arg = args.find("query");
+        if (db == args.end() || !db->is_string() || query_arg == args.end() || !query_arg->is_string()) {
+            return std::nullopt;
+        }
+        const std::string& query = query_arg->get_ref<const std::string&>();
+        const json& values = values_arg(args, "select");
+        std::shared_ptr<ConnectionPool> pool;
+        {
+            // A load may hold the registry while it migrates: never wait for it here.
+            std::shared_lock lock(registry_mutex_, std::try_to_lock);
+            if (!lock.owns_lock()) return std::nullopt;
+            const auto found = registry_.find(db->get_ref<const std::string&>());
+            if (found == registry_.end()) return std::nullopt;
+            pool = found->second;
+        }
+        std::optional<ConnectionPool::Lease> connection = pool->try_acquire_idle();
+        if (!connection) return std::nullopt;
+        refuse_nul_bytes(query);
+        Statement& statement = (*connection)->prepare_cached(query);
+        StatementUse use(statement);
+        // One statement that reads and answers with rows: nothing a script,
+        // a transaction or a write could leave behind.
+        const bool one_statement = query.find_first_not_of(" \t\r\n;", statement.consumed()) == std::string::npos;
+        if (statement.empty() || !one_statement || sqlite3_stmt_readonly(statement.handle()) == 0 ||
+            sqlite3_column_count(statement.handle()) == 0 || statement.too_slow_for_quick ||
+            statement.result_size_hint > kLargeResult) {
+            return std::nullopt;
+        }
+        bind_parameters(statement, query, values);
+        QuickBudget within(**connection, budget, settings_.busy_timeout);
+        std::string out = "[";
+        bool first_row = true;
+        try {
+            append_rows(out, statement, first_row);
+        } catch (const DatabaseError&) {
+            if (within.spent()) statement.too_slow_for_quick = true;
+            throw;
+        }
+        if ((*connection)->in_transaction()) return std::nullopt;
+        out.push_back(']');
+        return out;
+    } catch (...) {
+        // Over budget, busy or wrong: the full path answers, errors included.
+        return std::nullopt;
+    }
 }
 
 std::string DatabaseBridge::close(const json& args) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -40,6 +41,13 @@ public:
     std::string execute(const nlohmann::json& args);  // {db, query, values} -> [rowsAffected, lastInsertId]
     std::string select(const nlohmann::json& args);   // {db, query, values} -> [{column: value, ...}, ...]
     std::string close(const nlohmann::json& args);    // {db?} -> true
+
+    // select() for the caller's own thread when the answer comes at once:
+    // one read-only query on an idle connection, done within `budget`.
+    // None when it cannot be: the caller then runs select() elsewhere, which
+    // gives the same answer or the error. Never waits for a lock or a
+    // connection and never writes.
+    std::optional<std::string> select_if_quick(const nlohmann::json& args, std::chrono::microseconds budget);
 
     // Closes every loaded pool and waits for their connections (at exit).
     void close_all() noexcept;

@@ -5,6 +5,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace tessary::storage {
 namespace {
@@ -12,6 +14,34 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 constexpr bool needs_no_escape(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+// True when one of the eight bytes is zero (the classic bit trick: no false
+// negatives, and a false positive only drops to the byte-by-byte loop).
+constexpr std::uint64_t has_zero_byte(std::uint64_t x) { return (x - kOnes) & ~x & kHighs; }
+
+// True when any of the eight bytes needs more than a copy: a control
+// character, a quote, a backslash or the start of a multi-byte character.
+constexpr bool any_special(std::uint64_t x) {
+    const std::uint64_t below_space = (x - kOnes * 0x20) & ~x & kHighs;
+    return (below_space | (x & kHighs) | has_zero_byte(x ^ (kOnes * '"')) | has_zero_byte(x ^ (kOnes * '\\'))) != 0;
+}
+
+// End of the plain run starting at `from`: eight bytes at a time while none
+// is special, since most stored text is plain ASCII.
+std::size_t plain_run_end(std::string_view text, std::size_t from) {
+    std::size_t at = from;
+    while (at + 8 <= text.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        if (any_special(word)) break;
+        at += 8;
+    }
+    while (at < text.size() && needs_no_escape(static_cast<unsigned char>(text[at]))) ++at;
+    return at;
+}
 
 }  // namespace
 
@@ -21,8 +51,7 @@ void append_json_string(std::string& out, std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         // Most text needs no escaping: copy each plain run in one go.
-        std::size_t run = i;
-        while (run < text.size() && needs_no_escape(static_cast<unsigned char>(text[run]))) ++run;
+        const std::size_t run = plain_run_end(text, i);
         if (run > i) {
             out.append(text.data() + i, run - i);
             i = run;

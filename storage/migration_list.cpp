@@ -29,6 +29,7 @@ const std::map<std::int64_t, std::string_view>& descriptions() {
         {16, "annual quality plan (forward-looking monitoring schedule)"},
         {17, "audit committee roster + governance communications log"},
         {18, "add quality_evaluation.content_digest (SHA-256 of the signed report's frozen content)"},
+        {19, "per-person CPE basis, GAGAS work start date + CPE exemption periods"},
     };
     return table;
 }

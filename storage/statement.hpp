@@ -47,6 +47,10 @@ public:
     // allocate its output once instead of growing it step by step.
     std::size_t result_size_hint = 0;
 
+    // Set once it ran over the time allowed for an answer on the window's
+    // thread: it is not tried there again, so a slow query wastes that time once.
+    bool too_slow_for_quick = false;
+
 private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;

@@ -123,6 +123,37 @@ TEST_F(CommandRouterTest, RequestsFromOtherContentOrWindowsAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(*data_dir() / "tarnwick.db"));
 }
 
+// What the window answers at once must be what dispatch() would have said.
+TEST_F(CommandRouterTest, QuickAnswersAreTheFullPathsAnswersAndRefusalsStayRefusals) {
+    const json db = {{"db", "sqlite:tarnwick.db"}};
+    ASSERT_TRUE(run("plugin:sql|load", db).ok);
+    const json read = {{"db", "sqlite:tarnwick.db"}, {"query", "SELECT 40 + 2 AS answer"}, {"values", json::array()}};
+    ASSERT_TRUE(run("plugin:sql|select", read).ok);  // leaves a connection idle
+
+    const struct {
+        std::string command;
+        json args;
+        host::CommandOrigin origin;
+        bool answered;
+    } cases[] = {
+        {"plugin:sql|select", read, {"main", true}, true},
+        {"plugin:app|version", json::object(), {"main", true}, true},
+        {"plugin:app|version", json::object(), {"main", false}, true},  // the refusal itself
+        {"plugin:sql|select", read, {"other", true}, true},
+        {"plugin:sql|execute", {{"db", "sqlite:tarnwick.db"}, {"query", "CREATE TABLE t (v)"}}, {"main", true}, false},
+        {"plugin:sql|load", db, {"main", true}, false},
+        {"plugin:opener|open_url", {{"url", "https://example.org"}}, {"main", true}, false},
+    };
+    for (const auto& c : cases) {
+        const std::optional<host::CommandOutcome> quick = router_.run_if_quick(c.command, c.args, c.origin);
+        ASSERT_EQ(quick.has_value(), c.answered) << c.command;
+        if (!quick) continue;
+        const host::CommandOutcome full = run(c.command, c.args, c.origin);
+        EXPECT_EQ(quick->ok, full.ok) << c.command;
+        EXPECT_EQ(quick->payload, full.payload) << c.command;
+    }
+}
+
 TEST_F(CommandRouterTest, BadArgumentsComeBackAsOneLine) {
     struct Case {
         std::string command;

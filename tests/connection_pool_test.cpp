@@ -70,6 +70,22 @@ TEST_F(ConnectionPoolTest, OpensOnDemandUpToTheLimitThenTimesOut) {
     EXPECT_EQ(pool->open_count(), 2u);
 }
 
+TEST_F(ConnectionPoolTest, TryAcquireIdleNeverWaitsNorOpens) {
+    auto pool = make_pool({.max_connections = 1, .acquire_timeout = 100ms});
+    EXPECT_FALSE(pool->try_acquire_idle().has_value());  // none open yet: it does not open one
+    EXPECT_EQ(pool->open_count(), 0u);
+    {
+        auto held = pool->acquire();
+        EXPECT_FALSE(pool->try_acquire_idle().has_value());  // the only one is out
+    }
+    {
+        std::optional<ConnectionPool::Lease> idle = pool->try_acquire_idle();
+        ASSERT_TRUE(idle.has_value());
+        EXPECT_EQ(pool->idle_count(), 0u);
+    }
+    EXPECT_EQ(pool->idle_count(), 1u);  // given back as usual
+}
+
 TEST_F(ConnectionPoolTest, ConnectionsHaveForeignKeysOn) {
     auto pool = make_pool({});
     auto connection = pool->acquire();

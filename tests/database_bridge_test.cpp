@@ -404,6 +404,64 @@ TEST_F(DatabaseBridgeTest, ManyCommandsAtOnceAllComplete) {
     EXPECT_EQ(select("SELECT count(*) AS c FROM sample")[0]["c"], kThreads * kEach);
 }
 
+// The window's shortcut: answered on the caller's thread only when that is
+// safe and quick; anything else is left to select(), which then answers.
+TEST_F(DatabaseBridgeTest, AQuickSelectAnswersOnlyPlainReadsAndLeavesTheRestToTheFullPath) {
+    execute("INSERT INTO sample (id, n, t) VALUES (1, 7, 'seven')");
+    const auto quick = [&](const std::string& query, json values = json::array()) {
+        return bridge().select_if_quick({{"db", kDb}, {"query", query}, {"values", std::move(values)}},
+                                        std::chrono::milliseconds(200));
+    };
+    // A connection must be idle in the pool; the first select leaves one there.
+    select("SELECT 1");
+    const std::optional<std::string> read = quick("SELECT id, t FROM sample WHERE n = $1;  ", {7});
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(json::parse(*read), select("SELECT id, t FROM sample WHERE n = $1", {7}));
+
+    const struct {
+        const char* why;
+        std::string query;
+    } left_alone[] = {
+        {"a write", "INSERT INTO sample (id, n) VALUES (2, 8) RETURNING id"},
+        {"two statements", "SELECT 1; SELECT 2"},
+        {"a transaction", "BEGIN"},
+        {"a syntax error", "SELEC 1"},
+        {"a missing table", "SELECT * FROM nowhere"},
+    };
+    for (const auto& item : left_alone) EXPECT_FALSE(quick(item.query).has_value()) << item.why;
+    EXPECT_EQ(select("SELECT count(*) AS c FROM sample")[0]["c"], 1);
+
+    EXPECT_FALSE(bridge()
+                     .select_if_quick({{"db", "sqlite:other.db"}, {"query", "SELECT 1"}}, std::chrono::milliseconds(200))
+                     .has_value());
+    EXPECT_FALSE(bridge().select_if_quick({{"db", kDb}}, std::chrono::milliseconds(200)).has_value());
+}
+
+TEST_F(DatabaseBridgeTest, AQuickSelectOverItsBudgetStopsAndTheConnectionKeepsItsSettings) {
+    select("SELECT 1");
+    const std::string slow =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000000) SELECT count(*) AS c FROM n";
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(bridge().select_if_quick({{"db", kDb}, {"query", slow}}, std::chrono::milliseconds(5)).has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));  // stopped, not run to the end
+    // Once found slow, it is not tried again, however generous the budget.
+    EXPECT_FALSE(bridge().select_if_quick({{"db", kDb}, {"query", slow}}, std::chrono::seconds(60)).has_value());
+    // The same connection answers normally afterwards, and waits for a lock
+    // held elsewhere again: a write started under it goes through once it is let go.
+    EXPECT_EQ(select("SELECT count(*) AS c FROM sample")[0]["c"], 0);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(storage::path_text(data_dir() / "tarnwick.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread letting_go([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
+    const std::string failure = error_of([&] { execute("INSERT INTO sample (id, n) VALUES (9, 9)"); });
+    letting_go.join();
+    EXPECT_EQ(failure, "");
+    sqlite3_close(other);
+}
+
 class ShortBusyTimeoutTest : public BridgeTest {
 protected:
     ShortBusyTimeoutTest() : BridgeTest(storage::PoolSettings{.busy_timeout = std::chrono::milliseconds(50)}) {}

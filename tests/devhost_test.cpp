@@ -39,7 +39,7 @@ TEST_F(DevHostTest, LoadGivesAMigratedDatabaseInTheDataDirectory) {
     const json ledger = call("plugin:sql|select", {{"db", "sqlite:tarnwick.db"},
                                                    {"query", "SELECT count(*) AS n FROM _schema_migrations"},
                                                    {"values", json::array()}});
-    EXPECT_EQ(ledger, json::parse(R"({"ok":[{"n":18}]})"));
+    EXPECT_EQ(ledger, json::parse(R"({"ok":[{"n":19}]})"));
     EXPECT_EQ(call("plugin:path|resolve_directory", {{"directory", 14}})["ok"], storage::path_text(temp_ / "data"));
     EXPECT_EQ(call("plugin:opener|open_path", {{"path", "/"}}),
               json::parse(R"({"error":"plugin:opener|open_path not allowed on window main"})"));

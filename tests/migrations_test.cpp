@@ -133,6 +133,7 @@ TEST_F(MigrationsTest, FreshDatabaseRecordsEveryMigrationInTheLedger) {
         "annual quality plan (forward-looking monitoring schedule)",
         "audit committee roster + governance communications log",
         "add quality_evaluation.content_digest (SHA-256 of the signed report's frozen content)",
+        "per-person CPE basis, GAGAS work start date + CPE exemption periods",
     };
     const std::vector<Migration> migrations = storage::application_migrations();
     ASSERT_EQ(migrations.size(), descriptions.size());
@@ -181,9 +182,14 @@ std::vector<TableShape> expected_schema() {
         {"staff",
          {"id TEXT PRIMARY KEY", "tenant_id TEXT NOT NULL", "email TEXT NOT NULL", "display_name TEXT NOT NULL",
           "roles_json TEXT NOT NULL DEFAULT '[]'", "created_at TEXT NOT NULL", "updated_at TEXT NOT NULL",
-          "separation_date TEXT"},
+          "separation_date TEXT", "cpe_basis TEXT NOT NULL DEFAULT 'Full'", "gagas_from TEXT"},
          {},
          {}},
+        {"cpe_exemption",
+         {"id TEXT PRIMARY KEY", "tenant_id TEXT NOT NULL", "staff_id TEXT NOT NULL", "from_date TEXT NOT NULL",
+          "to_date TEXT NOT NULL", "reason TEXT NOT NULL", "created_at TEXT NOT NULL"},
+         {"staff_id -> staff(id) ON DELETE CASCADE"},
+         {"INDEX idx_cpe_exemption_staff (staff_id)"}},
         {"cpe_event",
          {"id TEXT PRIMARY KEY", "tenant_id TEXT NOT NULL", "user_id TEXT NOT NULL", "event_date TEXT NOT NULL",
           "topic TEXT NOT NULL", "minutes INTEGER NOT NULL", "category TEXT NOT NULL", "provider TEXT", "notes TEXT",
@@ -384,7 +390,7 @@ TEST_F(MigrationsTest, OlderDatabaseGetsOnlyItsMissingMigrationsAndEndsWithTheSa
     }
 
     const std::size_t latest = storage::application_migrations().size();
-    for (const std::size_t version : {1U, 7U, 11U, 12U, 16U, 17U}) {
+    for (const std::size_t version : {1U, 7U, 11U, 12U, 16U, 17U, 18U}) {
         SCOPED_TRACE("database at version " + std::to_string(version));
         std::filesystem::remove_all(data_dir());
         create_database_at(version);
@@ -439,7 +445,8 @@ TEST_F(MigrationsTest, DatabaseAtSeventeenKeepsItsEvaluationsAndGivesThemNoDiges
         "'2026-01-05T00:00:00.000Z', '2026-01-05T00:00:00.000Z', NULL)");
     const json before = inspect()->snapshot();
 
-    auto run = run_of_current_program();
+    // The program that added it, so later migrations do not blur the comparison.
+    auto run = run_with(first_migrations(18));
     run->load();
     json after = run->snapshot();
     EXPECT_EQ(run->ledger_versions().back(), 18);
@@ -461,6 +468,43 @@ TEST_F(MigrationsTest, DatabaseAtSeventeenKeepsItsEvaluationsAndGivesThemNoDiges
     json expected = before;
     expected["schema"] = schema_before;
     EXPECT_EQ(after, expected);
+}
+
+TEST_F(MigrationsTest, DatabaseAtEighteenReadsEveryoneAsFullRequirementWithoutExemptions) {
+    create_database_at(18);
+    inspect()->execute(
+        "INSERT INTO staff (id, tenant_id, email, display_name, roles_json, separation_date, created_at, updated_at) "
+        "VALUES ('stf_kept', 'tnt_local', 'kim@example.org', 'Kim', '[\"Senior\"]', NULL, "
+        "'2024-01-05T00:00:00.000Z', '2024-01-05T00:00:00.000Z'), "
+        "('stf_gone', 'tnt_local', 'lou@example.org', 'Lou', '[]', '2025-06-30T00:00:00.000Z', "
+        "'2024-02-05T00:00:00.000Z', '2024-02-05T00:00:00.000Z')");
+    const json before = inspect()->snapshot();
+
+    auto run = run_with(first_migrations(19));
+    run->load();
+    EXPECT_EQ(run->ledger_versions().back(), 19);
+
+    // Each person keeps every stored field and reads as the full requirement from before any window.
+    json after = run->snapshot();
+    for (const json& row : after.at("staff")) {
+        SCOPED_TRACE(row.dump());
+        EXPECT_EQ(row.at("cpe_basis"), "Full");
+        EXPECT_TRUE(row.at("gagas_from").is_null());
+    }
+    for (json& row : after["staff"]) {
+        row.erase("cpe_basis");
+        row.erase("gagas_from");
+    }
+    EXPECT_EQ(after.at("staff"), before.at("staff"));
+    EXPECT_EQ(after.at("cpe_exemption"), json::array());
+
+    // A person's exemptions go with them.
+    run->execute(
+        "INSERT INTO cpe_exemption (id, tenant_id, staff_id, from_date, to_date, reason, created_at) VALUES "
+        "('cex_1', 'tnt_local', 'stf_gone', '2025-01-01T00:00:00.000Z', '2025-03-31T00:00:00.000Z', 'Illness', "
+        "'2025-01-02T00:00:00.000Z')");
+    run->execute("DELETE FROM staff WHERE id = 'stf_gone'");
+    EXPECT_EQ(run->select("SELECT count(*) AS n FROM cpe_exemption"), json::parse(R"([{"n":0}])"));
 }
 
 TEST_F(MigrationsTest, ReshapingObjectivesFoldsTheDescriptionIntoTheText) {
@@ -580,9 +624,16 @@ TEST_F(MigrationsTest, AddingForeignKeysDropsOrphansAndKeepsEverythingElseIntact
             }
         }
     }
-    // The parents themselves are untouched.
+    // The parents themselves are untouched; columns later migrations add to them are left out here.
     for (const std::string parent : {"staff", "quality_objective", "engagement"}) {
-        EXPECT_EQ(after.at(parent), before.at(parent)) << parent;
+        json rows = after.at(parent);
+        const json& old_rows = before.at(parent);
+        for (std::size_t i = 0; i < rows.size() && i < old_rows.size(); ++i) {
+            for (auto column = rows[i].begin(); column != rows[i].end();) {
+                column = old_rows[i].contains(column.key()) ? std::next(column) : rows[i].erase(column);
+            }
+        }
+        EXPECT_EQ(rows, old_rows) << parent;
     }
 }
 
@@ -610,8 +661,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LedgerRefusal{"WrittenByANewerProgram",
                       "INSERT INTO _schema_migrations (version, description, success, checksum, execution_time) "
-                      "VALUES (19, 'from the future', TRUE, zeroblob(48), 5)",
-                      "migration 19 was previously applied but is missing in the resolved migrations"},
+                      "VALUES (99, 'from the future', TRUE, zeroblob(48), 5)",
+                      "migration 99 was previously applied but is missing in the resolved migrations"},
         LedgerRefusal{"ChecksumAlteredByHand",
                       "UPDATE _schema_migrations SET checksum = zeroblob(48) WHERE version = 3",
                       "migration 3 was previously applied but has been modified"},
@@ -621,7 +672,7 @@ INSTANTIATE_TEST_SUITE_P(
         LedgerRefusal{"PartiallyAppliedTwiceAndFromTheFuture",
                       "UPDATE _schema_migrations SET success = 0 WHERE version IN (5, 12);"
                       "INSERT INTO _schema_migrations (version, description, success, checksum, execution_time) "
-                      "VALUES (19, 'from the future', 0, zeroblob(48), -1)",
+                      "VALUES (99, 'from the future', 0, zeroblob(48), -1)",
                       "migration 5 is partially applied; fix and remove row from `_schema_migrations` table"}),
     [](const ::testing::TestParamInfo<LedgerRefusal>& info) { return info.param.name; });
 

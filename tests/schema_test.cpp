@@ -31,6 +31,9 @@ constexpr const char* kRecords = R"(
     INSERT INTO independence_affirmation (id, tenant_id, staff_id, year, received_on, created_at) VALUES
         ('aff-1', 't1', 'staff-1', 2024, '2024-01-02', 'c'),
         ('aff-2', 't1', 'staff-2', 2024, '2024-01-03', 'c');
+    INSERT INTO cpe_exemption (id, tenant_id, staff_id, from_date, to_date, reason, created_at) VALUES
+        ('cex-1', 't1', 'staff-1', '2024-03-01', '2024-08-31', 'Military service', 'c'),
+        ('cex-2', 't1', 'staff-2', '2024-05-01', '2024-05-31', 'Illness', 'c');
     INSERT INTO engagement (id, tenant_id, title, category, status, year) VALUES
         ('eng-1', 't1', 'Payroll', 'Financial', 'Fieldwork', 2024),
         ('eng-2', 't1', 'Grants', 'Performance', 'Planning', 2024);
@@ -66,7 +69,7 @@ constexpr const char* kRecords = R"(
 )";
 
 const std::vector<std::string> kRecordTables = {
-    "staff",      "cpe_event",         "independence_affirmation", "engagement",         "engagement_staff",
+    "staff",      "cpe_event",         "cpe_exemption",            "independence_affirmation", "engagement",         "engagement_staff",
     "independence_assessment", "quality_objective", "quality_risk",  "quality_response", "quality_evaluation",
     "quality_deficiency",      "finding",           "qc_inspection"};
 
@@ -138,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "staff-1",
                     {{"staff", {"staff-2"}},
                      {"cpe_event", {"cpe-3"}},
+                     {"cpe_exemption", {"cex-2"}},
                      {"independence_affirmation", {"aff-2"}},
                      {"engagement_staff", {"es-3"}},
                      {"engagement", {"eng-1", "eng-2"}}}},
@@ -287,6 +291,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "INSERT INTO cpe_event (id, tenant_id, user_id, event_date, topic, minutes, category, created_at, "
                   "updated_at) VALUES ('cpe-9', 't1', 'staff-9', '2024-01-10', 'Ethics', 60, 'Ethics', 'c', 'u')",
                   kForeignKeyFailed, true},
+        WriteCase{"ExemptionOfUnknownStaff", "",
+                  "INSERT INTO cpe_exemption (id, tenant_id, staff_id, from_date, to_date, reason, created_at) "
+                  "VALUES ('cex-9', 't1', 'staff-9', '2024-01-01', '2024-02-01', 'Leave', 'c')",
+                  kForeignKeyFailed, true},
+        // An exemption ends on or after the day it starts; a one-day one is allowed.
+        WriteCase{"ExemptionEndingBeforeItStarts", "",
+                  "INSERT INTO cpe_exemption (id, tenant_id, staff_id, from_date, to_date, reason, created_at) "
+                  "VALUES ('cex-9', 't1', 'staff-1', '2024-06-01', '2024-05-31', 'Leave', 'c')",
+                  "CHECK constraint failed"},
+        WriteCase{"ExemptionOfOneDay", "",
+                  "INSERT INTO cpe_exemption (id, tenant_id, staff_id, from_date, to_date, reason, created_at) "
+                  "VALUES ('cex-9', 't1', 'staff-1', '2024-06-01', '2024-06-01', 'Leave', 'c')",
+                  ""},
+        // The CPE basis is one of the three the rules know.
+        WriteCase{"CpeBasisOutsideTheSet", "", "UPDATE staff SET cpe_basis = 'Partial' WHERE id = 'staff-1'",
+                  "CHECK constraint failed"},
+        WriteCase{"CpeBasisGovernmentOnly", "", "UPDATE staff SET cpe_basis = 'GovernmentOnly' WHERE id = 'staff-1'",
+                  ""},
         WriteCase{"AssignmentToUnknownEngagement", "",
                   "INSERT INTO engagement_staff (id, tenant_id, engagement_id, staff_id, created_at) "
                   "VALUES ('es-9', 't1', 'eng-9', 'staff-1', 'c')",
@@ -321,8 +343,8 @@ TEST_F(SchemaTest, ColumnsLeftOutOfAnInsertGetTheirDefaults) {
          R"([{"status":"Open","review_areas_json":null}])"},
         {"INSERT INTO staff (id, tenant_id, email, display_name, created_at, updated_at) "
          "VALUES ($1, 't1', 'cas@example.org', 'Cas', 'c', 'u')",
-         "SELECT roles_json, separation_date FROM staff WHERE id = $1",
-         R"([{"roles_json":"[]","separation_date":null}])"},
+         "SELECT roles_json, separation_date, cpe_basis, gagas_from FROM staff WHERE id = $1",
+         R"([{"roles_json":"[]","separation_date":null,"cpe_basis":"Full","gagas_from":null}])"},
         {"INSERT INTO quality_objective (id, tenant_id, component, text) VALUES ($1, 't1', 'Ethics', 'Own')",
          "SELECT code, sort_order FROM quality_objective WHERE id = $1", R"([{"code":null,"sort_order":0}])"},
         {"INSERT INTO qm_policy (id, tenant_id, component, title, body, created_at, updated_at) "

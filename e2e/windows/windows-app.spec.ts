@@ -89,7 +89,9 @@ test('starts on a new install, migrates tarnwick.db in AppData, and ends when it
 
   expect(await closeWindow(page, app)).toBe(0);
   const database = join(prefix.dataDir, 'tarnwick.db');
-  expect(sqlite(database, 'SELECT count(*) FROM _schema_migrations')).toBe('18');
+  // Every migration the program carries, counted from its source.
+  const migrations = readdirSync(new URL('../../storage/migrations/', import.meta.url)).filter((name) => name.endsWith('.sql'));
+  expect(sqlite(database, 'SELECT count(*) FROM _schema_migrations')).toBe(String(migrations.length));
   expect(sqlite(database, 'PRAGMA journal_mode')).toBe('wal');
 });
 

@@ -148,13 +148,18 @@ CommandRouter::~CommandRouter() { shut_down(); }
 
 void CommandRouter::shut_down() { workers_.join(); }
 
-CommandOutcome CommandRouter::run(std::string_view command, const json& args, const CommandOrigin& origin) {
+std::optional<CommandOutcome> CommandRouter::refusal(std::string_view command, const CommandOrigin& origin) const {
     if (!origin.from_embedded_content) {
-        return {false, "command " + std::string(command) + " refused: the request is not from the application's content"};
+        return CommandOutcome{false, "command " + std::string(command) + " refused: the request is not from the application's content"};
     }
     if (!is_granted(origin.window_label, command)) {
-        return {false, std::string(command) + " not allowed on window " + origin.window_label};
+        return CommandOutcome{false, std::string(command) + " not allowed on window " + origin.window_label};
     }
+    return std::nullopt;
+}
+
+CommandOutcome CommandRouter::run(std::string_view command, const json& args, const CommandOrigin& origin) {
+    if (std::optional<CommandOutcome> refused = refusal(command, origin)) return *refused;
     const auto entry = command_table().find(command);
     if (entry == command_table().end()) return {false, "command " + std::string(command) + " not found"};
     try {
@@ -164,6 +169,20 @@ CommandOutcome CommandRouter::run(std::string_view command, const json& args, co
     } catch (...) {
         return {false, "command " + std::string(command) + " failed"};
     }
+}
+
+std::optional<CommandOutcome> CommandRouter::run_if_quick(std::string_view command, const json& args,
+                                                         const CommandOrigin& origin) {
+    // A couple of milliseconds on the window's thread is well inside a frame.
+    constexpr std::chrono::microseconds kQuickBudget{2000};
+    if (std::optional<CommandOutcome> refused = refusal(command, origin)) return refused;
+    if (command == commands::kSqlSelect) {
+        std::optional<std::string> rows = services_.bridge.select_if_quick(args, kQuickBudget);
+        if (!rows) return std::nullopt;
+        return CommandOutcome{true, std::move(*rows)};
+    }
+    if (command == commands::kAppVersion || command == commands::kAppPlatform) return run(command, args, origin);
+    return std::nullopt;
 }
 
 void CommandRouter::dispatch(std::string command, json args, CommandOrigin origin,

@@ -2,6 +2,7 @@
 
 #include <asio/thread_pool.hpp>
 #include <functional>
+#include <optional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -60,10 +61,19 @@ public:
     // the window's thread (the test host) and for tests.
     CommandOutcome run(std::string_view command, const nlohmann::json& args, const CommandOrigin& origin);
 
+    // Answers on the calling thread when that needs no waiting: a read that
+    // finishes within a couple of milliseconds, or a fact the host knows.
+    // None means the command must go through dispatch(), which gives the
+    // same answer; the window tries this first to save two thread hops.
+    std::optional<CommandOutcome> run_if_quick(std::string_view command, const nlohmann::json& args,
+                                               const CommandOrigin& origin);
+
     // Waits for the commands in flight and stops the workers.
     void shut_down();
 
 private:
+    std::optional<CommandOutcome> refusal(std::string_view command, const CommandOrigin& origin) const;
+
     Services services_;
     asio::thread_pool workers_;
 };

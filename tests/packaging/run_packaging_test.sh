@@ -11,6 +11,8 @@ set -u
 build=${1:?usage: run_packaging_test.sh BUILD-DIR}
 app=com.brellwick.localedition
 limit=60  # seconds for any one wait; only a guard against a hang
+# Every migration the program carries, counted from its source, so a new one needs no edit here.
+migrations=$(find "$(dirname "$0")/../../storage/migrations" -name '*.sql' | wc -l)
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessary-package-XXXXXX")
 pid=
 cleanup() {
@@ -91,7 +93,7 @@ db="$HOME/.local/share/$app/tarnwick.db"
 setsid "$root/usr/bin/brellwick-tessary" >"$work/run.log" 2>&1 &
 pid=$!
 deadline=$((SECONDS + limit))
-until [ -f "$db" ] && [ "$(sqlite3 -readonly "$db" 'SELECT count(*) FROM _schema_migrations' 2>/dev/null)" = 18 ]; do
+until [ -f "$db" ] && [ "$(sqlite3 -readonly "$db" 'SELECT count(*) FROM _schema_migrations' 2>/dev/null)" = "$migrations" ]; do
   kill -0 "$pid" 2>/dev/null || fail "the unpacked program ended before migrating its database"
   [ "$SECONDS" -lt "$deadline" ] || fail "no migrated database at $db within $limit s"
   sleep 0.2

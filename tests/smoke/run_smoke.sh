@@ -8,6 +8,8 @@ set -u
 
 exe=${1:?usage: run_smoke.sh PATH-TO-brellwick-tessary}
 limit=60  # seconds for any one wait; only a guard against a hang
+# Every migration the program carries, counted from its source, so a new one needs no edit here.
+migrations=$(find "$(dirname "$0")/../../storage/migrations" -name '*.sql' | wc -l)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessary-smoke-XXXXXX")
 pid=
@@ -67,7 +69,7 @@ interface_drawn() {
 }
 
 migrated() {
-  [ -f "$db" ] && [ "$(sqlite3 -readonly "$db" 'SELECT count(*) FROM _schema_migrations' 2>/dev/null)" = 18 ]
+  [ -f "$db" ] && [ "$(sqlite3 -readonly "$db" 'SELECT count(*) FROM _schema_migrations' 2>/dev/null)" = "$migrations" ]
 }
 
 backup_taken() {
@@ -102,7 +104,7 @@ stop() {
 
 start 1
 wait_for "window titled Brellwick Tessary of 1100x700" window_shown
-wait_for "database with 18 migrations at $db" migrated
+wait_for "database with $migrations migrations at $db" migrated
 wait_for "the interface drawn in the window (64 colours or more)" interface_drawn
 window_class=$(xprop -id "$(xwininfo -root -tree | awk '/"Brellwick Tessary": .* 1100x700\+/ { print $1; exit }')" WM_CLASS)
 [ "$window_class" = 'WM_CLASS(STRING) = "com.brellwick.localedition", "com.brellwick.localedition"' ] ||

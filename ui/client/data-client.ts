@@ -1,5 +1,5 @@
 // The one interface through which every page reads and writes records:
-// 82 operations, in their fixed order. DatabaseClient keeps the records in
+// 84 operations, in their fixed order. DatabaseClient keeps the records in
 // the host's SQLite database; PreviewClient keeps sample records in memory.
 import type { CountOperations } from './records/counts';
 import type { EngagementOperations } from './records/engagements';
@@ -20,6 +20,8 @@ export interface DataClient {
   createCpeEvent: StaffOperations['createCpeEvent'];
   updateCpeEvent: StaffOperations['updateCpeEvent'];
   deleteCpeEvent: StaffOperations['deleteCpeEvent'];
+  createCpeExemption: StaffOperations['createCpeExemption'];
+  deleteCpeExemption: StaffOperations['deleteCpeExemption'];
   listQualityObjectives: QualityRegisterOperations['listQualityObjectives'];
   listQualityRisks: QualityRegisterOperations['listQualityRisks'];
   listQualityResponses: QualityRegisterOperations['listQualityResponses'];

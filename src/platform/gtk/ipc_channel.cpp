@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -47,6 +48,13 @@ void release(gpointer data) {
 void send(PendingReply* pending, std::string text) {
     pending->text = std::move(text);
     g_idle_add_full(G_PRIORITY_DEFAULT, &deliver, pending, &release);
+}
+
+// On the main thread, inside the signal: the reply goes out at once.
+void answer_now(PendingReply* pending, std::string text) {
+    pending->text = std::move(text);
+    deliver(pending);
+    release(pending);
 }
 
 }  // namespace
@@ -105,7 +113,12 @@ void IpcChannel::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
         if (!jsc_value_is_string(message)) throw host::RequestError("invalid request: the request is not text");
         std::unique_ptr<gchar, decltype(&g_free)> text(jsc_value_to_string(message), &g_free);
         host::CommandRequest request = host::parse_command_request(std::string_view(text.get()));
-        router_.dispatch(std::move(request.command), std::move(request.args), origin(),
+        const host::CommandOrigin from = origin();
+        if (std::optional<host::CommandOutcome> quick = router_.run_if_quick(request.command, request.args, from)) {
+            answer_now(pending, host::reply_envelope(quick->ok, quick->payload));
+            return;
+        }
+        router_.dispatch(std::move(request.command), std::move(request.args), from,
                          [pending](host::CommandOutcome outcome) {
                              send(pending, host::reply_envelope(outcome.ok, outcome.payload));
                          });

@@ -84,6 +84,15 @@ const CPE: Record<string, [string, number, CpeCategory][]> = {
     ['2026-12-31', 1, 'Other'],
   ],
   none: [],
+  // Settings of their own (below): started GAGAS work mid-window; exempt for part of it, government hours only.
+  hired: [
+    ['2025-12-31', 500, 'General'],
+    ['2026-01-01', 700, 'Government'],
+  ],
+  exempt: [
+    ['2025-01-01', 800, 'Government'],
+    ['2026-12-31', 300, 'Government'],
+  ],
 };
 
 // Findings per engagement year: status and due date.
@@ -111,6 +120,11 @@ async function seedShop(kind: ClientKind, client: DataClient, store: PreviewStor
       await client.createCpeEvent(person.id, { eventDate: day(date), topic: `${name} ${date}`, minutes, category });
     }
     if (name === 'separated') await client.updateStaff(person.id, { separationDate: day('2026-01-31') });
+    if (name === 'hired') await client.updateStaff(person.id, { gagasFrom: day('2025-07-01') });
+    if (name === 'exempt') {
+      await client.updateStaff(person.id, { cpeBasis: 'GovernmentOnly' });
+      await client.createCpeExemption(person.id, { fromDate: day('2025-03-01'), toDate: day('2025-08-31'), reason: 'Military service' });
+    }
   }
   const engagementYears = [2025, 2026, 2027];
   for (const year of engagementYears) {
@@ -242,12 +256,12 @@ describe.each(clientKinds)('figure reads on the %s client', (kind: ClientKind) =
           for (const year of [2024, 2025, 2026, 2027, 2028]) {
             const windowed = cpeFiguresByStaff(await client.listCpeFigures({ first: year - 1, last: year }));
             for (const person of staff) {
-              const expected = cpeStanding(entries.get(person.id) ?? [], year, today);
-              expect(cpeStanding(figures.get(person.id) ?? [], year, today), `${person.displayName} ${year}`).toEqual(expected);
-              expect(cpeStanding(windowed.get(person.id) ?? [], year, today), `${person.displayName} ${year}`).toEqual(expected);
+              const expected = cpeStanding(entries.get(person.id) ?? [], year, today, person);
+              expect(cpeStanding(figures.get(person.id) ?? [], year, today, person), `${person.displayName} ${year}`).toEqual(expected);
+              expect(cpeStanding(windowed.get(person.id) ?? [], year, today, person), `${person.displayName} ${year}`).toEqual(expected);
             }
             const people = (byStaff: Map<string, readonly { eventDate: Date; minutes: number; category: CpeCategory }[]>) =>
-              staff.map((person) => ({ separationDate: person.separationDate, entries: byStaff.get(person.id) ?? [] }));
+              staff.map((person) => ({ separationDate: person.separationDate, setting: person, entries: byStaff.get(person.id) ?? [] }));
             expect(countUnderYearlyMinimum(people(windowed), year, today)).toBe(countUnderYearlyMinimum(people(entries), year, today));
           }
         }
@@ -302,7 +316,7 @@ describe.each(clientKinds)('figure reads on the %s client', (kind: ClientKind) =
         for (const year of [2024, 2025, 2026, 2027]) {
           const figures = dashboardFigures(await loadDashboard(client, year), todayDate(), clock);
           const whole = await wholeFindingCounts(client, year);
-          const people = staff.map((person) => ({ separationDate: person.separationDate, entries: entries.get(person.id) ?? [] }));
+          const people = staff.map((person) => ({ separationDate: person.separationDate, setting: person, entries: entries.get(person.id) ?? [] }));
           const ofYear = engagements.filter((engagement) => engagement.year === year);
           expect(
             [figures.openFindings, figures.overdueFindings, figures.cpeShort, figures.yearEngagements, figures.activeEngagements, figures.gagasEngagements],

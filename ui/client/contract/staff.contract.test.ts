@@ -75,12 +75,21 @@ describe.each(clientKinds)('staff on the %s client', (kind: ClientKind) => {
       displayName: 'Ana Ortiz',
       roles: ['CAE', 'Manager'],
       separationDate: null,
+      cpeBasis: 'Full',
+      gagasFrom: null,
+      cpeExemptions: [],
     });
     expect(staff.updatedAt).toEqual(staff.createdAt);
     expect(await listed(client, staff.id)).toEqual(staff);
     if (kind === 'database') {
       const [row] = await rawSelect('SELECT * FROM staff WHERE id = $1', [staff.id]);
-      expect(row).toMatchObject({ roles_json: '["CAE","Manager"]', separation_date: null, tenant_id: 'tnt_local' });
+      expect(row).toMatchObject({
+        roles_json: '["CAE","Manager"]',
+        separation_date: null,
+        tenant_id: 'tnt_local',
+        cpe_basis: 'Full',
+        gagas_from: null,
+      });
       expect(row!.created_at).toBe(staff.createdAt.toISOString());
     }
   });
@@ -125,6 +134,9 @@ describe.each(clientKinds)('staff on the %s client', (kind: ClientKind) => {
       ['a cleared separation (current staff again)', { separationDate: null }, { separationDate: null }, { separation_date: null }],
       ['roles', { roles: ['Senior'] }, { roles: ['Senior'] }, { roles_json: '["Senior"]' }],
       ['name and email', { displayName: 'Ana O.', email: 'ao@example.org' }, { displayName: 'Ana O.', email: 'ao@example.org' }, { display_name: 'Ana O.', email: 'ao@example.org' }],
+      ['the CPE basis', { cpeBasis: 'GovernmentOnly' }, { cpeBasis: 'GovernmentOnly' }, { cpe_basis: 'GovernmentOnly' }],
+      ['the GAGAS work start', { gagasFrom: day('2026-01-01') }, { gagasFrom: day('2026-01-01') }, { gagas_from: '2026-01-01T00:00:00.000Z' }],
+      ['a cleared GAGAS work start', { gagasFrom: null }, { gagasFrom: null }, { gagas_from: null }],
       ['nothing (an empty patch)', {}, {}, { separation_date: '2025-01-31T00:00:00.000Z' }],
     ])('changes %s and leaves every other field as it was', async (_, patch, changes, stored) => {
       const client = targets.client(kind);
@@ -173,6 +185,8 @@ describe.each(clientKinds)('staff on the %s client', (kind: ClientKind) => {
       ['an empty email', { email: '' }],
       ['an empty name', { displayName: '' }],
       ['a null name', { displayName: null as never }],
+      ['a CPE basis outside the set', { cpeBasis: 'Partial' as never }],
+      ['an unreadable GAGAS work start', { gagasFrom: new Date('not a date') }],
     ])('updateStaff with %s', async (_, patch) => {
       const client = targets.client(kind);
       const staff = await newPerson(client);
@@ -180,6 +194,82 @@ describe.each(clientKinds)('staff on the %s client', (kind: ClientKind) => {
       await expect(client.updateStaff(staff.id, patch)).rejects.toBeInstanceOf(ValidationError);
 
       expect(await listed(client, staff.id)).toEqual(staff);
+    });
+  });
+
+  it('creates a new hire with a basis and a GAGAS work start, as given', async () => {
+    const client = targets.client(kind);
+    const staff = await newPerson(client, { cpeBasis: 'NotSubject', gagasFrom: day('2026-05-18') });
+
+    expect(staff).toMatchObject({ cpeBasis: 'NotSubject', gagasFrom: day('2026-05-18'), cpeExemptions: [] });
+    expect(await listed(client, staff.id)).toEqual(staff);
+    if (kind === 'database') {
+      expect(await rawSelect('SELECT cpe_basis, gagas_from FROM staff WHERE id = $1', [staff.id])).toEqual([
+        { cpe_basis: 'NotSubject', gagas_from: '2026-05-18T00:00:00.000Z' },
+      ]);
+    }
+  });
+
+  describe('CPE exemptions', () => {
+    const period = (from: string, to: string, reason = 'Military service') => ({ fromDate: day(from), toDate: day(to), reason });
+
+    it('lists a person’s exemptions with them, oldest first, and removes one by id', async () => {
+      const client = targets.client(kind);
+      const person = await newPerson(client);
+      const other = await newPerson(client);
+      const later = await client.createCpeExemption(person.id, period('2026-02-01', '2026-04-30', 'Parental leave'));
+      const earlier = await client.createCpeExemption(person.id, period('2025-10-01', '2025-12-31'));
+      await client.createCpeExemption(other.id, period('2025-01-01', '2025-01-31', 'Illness'));
+
+      expect(later.id).toMatch(prefixedId('cex'));
+      expect(later).toEqual({ id: later.id, staffId: person.id, ...period('2026-02-01', '2026-04-30', 'Parental leave') });
+      expect((await listed(client, person.id))!.cpeExemptions).toEqual([earlier, later]);
+      if (kind === 'database') {
+        expect(await rawSelect('SELECT staff_id, from_date, to_date, reason FROM cpe_exemption WHERE id = $1', [earlier.id])).toEqual([
+          { staff_id: person.id, from_date: '2025-10-01T00:00:00.000Z', to_date: '2025-12-31T00:00:00.000Z', reason: 'Military service' },
+        ]);
+      }
+
+      await client.deleteCpeExemption(earlier.id);
+      await client.deleteCpeExemption('cex_missing');
+
+      expect((await listed(client, person.id))!.cpeExemptions).toEqual([later]);
+      expect((await listed(client, other.id))!.cpeExemptions).toHaveLength(1);
+    });
+
+    it.each([
+      ['an end before its start', period('2026-03-01', '2026-02-28'), 'toDate'],
+      ['an empty reason', period('2026-03-01', '2026-03-31', '  '), 'reason'],
+      ['an unreadable start', { ...period('2026-03-01', '2026-03-31'), fromDate: new Date('not a date') }, 'fromDate'],
+    ])('refuses %s with a validation error and stores nothing', async (_, input, field) => {
+      const client = targets.client(kind);
+      const person = await newPerson(client);
+
+      const failure = await failureOf(client.createCpeExemption(person.id, input));
+
+      expect(failure).toBeInstanceOf(ValidationError);
+      expect(failure.message).toContain(field);
+      expect((await listed(client, person.id))!.cpeExemptions).toEqual([]);
+    });
+
+    it('refuses an exemption for a person who does not exist', async () => {
+      const client = targets.client(kind);
+      const failure = await failureOf(client.createCpeExemption('stf_missing', period('2026-03-01', '2026-03-31')));
+      expect(failure.message).toContain('FOREIGN KEY constraint failed');
+    });
+
+    it('takes a person’s exemptions with them', async () => {
+      const client = targets.client(kind);
+      const person = await newPerson(client);
+      await client.createCpeExemption(person.id, period('2026-03-01', '2026-03-31'));
+
+      await client.deleteStaff(person.id);
+
+      if (kind === 'database') {
+        expect(await rawSelect('SELECT id FROM cpe_exemption WHERE staff_id = $1', [person.id])).toEqual([]);
+      }
+      const again = await newPerson(client);
+      expect((await listed(client, again.id))!.cpeExemptions).toEqual([]);
     });
   });
 

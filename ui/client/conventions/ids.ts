@@ -18,6 +18,7 @@ export function randomUuid(): string {
 export const idPrefixes = {
   staff: 'stf',
   cpeEvent: 'cpe',
+  cpeExemption: 'cex',
   engagement: 'eng',
   engagementStaff: 'est',
   independenceAffirmation: 'aff',

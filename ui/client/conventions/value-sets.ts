@@ -8,6 +8,8 @@ export const engagementCategories = [
   'NonGagasEngagement',
 ] as const;
 export const cpeCategories = ['Government', 'General', 'Other'] as const;
+/** Which CPE requirement the organisation's policy applies to a person; "Full" unless set. */
+export const cpeBases = ['Full', 'GovernmentOnly', 'NotSubject'] as const;
 export const threatKeys = [
   'SelfInterest',
   'SelfReview',
@@ -63,6 +65,7 @@ export const themePreferences = ['light', 'dark', 'system'] as const;
 export type EngagementStatus = (typeof engagementStatuses)[number];
 export type EngagementCategory = (typeof engagementCategories)[number];
 export type CpeCategory = (typeof cpeCategories)[number];
+export type CpeBasis = (typeof cpeBases)[number];
 export type ThreatKey = (typeof threatKeys)[number];
 export type AssessmentStatus = (typeof assessmentStatuses)[number];
 export type Determination = (typeof determinations)[number];

@@ -1,4 +1,4 @@
-// Every one of the 82 operations, once, in a fresh database: each result must
+// Every one of the 84 operations, once, in a fresh database: each result must
 // have exactly the fields of its record kind, with values of the right sort.
 import { expect, it } from 'vitest';
 import { useDevhost } from '../../tests/use-devhost';
@@ -12,7 +12,8 @@ type Shape = Record<string, `${'' | '~'}${Sort}${'' | '?'}`>;
 
 const tenant = { id: 'text', tenantId: 'text' } as const;
 const shapes = {
-  Staff: { ...tenant, email: 'text', displayName: 'text', roles: 'list', createdAt: 'date', updatedAt: 'date', separationDate: 'date?' },
+  Staff: { ...tenant, email: 'text', displayName: 'text', roles: 'list', createdAt: 'date', updatedAt: 'date', separationDate: 'date?', cpeBasis: 'text', gagasFrom: 'date?', cpeExemptions: 'list' },
+  CpeExemption: { id: 'text', staffId: 'text', fromDate: 'date', toDate: 'date', reason: 'text' },
   CpeEvent: { ...tenant, userId: 'text', eventDate: 'date', topic: 'text', minutes: 'number', category: 'text', provider: 'text?', notes: 'text?', createdAt: 'date', updatedAt: 'date' },
   Engagement: { ...tenant, title: 'text', entity: '~text', category: 'text', status: 'text', year: 'number' },
   EngagementStaffing: { ...tenant, engagementId: 'text', staffId: 'text', role: 'text?', signedOn: 'date?', note: 'text?' },
@@ -86,7 +87,7 @@ async function storedIds(table: string): Promise<string[]> {
   return rows.map((row) => row.id);
 }
 
-it('runs all 82 operations once, each result of its record kind', async () => {
+it('runs all 84 operations once, each result of its record kind', async () => {
   const called = new Set<string>();
   const inner = createDatabaseClient();
   const client = new Proxy(inner, {
@@ -111,6 +112,8 @@ it('runs all 82 operations once, each result of its record kind', async () => {
   expectKind('CpeEvent', cpe);
   expectKind('CpeEvent', await client.updateCpeEvent(cpe.id, { notes: 'webinar' }));
   expectList('CpeEvent', await client.listCpeEvents(ann.id));
+  const exemption = await client.createCpeExemption(ann.id, { fromDate: day('2026-03-01'), toDate: day('2026-05-31'), reason: 'Military service' });
+  expectKind('CpeExemption', exemption);
   expectList('CpeYearFigures', await client.listCpeFigures({ first: 2025, last: 2026 }));
 
   // Engagements, team, affirmations, assessments
@@ -226,6 +229,7 @@ it('runs all 82 operations once, each result of its record kind', async () => {
     ['engagement_staff', team.id, () => client.removeEngagementStaff(team.id)],
     ['engagement', engagement.id, () => client.deleteEngagement(engagement.id)],
     ['cpe_event', cpe.id, () => client.deleteCpeEvent(cpe.id)],
+    ['cpe_exemption', exemption.id, () => client.deleteCpeExemption(exemption.id)],
     ['staff', bob.id, () => client.deleteStaff(bob.id)],
     ['staff', ann.id, () => client.deleteStaff(ann.id)],
   ];
@@ -240,6 +244,6 @@ it('runs all 82 operations once, each result of its record kind', async () => {
   expect(await storedIds('quality_evaluation')).toEqual([signed.id]);
 
   const operations = Object.keys(inner).filter((key) => key !== 'mode');
-  expect(operations).toHaveLength(82);
+  expect(operations).toHaveLength(84);
   expect(operations.filter((name) => !called.has(name))).toEqual([]);
 });

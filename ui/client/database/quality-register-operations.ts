@@ -1,7 +1,6 @@
 // The quality risk register (objectives, the risks to them, the responses to
 // the risks) and, from their own modules, the policies, the quality plan and
 // the governance committee.
-import { objectiveStarterPack } from '../../content';
 import { newId, idPrefixes, TENANT_ID } from '../conventions/ids';
 import type {
   QualityObjective,
@@ -164,7 +163,8 @@ function riskRegisterOperations(db: Database) {
       await db.execute('DELETE FROM quality_response WHERE id = $1', [id]);
     },
 
-    seedQmgStarterPack() {
+    async seedQmgStarterPack() {
+      const { objectiveStarterPack } = await import('../../content/objective-starter-pack');
       return seedMissingStarterRows(db, {
         pack: objectiveStarterPack,
         existingCodes: async () =>

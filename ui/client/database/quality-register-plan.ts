@@ -1,5 +1,4 @@
 // The annual quality plan: dated quality activities per year.
-import { planItemForYear, planStarterPack } from '../../content';
 import { nowStamp } from '../conventions/dates';
 import { newId, idPrefixes, TENANT_ID } from '../conventions/ids';
 import type {
@@ -103,7 +102,8 @@ export function qualityPlanOperations(db: Database): PlanOperations {
       await db.execute('DELETE FROM quality_plan_item WHERE id = $1', [id]);
     },
 
-    seedQualityPlanStarter(year: number) {
+    async seedQualityPlanStarter(year: number) {
+      const { planItemForYear, planStarterPack } = await import('../../content/plan-starter-pack');
       const now = nowStamp();
       return seedMissingStarterRows(db, {
         pack: planStarterPack,

@@ -1,5 +1,4 @@
 // The written quality-management policies and their annual review.
-import { policyStarterPack } from '../../content';
 import { nowStamp, todayDate } from '../conventions/dates';
 import { newId, idPrefixes, TENANT_ID } from '../conventions/ids';
 import type { QmPolicy, QmPolicyInput, QmPolicyPatch, QualityRegisterOperations } from '../records/quality';
@@ -85,7 +84,8 @@ export function qmPolicyOperations(db: Database): PolicyOperations {
       await db.execute('DELETE FROM qm_policy WHERE id = $1', [id]);
     },
 
-    seedQmPolicyPack() {
+    async seedQmPolicyPack() {
+      const { policyStarterPack } = await import('../../content/policy-starter-pack');
       const now = nowStamp();
       return seedMissingStarterRows(db, {
         pack: policyStarterPack,

@@ -3,7 +3,7 @@
 // inside the statement that writes, so operations started together (or a
 // second window on the same file) never share a sort order or load a pack twice.
 import type { SeedResult } from '../records/quality';
-import { missingStarterRows } from '../../content';
+import { missingStarterRows } from '../../content/starter-missing';
 import type { Database, Param } from './database';
 
 export type SortedTable = 'quality_objective' | 'qm_policy';

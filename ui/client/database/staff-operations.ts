@@ -5,6 +5,8 @@ import { validateRecord } from '../conventions/validation';
 import {
   cpeYearFiguresSchema,
   staffSchema,
+  type CpeExemption,
+  type CpeExemptionInput,
   type CpeYearFigures,
   type CpeYears,
   type CpeEvent,
@@ -18,10 +20,13 @@ import {
 import type { Database } from './database';
 import { yearStartText } from '../rules/quality-register-rules';
 import { applyPatch, type PatchColumn } from './patch-update';
-import { checkCpeEvent, given, minutesOf, newCpeEventCandidate, staffWriteSchema, storedDateText, type CpeEventCandidate } from '../rules/staff-rules';
+import { checkCpeEvent, checkStaffWrite, newCpeExemption, given, minutesOf, newCpeEventCandidate, storedDateText, type CpeEventCandidate } from '../rules/staff-rules';
 import {
   CPE_EVENT_COLUMNS,
+  CPE_EXEMPTION_COLUMNS,
   STAFF_COLUMNS,
+  cpeExemptionFromRow,
+  type CpeExemptionRow,
   cpeEventCandidateFromRow,
   cpeEventFromRow,
   staffFromRow,
@@ -34,6 +39,8 @@ const STAFF_PATCH_COLUMNS: readonly PatchColumn<StaffPatch>[] = [
   { field: 'email', column: 'email' },
   { field: 'roles', column: 'roles_json', store: (roles) => JSON.stringify(roles) },
   { field: 'separationDate', column: 'separation_date' },
+  { field: 'cpeBasis', column: 'cpe_basis' },
+  { field: 'gagasFrom', column: 'gagas_from' },
 ];
 
 interface CpeFiguresRow {
@@ -53,8 +60,17 @@ function cpeFiguresFromRow(row: CpeFiguresRow): CpeYearFigures {
 
 export function staffOperations(db: Database): StaffOperations {
   const listStaff = async (): Promise<Staff[]> => {
-    const rows = await db.select<StaffRow>(`SELECT ${STAFF_COLUMNS} FROM staff ORDER BY display_name ASC`);
-    return rows.map(staffFromRow);
+    const [rows, exemptionRows] = await Promise.all([
+      db.select<StaffRow>(`SELECT ${STAFF_COLUMNS} FROM staff ORDER BY display_name ASC`),
+      db.select<CpeExemptionRow>(`SELECT ${CPE_EXEMPTION_COLUMNS} FROM cpe_exemption ORDER BY from_date, id`),
+    ]);
+    const exemptions = new Map<string, CpeExemption[]>();
+    for (const row of exemptionRows) {
+      const list = exemptions.get(row.staff_id) ?? [];
+      list.push(cpeExemptionFromRow(row));
+      exemptions.set(row.staff_id, list);
+    }
+    return rows.map((row) => staffFromRow(row, exemptions.get(row.id) ?? []));
   };
 
   const findStaff = async (id: string): Promise<Staff | undefined> =>
@@ -76,13 +92,26 @@ export function staffOperations(db: Database): StaffOperations {
           roles: input.roles,
           createdAt: now,
           updatedAt: now,
+          cpeBasis: input.cpeBasis ?? 'Full',
         },
         'Staff',
       );
+      checkStaffWrite({ gagasFrom: input.gagasFrom });
       await db.execute(
-        'INSERT INTO staff (id, tenant_id, email, display_name, roles_json, separation_date, created_at, updated_at) ' +
-          'VALUES ($1, $2, $3, $4, $5, $6, $7, $8)',
-        [id, TENANT_ID, input.email, input.displayName, JSON.stringify(input.roles), null, now, now],
+        'INSERT INTO staff (id, tenant_id, email, display_name, roles_json, separation_date, created_at, updated_at, ' +
+          'cpe_basis, gagas_from) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)',
+        [
+          id,
+          TENANT_ID,
+          input.email,
+          input.displayName,
+          JSON.stringify(input.roles),
+          null,
+          now,
+          now,
+          input.cpeBasis ?? 'Full',
+          input.gagasFrom ? storedDateText(input.gagasFrom) : null,
+        ],
       );
       const created = await findStaff(id);
       if (!created) throw new Error(`staff ${id} not found after insert`);
@@ -90,11 +119,7 @@ export function staffOperations(db: Database): StaffOperations {
     },
 
     async updateStaff(id: string, patch: StaffPatch): Promise<Staff> {
-      validateRecord(
-        staffWriteSchema,
-        Object.fromEntries(Object.entries(patch).filter(([, value]) => value !== undefined)),
-        'Staff',
-      );
+      checkStaffWrite({ ...patch });
       await applyPatch(db, 'staff', id, patch, STAFF_PATCH_COLUMNS, { stampUpdatedAt: true });
       const updated = await findStaff(id);
       if (!updated) throw new Error(`staff ${id} not found`);
@@ -163,6 +188,27 @@ export function staffOperations(db: Database): StaffOperations {
 
     async deleteCpeEvent(id: string): Promise<void> {
       await db.execute('DELETE FROM cpe_event WHERE id = $1', [id]);
+    },
+
+    async createCpeExemption(staffId: string, input: CpeExemptionInput): Promise<CpeExemption> {
+      const exemption = newCpeExemption(staffId, input);
+      await db.execute(
+        `INSERT INTO cpe_exemption (${CPE_EXEMPTION_COLUMNS}, tenant_id, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7)`,
+        [
+          exemption.id,
+          staffId,
+          storedDateText(exemption.fromDate),
+          storedDateText(exemption.toDate),
+          exemption.reason,
+          TENANT_ID,
+          nowStamp(),
+        ],
+      );
+      return exemption;
+    },
+
+    async deleteCpeExemption(id: string): Promise<void> {
+      await db.execute('DELETE FROM cpe_exemption WHERE id = $1', [id]);
     },
 
     async listCpeFigures(years?: CpeYears): Promise<CpeYearFigures[]> {

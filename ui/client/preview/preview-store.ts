@@ -5,11 +5,12 @@ import type { Engagement, EngagementStaffing, IndependenceAffirmation, Independe
 import type { Finding } from '../records/findings';
 import type { PeerReview, QcInspection, QualityDeficiency, QualityEvaluation } from '../records/monitoring';
 import type { AppSettings } from '../records/settings';
-import type { CpeEvent, Staff } from '../records/staff';
+import type { CpeEvent, CpeExemption, Staff } from '../records/staff';
 
 export interface PreviewStore {
   staff: Staff[];
   cpeEvents: CpeEvent[];
+  cpeExemptions: CpeExemption[];
   engagements: Engagement[];
   engagementStaff: EngagementStaffing[];
   /** In the order they were recorded. */

@@ -52,6 +52,7 @@ describe('the sample organisation', () => {
   it.each<[ListKind, number]>([
     ['staff', 3],
     ['cpeEvents', 7],
+    ['cpeExemptions', 0],
     ['engagements', 3],
     ['engagementStaff', 3],
     ['assessments', 2],
@@ -76,6 +77,7 @@ describe('the sample organisation', () => {
     const prefixes: Record<ListKind, string> = {
       staff: idPrefixes.staff,
       cpeEvents: idPrefixes.cpeEvent,
+      cpeExemptions: idPrefixes.cpeExemption,
       engagements: idPrefixes.engagement,
       engagementStaff: idPrefixes.engagementStaff,
       affirmations: idPrefixes.independenceAffirmation,
@@ -354,7 +356,7 @@ describe('read rules', () => {
   // The database client validates these six kinds on every read; a sample
   // record must come out of that check exactly as the preview holds it.
   it.each<[string, (store: PreviewStore) => readonly object[], Parameters<typeof validateRecord>[0], string[]]>([
-    ['Staff', (store) => store.staff, staffSchema, ['separationDate']],
+    ['Staff', (store) => store.staff, staffSchema, ['separationDate', 'gagasFrom', 'cpeExemptions']],
     ['CpeEvent', (store) => store.cpeEvents, cpeEventSchema, []],
     ['IndependenceAssessment', (store) => store.assessments, independenceAssessmentSchema, []],
     ['Finding', (store) => store.findings, findingRecordSchema, ['autoFlagged', 'isOverdue']],

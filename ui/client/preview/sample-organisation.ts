@@ -27,6 +27,9 @@ function sampleStaff(): Staff[] {
     createdAt: new Date(joined),
     updatedAt: new Date(joined),
     separationDate: null,
+    cpeBasis: 'Full',
+    gagasFrom: null,
+    cpeExemptions: [],
   });
   return [
     person(1, 'Dana Whitcombe', 'dana.whitcombe@caldercounty.example', 'CAE'),
@@ -286,6 +289,7 @@ export function createSampleStore(): PreviewStore {
   return {
     staff: sampleStaff(),
     cpeEvents: sampleCpeEvents(),
+    cpeExemptions: [],
     engagements,
     engagementStaff: [
       { id: 'est_1', tenantId: TENANT_ID, engagementId: 'eng_1', staffId: 'stf_2', role: 'Lead', signedOn: day('2026-02-12'), note: null },

@@ -3,9 +3,11 @@
 import { nowStamp } from '../conventions/dates';
 import { TENANT_ID, idPrefixes, newId } from '../conventions/ids';
 import { validateRecord } from '../conventions/validation';
-import { checkCpeEvent, given, minutesOf, newCpeEventCandidate, staffWriteSchema, storedDateText } from '../rules/staff-rules';
+import { checkCpeEvent, checkStaffWrite, newCpeExemption, given, minutesOf, newCpeEventCandidate, storedDateText } from '../rules/staff-rules';
 import {
   staffSchema,
+  type CpeExemption,
+  type CpeExemptionInput,
   type CpeEvent,
   type CpeEventInput,
   type CpeEventPatch,
@@ -22,14 +24,19 @@ import { compareText, copy, FOREIGN_KEY_FAILED, patchRecord, removeWhere, type P
 /** The preview's own refusal of an edited CPE entry that would be shorter than a minute. */
 export const CPE_MINUTES_AT_LEAST_ONE = 'minutes must be at least 1';
 
-const STAFF_PATCH_FIELDS = ['displayName', 'email', 'roles', 'separationDate'] as const satisfies readonly (keyof StaffPatch)[];
+const STAFF_PATCH_FIELDS = ['displayName', 'email', 'roles', 'separationDate', 'cpeBasis', 'gagasFrom'] as const satisfies readonly (keyof StaffPatch)[];
+
+
+const byStart = (a: CpeExemption, b: CpeExemption) => a.fromDate.getTime() - b.fromDate.getTime() || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
 
 export function staffPreview(store: PreviewStore): StaffOperations {
   const findStaff = (id: string): Staff | undefined => store.staff.find((staff) => staff.id === id);
 
   return {
     async listStaff(): Promise<Staff[]> {
-      return store.staff.map(copy).sort((a, b) => compareText(a.displayName, b.displayName));
+      return store.staff
+        .map((staff) => copy({ ...staff, cpeExemptions: store.cpeExemptions.filter((row) => row.staffId === staff.id).sort(byStart) }))
+        .sort((a, b) => compareText(a.displayName, b.displayName));
     },
 
     async createStaff(input: StaffInput): Promise<Staff> {
@@ -44,29 +51,28 @@ export function staffPreview(store: PreviewStore): StaffOperations {
           roles: input.roles,
           createdAt: now,
           updatedAt: now,
+          cpeBasis: input.cpeBasis ?? 'Full',
         },
         'Staff',
       );
-      const staff: Staff = copy({ ...checked, separationDate: null });
+      checkStaffWrite({ gagasFrom: input.gagasFrom });
+      const staff: Staff = copy({ ...checked, separationDate: null, gagasFrom: input.gagasFrom ?? null, cpeExemptions: [] });
       store.staff.push(staff);
       return copy(staff);
     },
 
     async updateStaff(id: string, patch: StaffPatch): Promise<Staff> {
-      validateRecord(
-        staffWriteSchema,
-        Object.fromEntries(Object.entries(patch).filter(([, value]) => value !== undefined)),
-        'Staff',
-      );
+      checkStaffWrite({ ...patch });
       const staff = findStaff(id);
       if (!staff) throw new Error(`staff ${id} not found`);
       if (patchRecord(staff, patch, STAFF_PATCH_FIELDS)) staff.updatedAt = new Date(nowStamp());
-      return copy(staff);
+      return copy({ ...staff, cpeExemptions: store.cpeExemptions.filter((row) => row.staffId === id).sort(byStart) });
     },
 
     async deleteStaff(id: string): Promise<void> {
       removeWhere(store.staff, (staff) => staff.id === id);
       removeWhere(store.cpeEvents, (event) => event.userId === id);
+      removeWhere(store.cpeExemptions, (row) => row.staffId === id);
       removeWhere(store.affirmations, (affirmation) => affirmation.staffId === id);
       removeWhere(store.engagementStaff, (row) => row.staffId === id);
     },
@@ -130,6 +136,17 @@ export function staffPreview(store: PreviewStore): StaffOperations {
       return [...sums.values()].sort(
         (a, b) => byteOrder(a.staffId, b.staffId) || a.year - b.year || byteOrder(a.category, b.category),
       );
+    },
+
+    async createCpeExemption(staffId: string, input: CpeExemptionInput): Promise<CpeExemption> {
+      const exemption = copy(newCpeExemption(staffId, input));
+      if (!findStaff(staffId)) throw new Error(FOREIGN_KEY_FAILED);
+      store.cpeExemptions.push(exemption);
+      return copy(exemption);
+    },
+
+    async deleteCpeExemption(id: string): Promise<void> {
+      removeWhere(store.cpeExemptions, (row) => row.id === id);
     },
   };
 }

@@ -1,11 +1,26 @@
 // Staff register and each person's CPE log.
 import { z } from 'zod';
 import { isValidDateText } from '../conventions/dates';
-import { cpeCategories, type CpeCategory } from '../conventions/value-sets';
-import type { CpeEntryFigures } from '../rules/cpe-standing';
+import { cpeBases, cpeCategories, type CpeBasis, type CpeCategory } from '../conventions/value-sets';
+import type { CpeEntryFigures, CpeSetting } from '../rules/cpe-standing';
 
-/** One staff member, present or separated. */
-export interface Staff {
+/** A period the organisation exempts a person from CPE, both days included (UTC midnights). */
+export interface CpeExemption {
+  id: string;
+  staffId: string;
+  fromDate: Date;
+  toDate: Date;
+  reason: string;
+}
+
+export interface CpeExemptionInput {
+  fromDate: Date;
+  toDate: Date;
+  reason: string;
+}
+
+/** One staff member, present or separated, with the CPE setting the organisation applies to them. */
+export interface Staff extends CpeSetting {
   id: string;
   tenantId: string;
   email: string;
@@ -16,12 +31,22 @@ export interface Staff {
   updatedAt: Date;
   /** Calendar date (UTC midnight); null while the person is with the organisation. */
   separationDate: Date | null;
+  /** "Full" unless the organisation's policy says otherwise. */
+  cpeBasis: CpeBasis;
+  /** The day GAGAS work began (UTC midnight); null: since before any window. */
+  gagasFrom: Date | null;
+  /** Oldest first. */
+  cpeExemptions: CpeExemption[];
 }
 
 export interface StaffInput {
   email: string;
   displayName: string;
   roles: string[];
+  /** Left out: "Full". */
+  cpeBasis?: CpeBasis;
+  /** Left out or null: since before any window. */
+  gagasFrom?: Date | null;
 }
 
 export interface StaffPatch {
@@ -30,6 +55,9 @@ export interface StaffPatch {
   roles?: string[];
   /** Null ends a separation. */
   separationDate?: Date | null;
+  cpeBasis?: CpeBasis;
+  /** Null: since before any window. */
+  gagasFrom?: Date | null;
 }
 
 /** One CPE entry of one staff member; its length is kept in whole minutes only. */
@@ -84,6 +112,9 @@ export interface StaffOperations {
   createCpeEvent(staffId: string, input: CpeEventInput): Promise<CpeEvent>;
   updateCpeEvent(id: string, patch: CpeEventPatch): Promise<CpeEvent>;
   deleteCpeEvent(id: string): Promise<void>;
+  /** Listed with the person (`cpeExemptions`); the reason is required. */
+  createCpeExemption(staffId: string, input: CpeExemptionInput): Promise<CpeExemption>;
+  deleteCpeExemption(id: string): Promise<void>;
   /**
    * Everyone's CPE minutes summed by person, calendar year (as stored, UTC)
    * and category, for the years `first` to `last` or for every year; by
@@ -124,7 +155,9 @@ export const dateValue = z
   .refine(isValidDateText, { error: 'must be a valid date' })
   .transform((text) => new Date(text));
 
-/** `separationDate` is not part of the check; it is attached afterwards. */
+export const cpeBasisSchema = z.enum(cpeBases, { error: `must be one of ${cpeBases.join(', ')}` });
+
+/** `separationDate`, `gagasFrom` and the exemptions are not part of the check; they are attached afterwards. */
 export const staffSchema = z.object({
   id: nonEmptyText,
   tenantId: nonEmptyText,
@@ -133,7 +166,26 @@ export const staffSchema = z.object({
   roles: z.array(z.string({ error: 'every role must be text' }), { error: 'must be a list of text' }),
   createdAt: dateValue,
   updatedAt: dateValue,
+  cpeBasis: cpeBasisSchema,
 });
+
+/** A day a write may store: a date value that is a real date, or null where the field allows none. */
+const dayValue = z.date({ error: 'must be a valid date' }).refine((date) => !Number.isNaN(date.getTime()), { error: 'must be a valid date' });
+
+export const cpeSettingWriteSchema = z
+  .object({ cpeBasis: cpeBasisSchema, gagasFrom: dayValue.nullable() })
+  .partial();
+
+export const cpeExemptionInputSchema = z
+  .object({
+    fromDate: dayValue,
+    toDate: dayValue,
+    reason: z.string({ error: 'must be text' }).trim().min(1, { error: 'must not be empty' }),
+  })
+  .refine((input) => input.toDate.getTime() >= input.fromDate.getTime(), {
+    error: 'must not be before fromDate',
+    path: ['toDate'],
+  });
 
 export const cpeEventSchema = z.object({
   id: nonEmptyText,

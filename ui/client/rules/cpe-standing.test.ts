@@ -1,8 +1,11 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import type { CpeCategory } from '../conventions/value-sets';
 import {
+  FULL_REQUIREMENT,
   countUnderYearlyMinimum,
   cpeStanding,
+  requirementBasisText,
+  type CpeSetting,
   hoursForPacket,
   hoursTwoDecimals,
   perYearLine,
@@ -17,6 +20,7 @@ const entry = (day: string, hours: number, category: CpeCategory = 'Government')
   category,
 });
 const at = (day: string) => new Date(`${day}T12:00:00`); // local noon
+const day = (text: string) => new Date(`${text}T00:00:00.000Z`);
 
 const seventyTen = [entry('2024-03-01', 70), entry('2025-03-01', 10)];
 
@@ -103,7 +107,7 @@ describe('CPE standing', () => {
       standing: 'Below target',
     },
   ])('$name', ({ entries, year, today, minutes, states, totals, standing }) => {
-    const result = cpeStanding(entries, year, today);
+    const result = cpeStanding(entries, year, today, FULL_REQUIREMENT);
     expect(result.window.map((w) => w.year)).toEqual([year - 1, year]);
     expect(result.window.map((w) => w.minutes)).toEqual(minutes);
     expect(result.window.map((w) => w.state)).toEqual(states);
@@ -120,7 +124,7 @@ describe('CPE standing', () => {
 
     it('counts an entry of 31 December in that year', () => {
       process.env.TZ = 'America/Los_Angeles';
-      const result = cpeStanding([entry('2025-12-31', 5)], 2025, at('2026-06-01'));
+      const result = cpeStanding([entry('2025-12-31', 5)], 2025, at('2026-06-01'), FULL_REQUIREMENT);
       expect(result.window[1].minutes).toBe(300);
     });
   });
@@ -133,7 +137,7 @@ describe('home count of staff under the yearly minimum', () => {
     { name: 'separated staff never', separationDate: new Date('2026-01-31T00:00:00.000Z'), entries: seventyTen, year: 2025, counted: 0 },
     { name: 'a year still in progress', separationDate: null, entries: [entry('2025-03-01', 70)], year: 2026, counted: 0 },
   ])('$name', ({ separationDate, entries, year, counted }) => {
-    expect(countUnderYearlyMinimum([{ separationDate, entries }], year, today)).toBe(counted);
+    expect(countUnderYearlyMinimum([{ separationDate, setting: FULL_REQUIREMENT, entries }], year, today)).toBe(counted);
   });
 });
 
@@ -162,9 +166,175 @@ describe('display', () => {
   });
 
   it('writes the per-year line with each state', () => {
-    const result = cpeStanding([entry('2025-02-01', 21), entry('2026-02-01', 3)], 2026, at('2026-06-01'));
+    const result = cpeStanding([entry('2025-02-01', 21), entry('2026-02-01', 3)], 2026, at('2026-06-01'), FULL_REQUIREMENT);
     expect(perYearLine(result).map((part) => part.text).join('')).toBe('≥20 h each year: 2025: 21.0 h ✓ · 2026: 3.0 h (in progress)');
-    const short = cpeStanding([entry('2025-02-01', 2)], 2026, at('2026-06-01'));
+    const short = cpeStanding([entry('2025-02-01', 2)], 2026, at('2026-06-01'), FULL_REQUIREMENT);
     expect(perYearLine(short).map((part) => part.text).join('')).toBe('≥20 h each year: 2025: 2.0 h — below 20 · 2026: 0.0 h (in progress)');
+  });
+});
+
+// The person's setting, over the window 2025–2026 (month 1 is January 2025,
+// month 13 January 2026), viewed once both years have ended.
+describe('CPE standing by the person’s setting', () => {
+  const after = at('2027-03-01');
+  const setting = (fields: Partial<CpeSetting>): CpeSetting => ({ ...FULL_REQUIREMENT, ...fields });
+  const exempt = (from: string, to: string, reason = 'Military service') => ({
+    fromDate: new Date(`${from}T00:00:00.000Z`),
+    toDate: new Date(`${to}T00:00:00.000Z`),
+    reason,
+  });
+  const evenly = [entry('2025-04-01', 12), entry('2025-05-01', 18, 'General'), entry('2026-04-01', 12), entry('2026-05-01', 18, 'General')];
+  const fortyIn2026 = [entry('2026-03-01', 12), entry('2026-09-01', 28, 'General')];
+
+  it.each([
+    { name: 'full requirement', setting: setting({}), entries: evenly, months: 24, targets: [80, 24], minimums: [20, 20], states: ['met', 'met'], standing: 'Below target' },
+    {
+      name: 'government hours only: no total and no yearly minimum',
+      setting: setting({ cpeBasis: 'GovernmentOnly' }),
+      entries: [entry('2026-06-01', 24)],
+      months: 24,
+      targets: [0, 24],
+      minimums: [0, 0],
+      states: ['not required', 'not required'],
+      standing: 'On track',
+    },
+    {
+      name: 'not subject, with nothing logged',
+      setting: setting({ cpeBasis: 'NotSubject' }),
+      entries: [],
+      months: 24,
+      targets: [0, 0],
+      minimums: [0, 0],
+      states: ['not required', 'not required'],
+      standing: 'Not subject',
+    },
+    { name: 'assigned at month 1', setting: setting({ gagasFrom: day('2025-01-01') }), entries: evenly, months: 24, targets: [80, 24], minimums: [20, 20], states: ['met', 'met'], standing: 'Below target' },
+    { name: 'assigned at month 7', setting: setting({ gagasFrom: day('2025-07-01') }), entries: evenly, months: 18, targets: [60, 18], minimums: [20, 20], states: ['met', 'met'], standing: 'On track' },
+    {
+      name: 'assigned at month 13 with 40 qualifying hours',
+      setting: setting({ gagasFrom: day('2026-01-01') }),
+      entries: fortyIn2026,
+      months: 12,
+      targets: [40, 12],
+      minimums: [0, 20],
+      states: ['not required', 'met'],
+      standing: 'On track',
+    },
+    {
+      name: 'assigned at month 23: 80 h × 2/24 rounds up to 7, and so does the year’s minimum',
+      setting: setting({ gagasFrom: day('2026-11-01') }),
+      entries: [entry('2026-12-01', 7)],
+      months: 2,
+      targets: [7, 2],
+      minimums: [0, 7],
+      states: ['not required', 'met'],
+      standing: 'On track',
+    },
+    {
+      name: 'assigned on the 15th: that month is not whole and does not count',
+      setting: setting({ gagasFrom: day('2026-01-15') }),
+      entries: fortyIn2026,
+      months: 11,
+      targets: [37, 11],
+      minimums: [0, 20],
+      states: ['not required', 'met'],
+      standing: 'On track',
+    },
+    {
+      name: 'an exemption across the year boundary (October to March)',
+      setting: setting({ cpeExemptions: [exempt('2025-10-01', '2026-03-31')] }),
+      entries: evenly,
+      months: 18,
+      targets: [60, 18],
+      minimums: [20, 20],
+      states: ['met', 'met'],
+      standing: 'On track',
+    },
+    {
+      name: 'an exemption overlapping the assignment date takes out only months after it; 2025 keeps 3 months, so 10 h',
+      setting: setting({ gagasFrom: day('2025-07-01'), cpeExemptions: [exempt('2025-06-01', '2025-09-30', 'Parental leave')] }),
+      entries: evenly,
+      months: 15,
+      targets: [50, 15],
+      minimums: [10, 20],
+      states: ['met', 'met'],
+      standing: 'On track',
+    },
+    {
+      name: 'both years partly exempt (a leave from the 15th leaves that month in)',
+      setting: setting({ cpeExemptions: [exempt('2025-03-01', '2025-05-31', 'Illness'), exempt('2026-08-15', '2026-12-31')] }),
+      entries: evenly,
+      months: 17,
+      targets: [57, 17],
+      minimums: [20, 20],
+      states: ['met', 'met'],
+      standing: 'On track',
+    },
+    {
+      name: 'a year with no assignment has no 20-hour minimum',
+      setting: setting({ gagasFrom: day('2026-01-01') }),
+      entries: [entry('2026-02-01', 20)],
+      months: 12,
+      targets: [40, 12],
+      minimums: [0, 20],
+      states: ['not required', 'met'],
+      standing: 'Below target',
+    },
+    {
+      name: 'a window wholly before the person’s GAGAS work asks for nothing',
+      setting: setting({ gagasFrom: day('2027-02-01') }),
+      entries: [],
+      months: 0,
+      targets: [0, 0],
+      minimums: [0, 0],
+      states: ['not required', 'not required'],
+      standing: 'On track',
+    },
+  ])('$name', ({ setting: given, entries, months, targets, minimums, states, standing }) => {
+    const result = cpeStanding(entries, 2026, after, given);
+    expect(result.requirement.months).toBe(months);
+    expect([result.requirement.totalMinutes, result.requirement.governmentMinutes]).toEqual(targets.map((h) => h * 60));
+    expect(result.window.map((year) => year.minimumMinutes)).toEqual(minimums.map((h) => h * 60));
+    expect(result.window.map((year) => year.state)).toEqual(states);
+    expect(result.standing).toBe(standing);
+  });
+
+  it('counts on the home page only those whose own minimum was missed', () => {
+    const nothing2025 = [entry('2026-02-01', 40)];
+    const people = [
+      { separationDate: null, setting: setting({}), entries: nothing2025 },
+      { separationDate: null, setting: setting({ gagasFrom: day('2026-01-01') }), entries: nothing2025 },
+      { separationDate: null, setting: setting({ cpeBasis: 'NotSubject' }), entries: [] },
+      { separationDate: null, setting: setting({ cpeBasis: 'GovernmentOnly' }), entries: [] },
+    ];
+    expect(countUnderYearlyMinimum(people, 2026, after)).toBe(1);
+  });
+
+  it.each([
+    ['the full requirement says nothing', setting({}), null],
+    ['not subject', setting({ cpeBasis: 'NotSubject' }), 'Not subject to GAGAS CPE under the organization’s CPE policy; no hours are required.'],
+    [
+      'assigned at month 13',
+      setting({ gagasFrom: day('2026-01-01') }),
+      'Full requirement. Prorated to 12 of 24 months (GAGAS work from 2026-01-01): 80 h → 40 h, 24 h → 12 h; ' +
+        'a month counts when, on its first day, the person does GAGAS work and is not exempt; ' +
+        'targets are prorated by those months out of 24 and rounded up to whole hours.',
+    ],
+    [
+      'government only with an exemption',
+      setting({ cpeBasis: 'GovernmentOnly', cpeExemptions: [exempt('2025-01-01', '2025-06-30', 'Military service'), exempt('2020-01-01', '2020-12-31', 'Old leave')] }),
+      'Government hours only: only the 24 h government-related requirement applies; no 80 h total or yearly minimum. ' +
+        'Prorated to 18 of 24 months (exempt 2025-01-01 to 2025-06-30 (Military service)): 24 h → 18 h; ' +
+        'a month counts when, on its first day, the person does GAGAS work and is not exempt; ' +
+        'targets are prorated by those months out of 24 and rounded up to whole hours.',
+    ],
+  ])('explains the basis: %s', (_, given, text) => {
+    const result = cpeStanding([], 2026, after, given);
+    expect(requirementBasisText(result.requirement, given)).toBe(text);
+  });
+
+  it('names a smaller or absent yearly minimum in the per-year line', () => {
+    const result = cpeStanding([entry('2026-12-01', 3)], 2026, after, setting({ gagasFrom: day('2026-11-01') }));
+    expect(perYearLine(result).map((part) => part.text).join('')).toBe('Each year: 2025: 0.0 h (no minimum) · 2026: 3.0 h of 7 h minimum — below 7');
   });
 });

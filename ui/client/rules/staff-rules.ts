@@ -3,7 +3,17 @@
 import { nowStamp } from '../conventions/dates';
 import { TENANT_ID, idPrefixes, newId } from '../conventions/ids';
 import { validateRecord } from '../conventions/validation';
-import { cpeEventSchema, hoursToMinutes, staffSchema, type CpeEvent, type CpeEventInput } from '../records/staff';
+import {
+  cpeEventSchema,
+  cpeExemptionInputSchema,
+  cpeSettingWriteSchema,
+  hoursToMinutes,
+  staffSchema,
+  type CpeEvent,
+  type CpeEventInput,
+  type CpeExemption,
+  type CpeExemptionInput,
+} from '../records/staff';
 
 /** The CPE fields before the check: dates still as their stored text. */
 export interface CpeEventCandidate {
@@ -27,6 +37,14 @@ export function checkCpeEvent(candidate: CpeEventCandidate): CpeEvent {
 // The fields a staff write may change that the read rules cover; checked
 // before writing so that no write leaves a row listStaff would refuse.
 export const staffWriteSchema = staffSchema.pick({ email: true, displayName: true, roles: true }).partial();
+
+/** The fields a staff write gives (left-out ones ignored), checked before anything is written. */
+export function checkStaffWrite(fields: Record<string, unknown>): void {
+  const written = Object.fromEntries(Object.entries(fields).filter(([, value]) => value !== undefined));
+  const { cpeBasis, gagasFrom, ...rest } = written;
+  validateRecord(staffWriteSchema, rest, 'Staff');
+  validateRecord(cpeSettingWriteSchema, { cpeBasis, gagasFrom }, 'Staff');
+}
 
 export const given = <T>(value: T | null | undefined): value is T => value !== undefined && value !== null;
 
@@ -60,3 +78,9 @@ export function newCpeEventCandidate(staffId: string, input: CpeEventInput): Cpe
   };
 }
 
+
+/** A new exemption as it will be stored: checked (an end before its start or an empty reason is refused), with a fresh id. */
+export function newCpeExemption(staffId: string, input: CpeExemptionInput): CpeExemption {
+  const checked = validateRecord(cpeExemptionInputSchema, input, 'CpeExemption');
+  return { id: newId(idPrefixes.cpeExemption), staffId, ...checked };
+}

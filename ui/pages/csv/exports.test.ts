@@ -20,7 +20,7 @@ describe('exports', () => {
     await client.createStaff({ email: 'zed@county.gov', displayName: 'Zed Without Entries', roles: ['Staff'] });
     const built = await buildCpeLogExport(client);
     expect(built.count).toBe(0);
-    expect(built.text).toBe('\uFEFFAuditor,Email,Roles,Separated,Date,Topic,Hours,Category,Provider,Notes');
+    expect(built.text).toBe('\uFEFFAuditor,Email,Roles,Separated,Date,Topic,Hours,Category,Provider,Notes,CPE basis,GAGAS work from,CPE exemptions');
     expect(built.fileName).toBe(`brellwick-cpe-${todayText()}.csv`);
   });
 
@@ -29,12 +29,18 @@ describe('exports', () => {
     await client.updateStaff(ann.id, { separationDate: day('2026-06-30') });
     await client.createCpeEvent(ann.id, { eventDate: day('2026-02-01'), topic: 'Ethics', minutes: 90, category: 'General' });
     await client.createCpeEvent(ann.id, { eventDate: day('2026-03-01'), topic: 'Sampling, "advanced"', hours: 8, category: 'Government', provider: 'ALGA', notes: 'day one\nday two' });
+    const bea = await client.createStaff({ email: 'bea@county.gov', displayName: 'Bea Newhire', roles: ['Staff'], cpeBasis: 'GovernmentOnly', gagasFrom: day('2026-01-01') });
+    await client.createCpeExemption(bea.id, { fromDate: day('2026-03-01'), toDate: day('2026-04-30'), reason: 'Military service' });
+    await client.createCpeExemption(bea.id, { fromDate: day('2026-09-01'), toDate: day('2026-09-30'), reason: 'Illness, short' });
+    await client.createCpeEvent(bea.id, { eventDate: day('2026-05-01'), topic: 'Yellow Book', hours: 4, category: 'Government' });
     const built = await buildCpeLogExport(client);
-    expect(built.count).toBe(2);
+    expect(built.count).toBe(3);
     expect(built.text).toBe(
-      '\uFEFFAuditor,Email,Roles,Separated,Date,Topic,Hours,Category,Provider,Notes\r\n' +
-        'Ann Auditor,ann@county.gov,CAE; Senior,2026-06-30,2026-03-01,"Sampling, ""advanced""",8.00,Government,ALGA,"day one\nday two"\r\n' +
-        'Ann Auditor,ann@county.gov,CAE; Senior,2026-06-30,2026-02-01,Ethics,1.50,General,,',
+      '\uFEFFAuditor,Email,Roles,Separated,Date,Topic,Hours,Category,Provider,Notes,CPE basis,GAGAS work from,CPE exemptions\r\n' +
+        'Ann Auditor,ann@county.gov,CAE; Senior,2026-06-30,2026-03-01,"Sampling, ""advanced""",8.00,Government,ALGA,"day one\nday two",Full requirement,,\r\n' +
+        'Ann Auditor,ann@county.gov,CAE; Senior,2026-06-30,2026-02-01,Ethics,1.50,General,,,Full requirement,,\r\n' +
+        'Bea Newhire,bea@county.gov,Staff,,2026-05-01,Yellow Book,4.00,Government,,,Government hours only,2026-01-01,' +
+        '"2026-03-01 to 2026-04-30 (Military service); 2026-09-01 to 2026-09-30 (Illness, short)"',
     );
   });
 

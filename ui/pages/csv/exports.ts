@@ -1,8 +1,9 @@
 // The template and the three exports. Each builds its file from the data
 // client and returns the count the settings page reports.
-import { componentLabel } from '../../content';
+import { componentLabel } from '../../content/sqm-components';
 import type { DataClient } from '../../client/data-client';
-import { hoursTwoDecimals } from '../../client/rules/cpe-standing';
+import { cpeBasisLabels, hoursTwoDecimals } from '../../client/rules/cpe-standing';
+import type { Staff } from '../../client/records/staff';
 import { csvDate, csvFileName, downloadCsv, writeCsv, type CsvCell, type CsvFile } from './csv-writer';
 import { cpeEventsByStaff } from '../../client/records/staff';
 
@@ -47,11 +48,21 @@ export async function buildFindingsExport(client: DataClient): Promise<BuiltExpo
   return { fileName: csvFileName('brellwick-findings'), text: writeCsv(records), count: findings.length };
 }
 
+/** The person's CPE setting as the last three cells of their records; appended, so the import still reads the file. */
+function settingCells(person: Staff): CsvCell[] {
+  const exemptions = person.cpeExemptions
+    .map((period) => `${csvDate(period.fromDate)} to ${csvDate(period.toDate)} (${period.reason})`)
+    .join('; ');
+  return [cpeBasisLabels[person.cpeBasis], csvDate(person.gagasFrom), exemptions];
+}
+
 export async function buildCpeLogExport(client: DataClient): Promise<BuiltExport> {
   const staff = await client.listStaff();
   const byStaff = cpeEventsByStaff(await client.listCpeEvents());
   const entriesPerPerson = staff.map((person) => byStaff.get(person.id) ?? []);
-  const records: CsvCell[][] = [['Auditor', 'Email', 'Roles', 'Separated', 'Date', 'Topic', 'Hours', 'Category', 'Provider', 'Notes']];
+  const records: CsvCell[][] = [
+    ['Auditor', 'Email', 'Roles', 'Separated', 'Date', 'Topic', 'Hours', 'Category', 'Provider', 'Notes', 'CPE basis', 'GAGAS work from', 'CPE exemptions'],
+  ];
   let count = 0;
   staff.forEach((person, index) => {
     for (const entry of entriesPerPerson[index]!) {
@@ -66,6 +77,7 @@ export async function buildCpeLogExport(client: DataClient): Promise<BuiltExport
         entry.category,
         entry.provider,
         entry.notes,
+        ...settingCells(person),
       ]);
       count += 1;
     }

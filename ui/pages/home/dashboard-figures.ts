@@ -59,7 +59,7 @@ export function dashboardFigures(data: DashboardData, today: Date, clock: Date =
     data.findingCounts.reduce((sum, counted) => (holds(counted) ? sum + counted.count : sum), 0);
   const plan = data.planItems.filter((item) => item.year === year);
   const planStates = plan.map((item) => planState(item, today));
-  const people = data.staff.map((person) => ({ separationDate: person.separationDate, entries: data.cpe.get(person.id) ?? [] }));
+  const people = data.staff.map((person) => ({ separationDate: person.separationDate, setting: person, entries: data.cpe.get(person.id) ?? [] }));
   return {
     year,
     yearEngagements: yearEngagements.length,

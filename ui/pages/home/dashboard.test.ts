@@ -135,6 +135,23 @@ describe('dashboard', () => {
     expect(attentionItems(figures).map((item) => item.text)).toContain('1 deficiency from a signed QM evaluation still awaits remediation.');
   });
 
+  it('counts under the yearly minimum by each person’s CPE setting, as the staff page shows it', async () => {
+    // 2032 has ended by this clock: anyone owing it 20 hours and without them is counted.
+    const clock = new Date('2033-03-01T12:00:00');
+    const shortCount = async () => dashboardFigures(await loadDashboard(client, 2033), day('2033-03-01'), clock).cpeShort;
+    const before = await shortCount();
+
+    await client.createStaff({ displayName: 'Hired 2033', email: 'h33@county.gov', roles: ['Staff'], gagasFrom: day('2033-01-01') });
+    await client.createStaff({ displayName: 'Not subject', email: 'ns@county.gov', roles: ['Staff'], cpeBasis: 'NotSubject' });
+    await client.createStaff({ displayName: 'Government only', email: 'go@county.gov', roles: ['Staff'], cpeBasis: 'GovernmentOnly' });
+    const onLeave = await client.createStaff({ displayName: 'On leave', email: 'ol@county.gov', roles: ['Staff'] });
+    await client.createCpeExemption(onLeave.id, { fromDate: day('2032-01-01'), toDate: day('2032-12-31'), reason: 'Military service' });
+    expect(await shortCount()).toBe(before);
+
+    await client.createStaff({ displayName: 'Full', email: 'full@county.gov', roles: ['Staff'] });
+    expect(await shortCount()).toBe(before + 1);
+  });
+
   it('counts a plan activity due today as not late, and one due the day before as late', async () => {
     const today = day('2031-06-15');
     for (const [activity, target] of [

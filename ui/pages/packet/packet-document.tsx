@@ -1,6 +1,6 @@
 // The packet itself: the one part of the page that prints, over as many
 // sheets as it takes.
-import { memo, type ReactNode } from 'react';
+import { Fragment, memo, type ReactNode } from 'react';
 import { sectionLabels } from '../independence/display';
 import {
   organizationOrDefault,
@@ -112,14 +112,25 @@ const PacketSections = memo(function PacketSections({ packet, preparedOn }: { pa
       <Section number={3} title={titles[2]!}>
         <Table heads={['Auditor', 'Role', 'Total CPE', 'Government', 'Each year (≥20 h)', 'Status']}>
           {packet.cpe.map((row) => (
-            <tr key={row.id}>
-              <td>{row.name}</td>
-              <td>{row.roles}</td>
-              <td>{row.total}</td>
-              <td>{row.government}</td>
-              <td>{row.years}</td>
-              <td className={row.standing === 'On track' ? 'packet-good' : 'packet-warn'}>{row.standing}</td>
-            </tr>
+            <Fragment key={row.id}>
+              <tr className={row.basis ? 'packet-cpe-has-basis' : undefined}>
+                <td>{row.name}</td>
+                <td>{row.roles}</td>
+                <td>{row.total}</td>
+                <td>{row.government}</td>
+                <td>{row.years}</td>
+                <td className={row.standing === 'On track' ? 'packet-good' : row.standing === 'Not subject' ? 'packet-plain' : 'packet-warn'}>
+                  {row.standing}
+                </td>
+              </tr>
+              {row.basis && (
+                <tr className="packet-cpe-basis">
+                  <td colSpan={6} className="packet-small packet-muted">
+                    CPE basis for {row.name}: {row.basis}
+                  </td>
+                </tr>
+              )}
+            </Fragment>
           ))}
         </Table>
       </Section>

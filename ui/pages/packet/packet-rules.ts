@@ -15,7 +15,7 @@ import type {
 } from '../../client/records/quality';
 import type { AppSettings } from '../../client/records/settings';
 import type { Staff } from '../../client/records/staff';
-import { cpeStanding, hoursForPacket, type CpeEntryFigures, type Standing } from '../../client/rules/cpe-standing';
+import { cpeStanding, hoursForPacket, requirementBasisText, type CpeEntryFigures, type Standing } from '../../client/rules/cpe-standing';
 import { peerReviewDueStatus } from '../../client/rules/peer-review-due';
 import { FORMER_STAFF_MEMBER as FORMER } from '../../kit/former-staff';
 import { shortDateText } from '../../kit/shown-date';
@@ -155,19 +155,38 @@ export interface CpeRow {
   government: string;
   years: string;
   standing: Standing;
+  /** Which setting applied and how the requirement was computed; null on the plain full requirement. */
+  basis: string | null;
+}
+
+/** "{hours} / {target} h", or the hours alone when the person's setting asks for none of them. */
+function againstTarget(minutes: number, targetMinutes: number, applies: boolean): string {
+  return applies ? `${hoursForPacket(minutes)} / ${hoursForPacket(targetMinutes)} h` : `${hoursForPacket(minutes)} h (not required)`;
 }
 
 export function cpeRows(data: PacketData, windowEnd: number, today: Date = new Date()): CpeRow[] {
   return data.staff.map((person) => {
-    const standing = cpeStanding(data.cpe.get(person.id) ?? [], windowEnd, today);
+    const standing = cpeStanding(data.cpe.get(person.id) ?? [], windowEnd, today, person);
+    const { requirement } = standing;
     return {
       id: person.id,
       name: person.displayName,
       roles: person.roles.join(', '),
-      total: `${hoursForPacket(standing.totalMinutes)} / 80 h`,
-      government: `${hoursForPacket(standing.governmentMinutes)} / 24 h`,
-      years: standing.window.map((year) => `${year.year}: ${hoursForPacket(year.minutes)} h`).join(DOT),
+      total: againstTarget(standing.totalMinutes, requirement.totalMinutes, requirement.basis === 'Full'),
+      government: againstTarget(standing.governmentMinutes, requirement.governmentMinutes, requirement.basis !== 'NotSubject'),
+      years: standing.window
+        .map((year) => {
+          const minimum =
+            year.state === 'not required'
+              ? ' (no minimum)'
+              : year.minimumMinutes !== 20 * 60
+                ? ` (minimum ${hoursForPacket(year.minimumMinutes)} h)`
+                : '';
+          return `${year.year}: ${hoursForPacket(year.minutes)} h${minimum}`;
+        })
+        .join(DOT),
       standing: standing.standing,
+      basis: requirementBasisText(requirement, person, shortDateText),
     };
   });
 }

@@ -63,6 +63,9 @@ const person = (id: string, name = id): Staff => ({
   roles: ['Senior', 'Staff'],
   createdAt: day('2020-01-01'),
   updatedAt: day('2020-01-01'),
+  cpeBasis: 'Full',
+  gagasFrom: null,
+  cpeExemptions: [],
   separationDate: null,
 });
 
@@ -80,8 +83,8 @@ const entry = (date: string, minutes: number, category: CpeEvent['category'] = '
   updatedAt: day(date),
 });
 
-function rowFor(entries: CpeEvent[], windowEnd = 2026) {
-  const data = { ...emptyPacketData(), staff: [person('p')], cpe: new Map([['p', entries]]) };
+function rowFor(entries: CpeEvent[], windowEnd = 2026, setting: Partial<Staff> = {}) {
+  const data = { ...emptyPacketData(), staff: [{ ...person('p'), ...setting }], cpe: new Map([['p', entries]]) };
   return cpeRows(data, windowEnd, today)[0]!;
 }
 
@@ -117,6 +120,42 @@ describe('CPE rows', () => {
     });
     // FY2025: the window moves to 2024–2025.
     expect(rowFor([entry('2024-12-31', 600), entry('2025-02-01', 1290)], 2025).years).toBe('2024: 10 h \u00b7 2025: 21.5 h');
+  });
+});
+
+describe('CPE rows by the person’s setting', () => {
+  // Viewed once 2026 has ended, so both window years are finished.
+  const after = new Date(2027, 1, 10, 10, 0);
+  const rowAfter = (entries: CpeEvent[], setting: Partial<Staff>) =>
+    cpeRows({ ...emptyPacketData(), staff: [{ ...person('p'), ...setting }], cpe: new Map([['p', entries]]) }, 2026, after)[0]!;
+
+  it('prints the plain full requirement without a basis line', () => {
+    expect(rowAfter([], {}).basis).toBeNull();
+  });
+
+  it('holds a person first assigned in month 13 to 40 hours and says why', () => {
+    const row = rowAfter([entry('2026-03-01', 12 * 60, 'Government'), entry('2026-04-01', 28 * 60)], { gagasFrom: day('2026-01-01') });
+    expect(row).toMatchObject({ total: '40 / 40 h', government: '12 / 12 h', years: '2025: 0 h (no minimum) \u00b7 2026: 40 h', standing: 'On track' });
+    expect(row.basis).toMatch(/^Full requirement\. Prorated to 12 of 24 months \(GAGAS work from Jan 1, 2026\): 80 h → 40 h, 24 h → 12 h; /);
+  });
+
+  it('prints a smaller yearly minimum and the exemption with its reason', () => {
+    const row = rowAfter([], {
+      gagasFrom: day('2026-11-01'),
+      cpeExemptions: [{ id: 'x', staffId: 'p', fromDate: day('2026-12-01'), toDate: day('2027-01-31'), reason: 'Parental leave' }],
+    });
+    // Only November is required: 80 h × 1/24 rounds up to 4 h, 24 h × 1/24 to 1 h.
+    expect(row).toMatchObject({ total: '0 / 4 h', government: '0 / 1 h', years: '2025: 0 h (no minimum) \u00b7 2026: 0 h (minimum 4 h)', standing: 'Below target' });
+    expect(row.basis).toContain('(GAGAS work from Nov 1, 2026; exempt Dec 1, 2026 to Jan 31, 2027 (Parental leave))');
+  });
+
+  it.each([
+    ['government hours only', { cpeBasis: 'GovernmentOnly' as const }, '24 h (not required)', '24 / 24 h', 'On track'],
+    ['not subject, never below target', { cpeBasis: 'NotSubject' as const }, '24 h (not required)', '24 h (not required)', 'Not subject'],
+  ])('%s', (_, setting, total, government, standing) => {
+    const row = rowAfter([entry('2026-03-01', 24 * 60, 'Government')], setting);
+    expect(row).toMatchObject({ total, government, standing });
+    expect(row.basis).not.toBeNull();
   });
 });
 

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { todayText } from '../../client/conventions/dates';
 import type { QualityPlanItem } from '../../client/records/quality';
-import { planStarterPackProvenance } from '../../content';
+import { planStarterPackProvenance } from '../../content/plan-starter-pack';
 import { DashedButton, PrimaryButton, TextLinkButton } from '../../kit/buttons';
 import { Card } from '../../kit/cards';
 import { ErrorLine, LoadingNotice, ReadFailureNotice, messageOf } from '../../kit/notices';

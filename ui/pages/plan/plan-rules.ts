@@ -4,7 +4,7 @@ import { isValidDateText } from '../../client/conventions/dates';
 import type { PlanCategory } from '../../client/conventions/value-sets';
 import type { QualityPlanItem } from '../../client/records/quality';
 import { planState } from '../../client/rules/plan-state';
-import { planStarterPackName, planStarterPackProvenance } from '../../content';
+import { planStarterPackName, planStarterPackProvenance } from '../../content/plan-starter-pack';
 import { requiredDay } from '../../kit/date-input';
 import type { PillTone } from '../../kit/pill';
 import { shortDateText as shownDay } from '../../kit/shown-date';

@@ -2,7 +2,8 @@
 // and which starter policies are missing.
 import type { QmPolicy } from '../../client/records/quality';
 import { isReviewed } from '../../client/rules/policy-review';
-import { missingStarterRows, policyStarterPack } from '../../content';
+import { missingStarterRows } from '../../content/starter-missing';
+import { policyStarterPack } from '../../content/policy-starter-pack';
 import type { PillTone } from '../../kit/pill';
 
 /**

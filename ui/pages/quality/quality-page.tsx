@@ -4,7 +4,7 @@
 import { useRef, useState } from 'react';
 import type { DataClient } from '../../client/data-client';
 import type { QualityObjective, QualityResponse, QualityRisk } from '../../client/records/quality';
-import { defaultSqmComponent } from '../../content';
+import { defaultSqmComponent } from '../../content/sqm-components';
 import { PrimaryButton, SecondaryButton } from '../../kit/buttons';
 import { Card } from '../../kit/cards';
 import { actionFailedText, ErrorLine, LoadingNotice, messageOf, ReadFailureNotice } from '../../kit/notices';

@@ -2,7 +2,8 @@
 // how many starter objectives are missing.
 import type { RiskLevel } from '../../client/conventions/value-sets';
 import type { QualityObjective } from '../../client/records/quality';
-import { missingStarterRows, objectiveStarterPack } from '../../content';
+import { missingStarterRows } from '../../content/starter-missing';
+import { objectiveStarterPack } from '../../content/objective-starter-pack';
 import type { PillTone } from '../../kit/pill';
 
 const weights: Record<RiskLevel, number> = { Low: 1, Medium: 2, High: 3 };

@@ -7,10 +7,14 @@ export function entryDateText(date: Date, locale?: string): string {
   return date.toLocaleDateString(locale, { timeZone: 'UTC' });
 }
 
-/** The ring's tooltip: 750 minutes → "12.5 of 40 h CPE this year (31%)", cut like every figure. */
-export function ringTitle(selectedYearMinutes: number): string {
-  const percent = wholePercent(selectedYearMinutes, YEARLY_RING_TARGET_HOURS * 60);
-  return `${hoursOneDecimal(selectedYearMinutes)} of ${YEARLY_RING_TARGET_HOURS} h CPE this year (${percent}%)`;
+/**
+ * The ring's tooltip: 750 minutes → "12.5 of 40 h CPE this year (31%)", cut like
+ * every figure; a person's own smaller target takes the place of 40.
+ */
+export function ringTitle(selectedYearMinutes: number, targetHours: number = YEARLY_RING_TARGET_HOURS): string {
+  if (targetHours <= 0) return `${hoursOneDecimal(selectedYearMinutes)} h CPE this year (no target)`;
+  const percent = wholePercent(selectedYearMinutes, targetHours * 60);
+  return `${hoursOneDecimal(selectedYearMinutes)} of ${targetHours} h CPE this year (${percent}%)`;
 }
 
 /** The value at the right of a bar's label: "12.5 / 80 h". */

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { CpeFormValues } from './form-checks';
-import { checkCpeForm, checkSeparationDate, checkStaffForm, enteredHours } from './form-checks';
+import { checkCpeForm, checkExemptionForm, checkSeparationDate, checkStaffForm, enteredHours } from './form-checks';
 
 const HOURS = 'Enter hours between 0.25 and 24.';
 const SEPARATION = 'Enter a valid separation date (or clear it).';
@@ -17,7 +17,33 @@ describe('staff form', () => {
     // No format check on the address.
     { name: 'Jordan Lee', email: 'not an address', error: null },
   ])('name "$name", email "$email" → $error', ({ name, email, error }) => {
-    expect(checkStaffForm({ name, role: 'Staff', email })).toBe(error);
+    expect(checkStaffForm({ name, role: 'Staff', email, cpeBasis: 'Full', gagasFrom: '' })).toBe(error);
+  });
+
+  const GAGAS_FROM = 'Enter a valid GAGAS work start date (or leave it empty).';
+  it.each([
+    { gagasFrom: '', incomplete: false, error: null },
+    { gagasFrom: '2026-01-01', incomplete: false, error: null },
+    { gagasFrom: '2026-02-30', incomplete: false, error: GAGAS_FROM },
+    { gagasFrom: '1949-12-31', incomplete: false, error: GAGAS_FROM },
+    // A half-typed date reads empty; it must not pass as "since before any window".
+    { gagasFrom: '', incomplete: true, error: GAGAS_FROM },
+  ])('GAGAS work from "$gagasFrom" (incomplete: $incomplete) → $error', ({ gagasFrom, incomplete, error }) => {
+    const values = { name: 'Jordan Lee', role: 'Staff', email: 'j@example.gov', cpeBasis: 'Full' as const };
+    expect(checkStaffForm({ ...values, gagasFrom, gagasFromIncomplete: incomplete })).toBe(error);
+  });
+});
+
+describe('exemption form', () => {
+  it.each([
+    { from: '2025-10-01', to: '2026-03-31', reason: 'Military service', error: null },
+    { from: '2025-10-01', to: '2025-10-01', reason: 'Illness', error: null },
+    { from: '', to: '2026-03-31', reason: 'Illness', error: 'Enter a valid start date.' },
+    { from: '2025-10-01', to: '2025-02-30', reason: 'Illness', error: 'Enter a valid end date.' },
+    { from: '2025-10-01', to: '2025-09-30', reason: 'Illness', error: 'The end date must not be before the start date.' },
+    { from: '2025-10-01', to: '2026-03-31', reason: '  ', error: 'Reason is required.' },
+  ])('$from to $to, "$reason" → $error', (values) => {
+    expect(checkExemptionForm(values)).toBe(values.error);
   });
 });
 

@@ -1,17 +1,52 @@
 // The staff page's input checks: each returns the first failure's message, in
 // the order the fields appear, or what to store.
 import { dayText, parseDayText } from '../../client/conventions/dates';
-import type { CpeCategory } from '../../client/conventions/value-sets';
+import type { CpeBasis, CpeCategory } from '../../client/conventions/value-sets';
 
 export interface StaffFormValues {
   name: string;
   role: string;
   email: string;
+  cpeBasis: CpeBasis;
+  /** YYYY-MM-DD, or empty: doing GAGAS work since before any window. */
+  gagasFrom: string;
+  /** The date field holds part of a date. */
+  gagasFromIncomplete?: boolean;
 }
+
+export const GAGAS_FROM_ERROR = 'Enter a valid GAGAS work start date (or leave it empty).';
 
 export function checkStaffForm(values: StaffFormValues): string | null {
   if (values.name.trim() === '') return 'Name is required.';
   if (values.email.trim() === '') return 'Email is required.';
+  if (values.gagasFromIncomplete) return GAGAS_FROM_ERROR;
+  if (values.gagasFrom !== '') {
+    const date = parseDayText(values.gagasFrom);
+    if (date === null || date.getUTCFullYear() < EARLIEST_SEPARATION_YEAR) return GAGAS_FROM_ERROR;
+  }
+  return null;
+}
+
+/** The "GAGAS work from" day to store: null for an empty field. */
+export function gagasFromDate(text: string): Date | null {
+  return text === '' ? null : parseDayText(text);
+}
+
+export interface ExemptionFormValues {
+  from: string;
+  to: string;
+  reason: string;
+  fromIncomplete?: boolean;
+  toIncomplete?: boolean;
+}
+
+export function checkExemptionForm(values: ExemptionFormValues): string | null {
+  const from = values.fromIncomplete ? null : parseDayText(values.from);
+  if (from === null) return 'Enter a valid start date.';
+  const to = values.toIncomplete ? null : parseDayText(values.to);
+  if (to === null) return 'Enter a valid end date.';
+  if (to.getTime() < from.getTime()) return 'The end date must not be before the start date.';
+  if (values.reason.trim() === '') return 'Reason is required.';
   return null;
 }
 

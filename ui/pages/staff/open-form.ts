@@ -5,6 +5,7 @@ export type OpenForm =
   | { kind: 'add-staff' }
   | { kind: 'edit-profile' }
   | { kind: 'log-cpe' }
+  | { kind: 'add-exemption' }
   | { kind: 'edit-cpe'; entry: CpeEvent };
 
 export type PanelForm = Exclude<OpenForm, { kind: 'add-staff' }>;

@@ -15,9 +15,9 @@ export interface ProgressRingProps {
   children: ReactNode;
 }
 
-/** A ring around the avatar that fills clockwise from the top. */
+/** A ring around the avatar that fills clockwise from the top; with no target it stays an empty track. */
 export function ProgressRing({ hours, targetHours, label, title, children }: ProgressRingProps) {
-  const { share, met } = progress(hours, targetHours);
+  const { share, met } = targetHours > 0 ? progress(hours, targetHours) : { share: 0, met: false };
   const centre = BOX / 2;
   return (
     <span className="staff-ring" title={title}>

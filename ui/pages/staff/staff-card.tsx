@@ -1,13 +1,6 @@
 import type { StaffRow } from './staff-rows';
 import { isActive } from '../../client/rules/active-staff';
-import {
-  GOVERNMENT_TARGET_MINUTES,
-  TWO_YEAR_TARGET_MINUTES,
-  YEARLY_RING_TARGET_HOURS,
-  cpeStanding,
-  perYearLine,
-  type YearLinePart,
-} from '../../client/rules/cpe-standing';
+import { cpeBasisLabels, cpeStanding, isFullWindow, perYearLine, type YearLinePart } from '../../client/rules/cpe-standing';
 import { ringTitle } from './display';
 import { avatarTone, initials, shownRole } from './people';
 import { ProgressBar } from './progress-bar';
@@ -26,14 +19,18 @@ function yearLinePieces(parts: YearLinePart[]): YearLinePart[][] {
 export interface StaffCardProps {
   row: StaffRow;
   auditYear: number;
+  /** The local clock: which CPE years have ended. */
+  today: Date;
   selected: boolean;
   onSelect: () => void;
 }
 
 /** One person's CPE standing for the window ending with the audit year; the whole card selects them. */
-export function StaffCard({ row, auditYear, selected, onSelect }: StaffCardProps) {
+export function StaffCard({ row, auditYear, today, selected, onSelect }: StaffCardProps) {
   const { staff, entries } = row;
-  const standing = cpeStanding(entries, auditYear);
+  const standing = cpeStanding(entries, auditYear, today, staff);
+  const { requirement } = standing;
+  const ringHours = requirement.ringMinutes / 60;
   const role = shownRole(staff.roles);
   const separated = !isActive(staff);
   const span = `${auditYear - 1}\u2013${auditYear}`;
@@ -46,9 +43,9 @@ export function StaffCard({ row, auditYear, selected, onSelect }: StaffCardProps
       <span className="staff-card-head">
         <ProgressRing
           hours={standing.selectedYearHours}
-          targetHours={YEARLY_RING_TARGET_HOURS}
+          targetHours={ringHours}
           label={`CPE in ${auditYear}`}
-          title={ringTitle(standing.window[1].minutes)}
+          title={ringTitle(standing.window[1].minutes, ringHours)}
         >
           <span className={`staff-avatar staff-avatar-${avatarTone(role)}`} aria-hidden="true">
             {initials(staff.displayName)}
@@ -62,12 +59,22 @@ export function StaffCard({ row, auditYear, selected, onSelect }: StaffCardProps
           </span>
         </span>
       </span>
-      <ProgressBar label={`Total CPE ${span}`} minutes={standing.totalMinutes} targetHours={TWO_YEAR_TARGET_MINUTES / 60} />
-      <ProgressBar
-        label={`Government-specific ${span}`}
-        minutes={standing.governmentMinutes}
-        targetHours={GOVERNMENT_TARGET_MINUTES / 60}
-      />
+      {!isFullWindow(requirement) && (
+        <span className="staff-card-basis">
+          {cpeBasisLabels[requirement.basis]}
+          {requirement.basis !== 'NotSubject' && requirement.months < 24 ? ` \u00b7 prorated to ${requirement.months} of 24 months` : ''}
+        </span>
+      )}
+      {requirement.basis === 'Full' && (
+        <ProgressBar label={`Total CPE ${span}`} minutes={standing.totalMinutes} targetHours={requirement.totalMinutes / 60} />
+      )}
+      {requirement.basis !== 'NotSubject' && (
+        <ProgressBar
+          label={`Government-specific ${span}`}
+          minutes={standing.governmentMinutes}
+          targetHours={requirement.governmentMinutes / 60}
+        />
+      )}
       <span className="staff-year-line">
         {yearLinePieces(perYearLine(standing)).map((piece, index) => (
           <span key={index} className={piece.length > 1 ? 'staff-year-piece' : undefined}>

@@ -2,10 +2,13 @@ import { Card } from '../../kit/cards';
 import { PrimaryButton, SmallButton } from '../../kit/buttons';
 import { ConfirmButton } from '../../kit/confirm-button';
 import { ErrorLine } from '../../kit/notices';
-import type { CpeEvent } from '../../client/records/staff';
+import type { CpeEvent, CpeExemption } from '../../client/records/staff';
+import { shortDateText } from '../../kit/shown-date';
+import { cpeBasisLabels, cpeStanding, requirementBasisText } from '../../client/rules/cpe-standing';
+import { ExemptionForm } from './exemption-form';
 import { CpeForm } from './cpe-form';
 import { CpeTable } from './cpe-table';
-import type { CpeFormValues, StaffFormValues } from './form-checks';
+import { separationText, type CpeFormValues, type ExemptionFormValues, type StaffFormValues } from './form-checks';
 import type { PanelForm } from './open-form';
 import { deletePersonConfirmText, shownRole } from './people';
 import { SeparationDateField } from './separation-date-field';
@@ -14,6 +17,8 @@ import type { StaffRow } from './staff-rows';
 
 export interface StaffDetailProps {
   row: StaffRow;
+  auditYear: number;
+  today: Date;
   /** Loads landed so far: each one shows the stored separation date afresh. */
   loadCount: number;
   /** The message about this person's separation date or deletes, shown in the panel. */
@@ -26,6 +31,8 @@ export interface StaffDetailProps {
   onSaveCpe: (values: CpeFormValues, entry?: CpeEvent) => Promise<void>;
   onDeleteEntry: (entry: CpeEvent) => void;
   onDeletePerson: () => void;
+  onSaveExemption: (values: ExemptionFormValues) => Promise<void>;
+  onDeleteExemption: (exemption: CpeExemption) => void;
   onSeparationCommit: (text: string, incomplete: boolean) => void;
 }
 
@@ -39,13 +46,21 @@ export function StaffDetail(props: StaffDetailProps) {
   if (form?.kind === 'edit-profile') {
     body = (
       <StaffForm
-        initial={{ name: staff.displayName, role, email: staff.email }}
+        initial={{
+          name: staff.displayName,
+          role,
+          email: staff.email,
+          cpeBasis: staff.cpeBasis,
+          gagasFrom: separationText(staff.gagasFrom),
+        }}
         onCancel={props.onCloseForm}
         onSave={props.onSaveProfile}
       />
     );
   } else if (form?.kind === 'log-cpe') {
     body = <CpeForm personName={staff.displayName} onCancel={props.onCloseForm} onSave={(values) => props.onSaveCpe(values)} />;
+  } else if (form?.kind === 'add-exemption') {
+    body = <ExemptionForm personName={staff.displayName} onCancel={props.onCloseForm} onSave={props.onSaveExemption} />;
   } else if (form?.kind === 'edit-cpe') {
     body = (
       <CpeForm
@@ -96,9 +111,56 @@ export function StaffDetail(props: StaffDetailProps) {
           loadCount={props.loadCount}
           onCommit={props.onSeparationCommit}
         />
+        <RequirementSummary {...props} />
         <ErrorLine className="staff-page-error staff-panel-error" message={props.error} />
         <div className="staff-detail-body">{body}</div>
       </Card>
+    </section>
+  );
+}
+
+/** The person's CPE setting and how their requirement for the window was computed. */
+function RequirementSummary({ row, auditYear, today, form, onOpenForm, onDeleteExemption }: StaffDetailProps) {
+  const { staff, entries } = row;
+  const { requirement } = cpeStanding(entries, auditYear, today, staff);
+  const how =
+    requirementBasisText(requirement, staff, shortDateText) ??
+    `80 h with 24 government-related over ${auditYear - 1}\u2013${auditYear}, at least 20 h in each year.`;
+  return (
+    <section className="staff-requirement" aria-label="CPE requirement">
+      <div>
+        <span className="orv-field-label">CPE requirement</span>{' '}
+        <span className="staff-requirement-basis">{cpeBasisLabels[staff.cpeBasis]}</span>
+        {' \u00b7 GAGAS work from '}
+        {staff.gagasFrom ? shortDateText(staff.gagasFrom) : 'before the window'}
+      </div>
+      <p className="staff-requirement-how">
+        {`${auditYear - 1}\u2013${auditYear}: ${how}`}
+      </p>
+      {staff.cpeExemptions.length > 0 && (
+        <ul className="staff-exemptions" aria-label="CPE exemptions">
+          {staff.cpeExemptions.map((exemption) => (
+            <li key={exemption.id}>
+              <span>
+                {`Exempt ${shortDateText(exemption.fromDate)} to ${shortDateText(exemption.toDate)} \u00b7 ${exemption.reason}`}
+              </span>
+              {form === null && (
+                <ConfirmButton
+                  label={'\u2715'}
+                  name={`Remove exemption ${shortDateText(exemption.fromDate)} to ${shortDateText(exemption.toDate)}`}
+                  confirmLabel="Remove?"
+                  onConfirm={() => onDeleteExemption(exemption)}
+                />
+              )}
+            </li>
+          ))}
+        </ul>
+      )}
+      {form === null && (
+        <div className="staff-requirement-actions">
+          <SmallButton onClick={() => onOpenForm({ kind: 'add-exemption' })}>+ Add exemption</SmallButton>
+        </div>
+      )}
     </section>
   );
 }

@@ -1,6 +1,10 @@
 import { useState } from 'react';
-import { FormButtons } from '../../kit/buttons';
+import { todayText } from '../../client/conventions/dates';
+import { cpeBases, type CpeBasis } from '../../client/conventions/value-sets';
+import { cpeBasisLabels } from '../../client/rules/cpe-standing';
+import { FormButtons, SmallButton } from '../../kit/buttons';
 import { Field, FormCard } from '../../kit/cards';
+import { DateInput } from '../../kit/date-input';
 import { checkStaffForm, type StaffFormValues } from './form-checks';
 import { DEFAULT_ROLE, roleChoices } from './people';
 import { useFormSave } from '../../kit/form-save';
@@ -13,17 +17,27 @@ export interface StaffFormProps {
   onSave: (values: StaffFormValues) => Promise<void>;
 }
 
-const EMPTY: StaffFormValues = { name: '', role: DEFAULT_ROLE, email: '' };
+const EMPTY: StaffFormValues = { name: '', role: DEFAULT_ROLE, email: '', cpeBasis: 'Full', gagasFrom: '' };
+
+export const GAGAS_FROM_HINT =
+  'Empty: doing GAGAS work since before the CPE window (the full requirement). For a new hire, their first day: ' +
+  'the requirement is then prorated by the whole months left in the window. Your organization\u2019s CPE policy decides the basis.';
 
 export function StaffForm({ initial, onCancel, onSave }: StaffFormProps) {
   const editing = initial !== undefined;
   const [values, setValues] = useState<StaffFormValues>(initial ?? EMPTY);
   const form = useFormSave();
   const { saving, error } = form;
-  const set = (field: keyof StaffFormValues) => (event: { target: { value: string } }) =>
+  const set = (field: 'name' | 'role' | 'email') => (event: { target: { value: string } }) =>
     setValues((current) => ({ ...current, [field]: event.target.value }));
+  const setGagasFrom = (text: string, incomplete: boolean) =>
+    setValues((current) => ({ ...current, gagasFrom: text, gagasFromIncomplete: incomplete }));
 
-  const submit = () => form.submit(() => checkStaffForm(values), () => onSave({ name: values.name.trim(), role: values.role, email: values.email.trim() }));
+  const submit = () =>
+    form.submit(
+      () => checkStaffForm(values),
+      () => onSave({ ...values, name: values.name.trim(), email: values.email.trim() }),
+    );
 
   return (
     <FormCard caption={editing ? 'Edit staff member' : 'New staff member'} onSubmit={() => void submit()}>
@@ -44,6 +58,28 @@ export function StaffForm({ initial, onCancel, onSave }: StaffFormProps) {
           <input type="text" value={values.email} placeholder="e.g., jordan.lee@example.gov" onChange={set('email')} />
         </Field>
       </div>
+      <div className="staff-form-grid staff-form-grid-requirement">
+        <Field label="CPE requirement">
+          <select
+            value={values.cpeBasis}
+            onChange={(event) => setValues((current) => ({ ...current, cpeBasis: event.target.value as CpeBasis }))}
+          >
+            {cpeBases.map((basis) => (
+              <option key={basis} value={basis}>
+                {cpeBasisLabels[basis]}
+              </option>
+            ))}
+          </select>
+        </Field>
+        <Field label="GAGAS work from (optional)">
+          <DateInput value={values.gagasFrom} onChange={setGagasFrom} />
+        </Field>
+        <div className="staff-form-new-hire">
+          {/* A new hire owes CPE only from their first day; everyone else keeps the empty field. */}
+          <SmallButton onClick={() => setGagasFrom(todayText(), false)}>New hire: from today</SmallButton>
+        </div>
+      </div>
+      <p className="staff-hint">{GAGAS_FROM_HINT}</p>
       <FormButtons saving={saving} error={error} onCancel={onCancel} saveLabel={editing ? 'Save changes' : 'Save staff'} />
     </FormCard>
   );

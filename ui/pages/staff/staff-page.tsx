@@ -2,7 +2,7 @@
 // which person is selected.
 import { useRef, useState } from 'react';
 import { parseDayText } from '../../client/conventions/dates';
-import type { CpeEvent, Staff } from '../../client/records/staff';
+import type { CpeEvent, CpeExemption, Staff } from '../../client/records/staff';
 import { PrimaryButton } from '../../kit/buttons';
 import { actionFailedText, ErrorLine, LoadingNotice, messageOf, ReadFailureNotice } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
@@ -10,7 +10,14 @@ import { PageFrame } from '../../kit/page-frame';
 import type { YearPageProps } from '../../shell/page-props';
 import { pageTitle } from '../../shell/pages';
 import { importCpe, type ImportResult } from '../csv/cpe-import';
-import { checkSeparationDate, enteredHours, type CpeFormValues, type StaffFormValues } from './form-checks';
+import {
+  checkSeparationDate,
+  enteredHours,
+  gagasFromDate,
+  type CpeFormValues,
+  type ExemptionFormValues,
+  type StaffFormValues,
+} from './form-checks';
 import { ImportButton } from './import-button';
 import { ImportResultBox } from './import-result';
 import { panelForm, type OpenForm } from './open-form';
@@ -82,13 +89,25 @@ export function StaffPage({ client, auditYear }: YearPageProps) {
   };
 
   const addStaff = async (opened: OpenForm, values: StaffFormValues) => {
-    const created = await client.createStaff({ displayName: values.name, email: values.email, roles: [values.role] });
+    const created = await client.createStaff({
+      displayName: values.name,
+      email: values.email,
+      roles: [values.role],
+      cpeBasis: values.cpeBasis,
+      gagasFrom: gagasFromDate(values.gagasFrom),
+    });
     await reload(created.id);
     closeForm(opened);
   };
 
   const editProfile = async (opened: OpenForm | null, person: Staff, values: StaffFormValues) => {
-    await client.updateStaff(person.id, { displayName: values.name, email: values.email, roles: [values.role] });
+    await client.updateStaff(person.id, {
+      displayName: values.name,
+      email: values.email,
+      roles: [values.role],
+      cpeBasis: values.cpeBasis,
+      gagasFrom: gagasFromDate(values.gagasFrom),
+    });
     closeForm(opened);
     await reload();
   };
@@ -121,6 +140,27 @@ export function StaffPage({ client, auditYear }: YearPageProps) {
     clearMessage();
     try {
       await client.deleteCpeEvent(entry.id);
+    } catch (failure) {
+      panelError(actionFailedText('Delete', failure));
+      return;
+    }
+    await reload();
+  };
+
+  const saveExemption = async (opened: OpenForm | null, person: Staff, values: ExemptionFormValues) => {
+    await client.createCpeExemption(person.id, {
+      fromDate: parseDayText(values.from)!,
+      toDate: parseDayText(values.to)!,
+      reason: values.reason,
+    });
+    closeForm(opened);
+    await reload();
+  };
+
+  const deleteExemption = async (exemption: CpeExemption) => {
+    clearMessage();
+    try {
+      await client.deleteCpeExemption(exemption.id);
     } catch (failure) {
       panelError(actionFailedText('Delete', failure));
       return;
@@ -210,6 +250,7 @@ export function StaffPage({ client, auditYear }: YearPageProps) {
                 <StaffCard
                   row={row}
                   auditYear={auditYear}
+                  today={new Date()}
                   selected={row.staff.id === selectedId}
                   onSelect={() => selectPerson(row.staff.id)}
                 />
@@ -219,6 +260,8 @@ export function StaffPage({ client, auditYear }: YearPageProps) {
           {selected && (
             <StaffDetail
               row={selected}
+              auditYear={auditYear}
+              today={new Date()}
               loadCount={loadCount}
               error={messageAt('panel')}
               form={panelForm(form)}
@@ -228,6 +271,8 @@ export function StaffPage({ client, auditYear }: YearPageProps) {
               onSaveCpe={(values, entry) => saveCpe(form, selected.staff, values, entry)}
               onDeleteEntry={(entry) => void deleteEntry(entry)}
               onDeletePerson={() => void deletePerson(selected.staff)}
+              onSaveExemption={(values) => saveExemption(form, selected.staff, values)}
+              onDeleteExemption={(exemption) => void deleteExemption(exemption)}
               onSeparationCommit={(text, incomplete) => void commitSeparation(selected.staff, text, incomplete)}
             />
           )}
