@@ -1,34 +1,16 @@
 // The home dashboard of a large shop (large-shop.ts): from the navigation click
 // to every figure drawn, against the raw SQLite C API running the very reads
-// the page sent to the host (recorded from its requests) on the same file.
-// Prints medians and their ratio; asserts no time.
+// the page sent to the host (recorded from its requests) on the same file,
+// and, for comparison with the page's whole-record reads of before, against
+// reading every row of the tables those read. Prints medians and their
+// ratios; asserts no time.
 import type { Page } from '@playwright/test';
 import { test } from '../../e2e/fixtures';
-import { hostCommands } from '../../ui/client/host-commands';
 import { LARGE_SHOP, seedLargeShop } from './large-shop';
-import { median, ratioLine, rawLine, rawReads } from './raw-reads';
+import { median, ratioLine, rawLine, rawReads, selectsDuring } from './raw-reads';
 
 const RUNS = 7;
 const TILES = 11;
-
-/** The selects the page sends while `action` runs. */
-async function selectsDuring(page: Page, action: () => Promise<void>): Promise<string[]> {
-  const queries: string[] = [];
-  const record = (request: { url(): string; postData(): string | null }) => {
-    if (!request.url().endsWith('/ipc')) return;
-    const { cmd, args } = JSON.parse(request.postData() ?? '{}') as { cmd: string; args: { query?: string; values?: unknown[] } };
-    if (cmd !== hostCommands.select) return;
-    if ((args.values ?? []).length > 0) throw new Error(`a read with values, which raw_query does not bind: ${args.query}`);
-    queries.push(args.query!);
-  };
-  page.on('request', record);
-  try {
-    await action();
-  } finally {
-    page.off('request', record);
-  }
-  return queries;
-}
 
 async function openHome(page: Page, shell: { goTo(label: string): Promise<void> }): Promise<void> {
   await shell.goTo('Home');
@@ -58,14 +40,37 @@ test('home page: the dashboard of a large shop, against the raw reads', async ({
     opens.push(performance.now() - began);
   }
 
-  if (process.env.BENCH_SHOW_READS) console.log(reads.join('\n'));
+  if (process.env.BENCH_SHOW_READS) console.log(reads.map((read) => `${read.query} ${JSON.stringify(read.values)}`).join('\n'));
   const raw = rawReads(devhost, RUNS * 3, reads);
+  const whole = rawReads(devhost, RUNS * 3, [
+    'SELECT * FROM app_setting',
+    'SELECT * FROM engagement ORDER BY title',
+    'SELECT * FROM independence_assessment ORDER BY created_at',
+    'SELECT * FROM finding ORDER BY short_id',
+    'SELECT * FROM staff ORDER BY display_name',
+    'SELECT * FROM quality_objective ORDER BY sort_order, code',
+    'SELECT * FROM quality_risk',
+    'SELECT * FROM quality_response',
+    'SELECT * FROM peer_review',
+    'SELECT * FROM qc_inspection',
+    'SELECT * FROM quality_evaluation',
+    'SELECT * FROM quality_deficiency',
+    'SELECT * FROM qm_policy ORDER BY sort_order, code',
+    'SELECT * FROM independence_affirmation',
+    'SELECT * FROM engagement_staff',
+    'SELECT * FROM quality_plan_item',
+    'SELECT * FROM committee_member ORDER BY name',
+    'SELECT * FROM committee_communication',
+    'SELECT * FROM cpe_event ORDER BY user_id, event_date DESC',
+  ]);
   const { staff, cpeEach, engagements, findings } = LARGE_SHOP;
   console.log(
     [
       `home page, ${staff} staff × ${cpeEach} CPE entries, ${engagements} engagements, ${findings} findings (medians of ${RUNS})`,
       rawLine(`raw SQLite, the page's ${reads.length} reads`, raw),
+      rawLine('raw SQLite, every row of the same tables', whole),
       ratioLine('navigation click to every figure drawn', median(opens), raw.ms),
+      ratioLine('', median(opens), whole.ms, 'every row of the same tables'),
     ].join('\n'),
   );
 });

@@ -1,6 +1,7 @@
 // The one interface through which every page reads and writes records:
-// 83 operations, in their fixed order. DatabaseClient keeps the records in
+// 87 operations, in their fixed order. DatabaseClient keeps the records in
 // the host's SQLite database; PreviewClient keeps sample records in memory.
+import type { CountOperations } from './records/counts';
 import type { EngagementOperations } from './records/engagements';
 import type { FindingOperations } from './records/findings';
 import type { HistoryOperations } from './records/history';
@@ -95,4 +96,9 @@ export interface DataClient {
   listRecordHistory: HistoryOperations['listRecordHistory'];
   listRecentChanges: HistoryOperations['listRecentChanges'];
   getHistorySize: HistoryOperations['getHistorySize'];
+  // Figures instead of records, for the pages that count rather than list.
+  listCpeFigures: StaffOperations['listCpeFigures'];
+  listFindingSummaries: FindingOperations['listFindingSummaries'];
+  countFindings: FindingOperations['countFindings'];
+  countRecords: CountOperations['countRecords'];
 }

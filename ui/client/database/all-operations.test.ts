@@ -1,4 +1,4 @@
-// Every one of the 83 operations, once, in a fresh database: each result must
+// Every one of the 87 operations, once, in a fresh database: each result must
 // have exactly the fields of its record kind, with values of the right sort.
 import { expect, it } from 'vitest';
 import { useDevhost } from '../../tests/use-devhost';
@@ -34,6 +34,10 @@ const shapes = {
   QualityDeficiency: { ...tenant, evaluationId: 'text', component: 'text', severity: 'text', description: 'text', rootCause: 'text?', remediation: 'text?', remediatedAt: 'date?' },
   HistoryEntry: { id: 'number', changedAt: 'text', table: 'text', recordId: 'text', operation: 'text', changes: 'object', afterSigning: 'boolean', recordLabel: 'text?' },
   HistorySize: { entries: 'number', bytes: 'number' },
+  CpeYearFigures: { staffId: 'text', year: 'number', category: 'text', minutes: 'number' },
+  FindingSummary: { id: 'text', auditId: 'text?', shortId: 'text', title: 'text', severity: 'text', status: 'text', dueDate: 'date?', isOverdue: 'boolean' },
+  FindingCount: { status: 'text', dueDate: 'date?', isOverdue: 'boolean', count: 'number' },
+  RecordCounts: { engagements: 'number', qualityObjectives: 'number', qualityRisks: 'number', qualityResponses: 'number', committeeMembers: 'number' },
   AppSettings: { organizationName: 'text', organizationHead: 'text', updateCheckOptIn: 'boolean', themePreference: 'text' },
 } satisfies Record<string, Shape>;
 type Kind = keyof typeof shapes;
@@ -85,7 +89,7 @@ async function storedIds(table: string): Promise<string[]> {
   return rows.map((row) => row.id);
 }
 
-it('runs all 83 operations once, each result of its record kind', async () => {
+it('runs all 87 operations once, each result of its record kind', async () => {
   const called = new Set<string>();
   const inner = createDatabaseClient();
   const client = new Proxy(inner, {
@@ -112,6 +116,7 @@ it('runs all 83 operations once, each result of its record kind', async () => {
   expectList('CpeEvent', await client.listCpeEvents(ann.id));
   const exemption = await client.createCpeExemption(ann.id, { fromDate: day('2026-03-01'), toDate: day('2026-05-31'), reason: 'Military service' });
   expectKind('CpeExemption', exemption);
+  expectList('CpeYearFigures', await client.listCpeFigures({ first: 2025, last: 2026 }));
 
   // Engagements, team, affirmations, assessments
   const engagement = await client.createEngagement({ title: 'Payroll audit', category: 'PerformanceAudit', status: 'Active', year: 2026 });
@@ -136,6 +141,8 @@ it('runs all 83 operations once, each result of its record kind', async () => {
   expectKind('Finding', finding);
   expectKind('Finding', await client.updateFinding(finding.id, { status: 'Remediated' }));
   expectList('Finding', await client.listFindings());
+  expectList('FindingSummary', await client.listFindingSummaries());
+  expectList('FindingCount', await client.countFindings(2026));
 
   // Quality register, policies, plan, committee
   expectKind('SeedResult', await client.seedQmgStarterPack());
@@ -201,6 +208,8 @@ it('runs all 83 operations once, each result of its record kind', async () => {
   const draft = await client.createQualityEvaluation({ periodLabel: 'FY 2027' });
   await client.deleteQualityEvaluation(draft.id);
 
+  expectKind('RecordCounts', await client.countRecords());
+
   // Settings
   expectKind('AppSettings', await client.getSettings());
   expectKind('AppSettings', await client.updateSettings({ organizationName: 'County Auditor' }));
@@ -241,6 +250,6 @@ it('runs all 83 operations once, each result of its record kind', async () => {
   expect(await storedIds('quality_evaluation')).toEqual([signed.id]);
 
   const operations = Object.keys(inner).filter((key) => key !== 'mode');
-  expect(operations).toHaveLength(83);
+  expect(operations).toHaveLength(87);
   expect(operations.filter((name) => !called.has(name))).toEqual([]);
 });

@@ -1,6 +1,7 @@
 // DatabaseClient: every operation of DataClient over the host's SQLite
 // database, one area of records per module.
 import type { DataClient } from '../data-client';
+import { countOperations } from './count-operations';
 import { Database } from './database';
 import { engagementOperations } from './engagement-operations';
 import { findingOperations } from './finding-operations';
@@ -22,5 +23,6 @@ export function createDatabaseClient(database: Database = new Database()): Datab
     ...monitoringOperations(database),
     ...settingsOperations(database),
     ...historyOperations(database),
+    ...countOperations(database),
   };
 }

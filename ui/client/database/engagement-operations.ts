@@ -43,6 +43,7 @@ import {
   ENGAGEMENT_HAS_INSPECTIONS,
   affirmationAlreadyRecorded,
   assessmentWriteSchema,
+  engagementYear,
   threatChangeSchema,
 } from '../rules/engagement-rules';
 
@@ -69,8 +70,15 @@ export function threatsJson(threats: Threats): string {
 }
 
 export function engagementOperations(db: Database): EngagementOperations {
-  const listEngagements = async (): Promise<Engagement[]> => {
-    const rows = await db.select<EngagementRow>(`SELECT ${ENGAGEMENT_COLUMNS} FROM engagement ORDER BY title ASC`);
+  const listEngagements = async (year?: number): Promise<Engagement[]> => {
+    const rows =
+      year === undefined || year === null
+        ? await db.select<EngagementRow>(`SELECT ${ENGAGEMENT_COLUMNS} FROM engagement ORDER BY title ASC`)
+        : // A stored engagement without a year is in the year its read gives it, by the same rule function.
+          await db.select<EngagementRow>(
+            `SELECT ${ENGAGEMENT_COLUMNS} FROM engagement WHERE COALESCE(year, $2) = $1 ORDER BY title ASC`,
+            [year, engagementYear(null)],
+          );
     return rows.map(engagementFromRow);
   };
 

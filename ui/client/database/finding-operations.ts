@@ -10,6 +10,11 @@ import { frameworkForCategory } from '../records/engagements';
 import {
   checkFindingWrite,
   effectiveFindingPatch,
+  findingCountSchema,
+  findingSummaryAsRead,
+  findingSummarySchema,
+  type FindingCount,
+  type FindingSummary,
   findingPatchFields,
   findingRecordSchema,
   isFindingOverdue,
@@ -23,6 +28,7 @@ import {
   type StoredFindingFields,
 } from '../records/findings';
 import { FINDING_SEQ_KEY } from '../records/settings';
+import { engagementYear } from '../rules/engagement-rules';
 import type { Database, Param } from './database';
 import { applyPatch, columnsOf, type PatchColumn } from './patch-update';
 
@@ -56,6 +62,16 @@ const FINDING_COLS = FINDING_COLUMNS.join(', ');
 const FINDING_FIELDS = FINDING_COLUMNS.map((column) =>
   column.replace(/_([a-z])/g, (_, letter: string) => letter.toUpperCase()),
 ) as (keyof StoredFindingFields)[];
+
+interface FindingSummaryRow {
+  id: string;
+  audit_id: string | null;
+  short_id: string;
+  title: string;
+  severity: string;
+  status: string;
+  due_date: string | null;
+}
 
 type FindingRow = Record<(typeof FINDING_COLUMNS)[number], unknown>;
 
@@ -167,6 +183,47 @@ export function findingOperations(db: Database): FindingOperations {
     async deleteFinding(id: string): Promise<void> {
       // Its number stays used: finding_seq still remembers it.
       await db.execute('DELETE FROM finding WHERE id = $1', [id]);
+    },
+
+    async listFindingSummaries(): Promise<FindingSummary[]> {
+      const rows = await db.select<FindingSummaryRow>(
+        'SELECT id, audit_id, short_id, title, severity, status, due_date FROM finding ORDER BY short_id',
+      );
+      return rows.map((row) =>
+        findingSummaryAsRead(
+          validateRecord(
+            findingSummarySchema,
+            {
+              id: row.id,
+              auditId: row.audit_id,
+              shortId: row.short_id,
+              title: row.title,
+              severity: row.severity,
+              status: row.status,
+              dueDate: row.due_date,
+            },
+            `finding ${String(row.id)}`,
+          ),
+        ),
+      );
+    },
+
+    async countFindings(year: number): Promise<FindingCount[]> {
+      // The year a stored engagement without one reads as comes from the same rule as the engagement's own read.
+      const rows = await db.select<{ status: string; due_date: string | null; count: number }>(
+        'SELECT status, due_date, COUNT(*) AS count FROM finding ' +
+          'WHERE audit_id IN (SELECT id FROM engagement WHERE COALESCE(year, $2) = $1) ' +
+          'GROUP BY status, due_date ORDER BY status, due_date',
+        [year, engagementYear(null)],
+      );
+      return rows.map((row) => {
+        const fields = validateRecord(
+          findingCountSchema,
+          { status: row.status, dueDate: row.due_date, count: row.count },
+          `finding counts of status ${String(row.status)}`,
+        );
+        return { status: fields.status, dueDate: fields.dueDate, isOverdue: isFindingOverdue(fields), count: fields.count };
+      });
     },
   };
 }

@@ -3,9 +3,12 @@ import { nowStamp } from '../conventions/dates';
 import { TENANT_ID, idPrefixes, newId } from '../conventions/ids';
 import { validateRecord } from '../conventions/validation';
 import {
+  cpeYearFiguresSchema,
   staffSchema,
   type CpeExemption,
   type CpeExemptionInput,
+  type CpeYearFigures,
+  type CpeYears,
   type CpeEvent,
   type CpeEventInput,
   type CpeEventPatch,
@@ -15,6 +18,7 @@ import {
   type StaffPatch,
 } from '../records/staff';
 import type { Database } from './database';
+import { yearStartText } from '../rules/quality-register-rules';
 import { applyPatch, type PatchColumn } from './patch-update';
 import { checkCpeEvent, checkStaffWrite, newCpeExemption, given, minutesOf, newCpeEventCandidate, storedDateText, type CpeEventCandidate } from '../rules/staff-rules';
 import {
@@ -39,6 +43,20 @@ const STAFF_PATCH_COLUMNS: readonly PatchColumn<StaffPatch>[] = [
   { field: 'gagasFrom', column: 'gagas_from' },
 ];
 
+interface CpeFiguresRow {
+  user_id: string;
+  year: number;
+  category: string;
+  minutes: number;
+}
+
+function cpeFiguresFromRow(row: CpeFiguresRow): CpeYearFigures {
+  return validateRecord(
+    cpeYearFiguresSchema,
+    { staffId: row.user_id, year: row.year, category: row.category, minutes: row.minutes },
+    `CPE figures of ${String(row.user_id)}`,
+  );
+}
 
 export function staffOperations(db: Database): StaffOperations {
   const listStaff = async (): Promise<Staff[]> => {
@@ -191,6 +209,18 @@ export function staffOperations(db: Database): StaffOperations {
 
     async deleteCpeExemption(id: string): Promise<void> {
       await db.execute('DELETE FROM cpe_exemption WHERE id = $1', [id]);
+    },
+
+    async listCpeFigures(years?: CpeYears): Promise<CpeYearFigures[]> {
+      // Stored dates are UTC text that begins with the year, so the year is
+      // its first four characters and a run of years is a range of text.
+      const within = years === undefined ? '' : ' WHERE event_date >= $1 AND event_date < $2';
+      const rows = await db.select<CpeFiguresRow>(
+        'SELECT user_id, CAST(substr(event_date, 1, 4) AS INTEGER) AS year, category, SUM(minutes) AS minutes ' +
+          `FROM cpe_event${within} GROUP BY user_id, year, category ORDER BY user_id, year, category`,
+        years === undefined ? [] : [yearStartText(years.first), yearStartText(years.last + 1)],
+      );
+      return rows.map(cpeFiguresFromRow);
     },
   };
 }

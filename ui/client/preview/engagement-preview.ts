@@ -115,8 +115,11 @@ export function engagementPreview(store: PreviewStore): EngagementOperations {
       removeWhere(store.engagementStaff, (row) => row.id === id);
     },
 
-    async listEngagements(): Promise<Engagement[]> {
-      return store.engagements.map(engagementOut).sort((a, b) => compareText(a.title, b.title));
+    async listEngagements(year?: number): Promise<Engagement[]> {
+      return store.engagements
+        .map(engagementOut)
+        .filter((engagement) => year === undefined || year === null || engagement.year === year)
+        .sort((a, b) => compareText(a.title, b.title));
     },
 
     async createEngagement(input: EngagementInput): Promise<Engagement> {

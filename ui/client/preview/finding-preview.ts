@@ -4,15 +4,19 @@
 import { nowStamp } from '../conventions/dates';
 import { newId, idPrefixes } from '../conventions/ids';
 import { frameworkForCategory } from '../records/engagements';
+import { engagementYear } from '../rules/engagement-rules';
 import {
   checkFindingWrite,
   effectiveFindingPatch,
   findingPatchFields,
+  findingSummaryAsRead,
   isFindingOverdue,
   newFindingFields,
   patchedFindingFields,
   type Finding,
+  type FindingCount,
   type FindingInput,
+  type FindingSummary,
   type FindingOperations,
   type FindingPatch,
 } from '../records/findings';
@@ -73,6 +77,46 @@ export function findingPreview(store: PreviewStore): FindingOperations {
     async deleteFinding(id: string): Promise<void> {
       // The counter keeps the number, so it is never handed out again.
       removeWhere(store.findings, (finding) => finding.id === id);
+    },
+
+    async listFindingSummaries(): Promise<FindingSummary[]> {
+      return [...store.findings]
+        .sort((a, b) => compareText(a.shortId, b.shortId))
+        .map((finding) =>
+          findingSummaryAsRead({
+            id: finding.id,
+            auditId: finding.auditId,
+            shortId: finding.shortId,
+            title: finding.title,
+            severity: finding.severity,
+            status: finding.status,
+            dueDate: finding.dueDate === null ? null : new Date(finding.dueDate),
+          }),
+        );
+    },
+
+    async countFindings(year: number): Promise<FindingCount[]> {
+      // As engagements read: one stored without a year counts in the current UTC year.
+      const wanted = new Set(
+        store.engagements.filter((engagement) => engagementYear(engagement.year ?? null) === year).map((engagement) => engagement.id),
+      );
+      const counts = new Map<string, FindingCount>();
+      for (const finding of store.findings) {
+        if (finding.auditId === null || !wanted.has(finding.auditId)) continue;
+        const dueText = finding.dueDate === null ? '' : finding.dueDate.toISOString();
+        const key = `${finding.status} ${dueText}`;
+        const counted = counts.get(key);
+        if (counted) counted.count += 1;
+        else {
+          const dueDate = finding.dueDate === null ? null : new Date(finding.dueDate);
+          counts.set(key, { status: finding.status, dueDate, isOverdue: isFindingOverdue({ status: finding.status, dueDate }), count: 1 });
+        }
+      }
+      // As the database orders them: by status, then due date with none first.
+      const byteOrder = (a: string, b: string): number => (a < b ? -1 : a > b ? 1 : 0);
+      return [...counts.values()].sort(
+        (a, b) => byteOrder(a.status, b.status) || (a.dueDate?.getTime() ?? -Infinity) - (b.dueDate?.getTime() ?? -Infinity) || 0,
+      );
     },
   };
 }

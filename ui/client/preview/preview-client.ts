@@ -2,6 +2,7 @@
 // database client, over the in-memory sample organisation. Nothing is saved.
 // Every write goes through the history, as the database's triggers would see it.
 import type { DataClient } from '../data-client';
+import { countPreview } from './count-preview';
 import { engagementPreview } from './engagement-preview';
 import { findingPreview } from './finding-preview';
 import { historyPreview } from './history-preview';
@@ -24,6 +25,7 @@ export function createPreviewClient(store: PreviewStore = createSampleStore()): 
     ...qualityRegisterPreview(store),
     ...monitoringPreview(store),
     ...settingsPreview(store),
+    ...countPreview(store),
   };
   const recorded = Object.fromEntries(
     Object.entries(operations).map(([name, operation]) => {

@@ -11,11 +11,14 @@ import {
   type CpeEvent,
   type CpeEventInput,
   type CpeEventPatch,
+  type CpeYearFigures,
+  type CpeYears,
   type Staff,
   type StaffInput,
   type StaffOperations,
   type StaffPatch,
 } from '../records/staff';
+import { yearStartText } from '../rules/quality-register-rules';
 import { compareText, copy, FOREIGN_KEY_FAILED, patchRecord, removeWhere, type PreviewStore } from './preview-store';
 
 /** The preview's own refusal of an edited CPE entry that would be shorter than a minute. */
@@ -113,6 +116,26 @@ export function staffPreview(store: PreviewStore): StaffOperations {
 
     async deleteCpeEvent(id: string): Promise<void> {
       removeWhere(store.cpeEvents, (event) => event.id === id);
+    },
+
+    async listCpeFigures(years?: CpeYears): Promise<CpeYearFigures[]> {
+      // The year and the run of years as the database reads them from the stored text.
+      const from = years === undefined ? null : yearStartText(years.first);
+      const until = years === undefined ? null : yearStartText(years.last + 1);
+      const sums = new Map<string, CpeYearFigures>();
+      for (const event of store.cpeEvents) {
+        const stored = event.eventDate.toISOString();
+        if (from !== null && until !== null && (stored < from || stored >= until)) continue;
+        const year = Number(stored.slice(0, 4));
+        const key = JSON.stringify([event.userId, year, event.category]);
+        const sum = sums.get(key);
+        if (sum) sum.minutes += event.minutes;
+        else sums.set(key, { staffId: event.userId, year, category: event.category, minutes: event.minutes });
+      }
+      const byteOrder = (a: string, b: string): number => (a < b ? -1 : a > b ? 1 : 0);
+      return [...sums.values()].sort(
+        (a, b) => byteOrder(a.staffId, b.staffId) || a.year - b.year || byteOrder(a.category, b.category),
+      );
     },
 
     async createCpeExemption(staffId: string, input: CpeExemptionInput): Promise<CpeExemption> {

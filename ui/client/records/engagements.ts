@@ -139,8 +139,11 @@ export interface EngagementOperations {
   assignEngagementStaff(input: EngagementStaffingInput): Promise<EngagementStaffing>;
   updateEngagementStaff(id: string, patch: EngagementStaffingPatch): Promise<EngagementStaffing>;
   removeEngagementStaff(id: string): Promise<void>;
-  /** Every engagement by title in byte-wise order. */
-  listEngagements(): Promise<Engagement[]>;
+  /**
+   * Every engagement by title in byte-wise order, or those of one audit year
+   * as they read (one stored without a year is in the current UTC year).
+   */
+  listEngagements(year?: number): Promise<Engagement[]>;
   createEngagement(input: EngagementInput): Promise<Engagement>;
   updateEngagement(id: string, patch: EngagementPatch): Promise<Engagement>;
   /** Refused while findings or QC inspections refer to the engagement; takes its team and assessments with it. */

@@ -93,6 +93,28 @@ export interface FindingOperations {
   updateFinding(id: string, patch: FindingPatch): Promise<Finding>;
   /** The deleted finding's number is never handed out again. */
   deleteFinding(id: string): Promise<void>;
+  /**
+   * Every finding's line as a list shows it, without the GAGAS elements;
+   * ordered as `listFindings`.
+   */
+  listFindingSummaries(): Promise<FindingSummary[]>;
+  /**
+   * How many findings on the engagements of one audit year (as engagements
+   * read, so one stored without a year counts in the current UTC year) share
+   * each status and due date, with the overdue flag of that status and date
+   * worked out now: what counts of open and overdue findings need.
+   */
+  countFindings(year: number): Promise<FindingCount[]>;
+}
+
+/** What a list of findings shows of each one. */
+export type FindingSummary = Pick<Finding, 'id' | 'auditId' | 'shortId' | 'title' | 'severity' | 'status' | 'dueDate' | 'isOverdue'>;
+
+export interface FindingCount {
+  status: FindingStatus;
+  dueDate: Date | null;
+  isOverdue: boolean;
+  count: number;
 }
 
 export const resolvedFindingStatuses = ['Remediated', 'Closed', 'Cancelled'] as const satisfies readonly FindingStatus[];
@@ -151,6 +173,28 @@ export const findingRecordSchema = z.object({
   createdAt: dateValue,
   updatedAt: dateValue,
 });
+
+/** The read rules of a finding's summary: those of the whole finding, for the fields it has. */
+export const findingSummarySchema = findingRecordSchema.pick({
+  id: true,
+  auditId: true,
+  shortId: true,
+  title: true,
+  severity: true,
+  status: true,
+  dueDate: true,
+});
+
+export const findingCountSchema = z.object({
+  status: oneOf(findingStatuses),
+  dueDate: optionalDate,
+  count: z.number().int().min(1),
+});
+
+/** A summary with its overdue flag worked out now. */
+export function findingSummaryAsRead(fields: z.output<typeof findingSummarySchema>): FindingSummary {
+  return { ...fields, isOverdue: isFindingOverdue(fields) };
+}
 
 export type ValidatedFindingFields = z.output<typeof findingRecordSchema>;
 

@@ -2,7 +2,7 @@
 import { z } from 'zod';
 import { isValidDateText } from '../conventions/dates';
 import { cpeBases, cpeCategories, type CpeBasis, type CpeCategory } from '../conventions/value-sets';
-import type { CpeSetting } from '../rules/cpe-standing';
+import type { CpeEntryFigures, CpeSetting } from '../rules/cpe-standing';
 
 /** A period the organisation exempts a person from CPE, both days included (UTC midnights). */
 export interface CpeExemption {
@@ -115,6 +115,26 @@ export interface StaffOperations {
   /** Listed with the person (`cpeExemptions`); the reason is required. */
   createCpeExemption(staffId: string, input: CpeExemptionInput): Promise<CpeExemption>;
   deleteCpeExemption(id: string): Promise<void>;
+  /**
+   * Everyone's CPE minutes summed by person, calendar year (as stored, UTC)
+   * and category, for the years `first` to `last` or for every year; by
+   * person, year and category. What a page needs that counts hours, not entries.
+   */
+  listCpeFigures(years?: CpeYears): Promise<CpeYearFigures[]>;
+}
+
+/** A run of calendar years, both ends included. */
+export interface CpeYears {
+  first: number;
+  last: number;
+}
+
+/** One person's minutes of one category in one calendar year. */
+export interface CpeYearFigures {
+  staffId: string;
+  year: number;
+  category: CpeCategory;
+  minutes: number;
 }
 
 /**
@@ -183,6 +203,41 @@ export const cpeEventSchema = z.object({
   createdAt: dateValue,
   updatedAt: dateValue,
 });
+
+/** The read rules of one row of summed CPE minutes. */
+export const cpeYearFiguresSchema = z.object({
+  staffId: nonEmptyText,
+  year: z.number({ error: 'must be a whole number' }).int({ error: 'must be a whole number' }),
+  category: z.enum(cpeCategories, { error: `must be one of ${cpeCategories.join(', ')}` }),
+  minutes: z
+    .number({ error: 'must be a whole number' })
+    .int({ error: 'must be a whole number' })
+    .min(1, { error: 'must be at least 1' }),
+});
+
+/** 1 January of the year at UTC midnight, years 0-99 included. */
+function yearStartDate(year: number): Date {
+  const date = new Date(Date.UTC(2000, 0, 1));
+  date.setUTCFullYear(year);
+  return date;
+}
+
+/**
+ * Everyone's summed minutes as the entry figures the CPE rule takes: one
+ * entry per person, year and category, dated 1 January of its year. The rule
+ * only adds minutes by year and category, so it gives the same standing as
+ * over every single entry.
+ */
+export function cpeFiguresByStaff(figures: readonly CpeYearFigures[]): Map<string, CpeEntryFigures[]> {
+  const byStaff = new Map<string, CpeEntryFigures[]>();
+  for (const figure of figures) {
+    const entry = { eventDate: yearStartDate(figure.year), minutes: figure.minutes, category: figure.category };
+    const list = byStaff.get(figure.staffId);
+    if (list) list.push(entry);
+    else byStaff.set(figure.staffId, [entry]);
+  }
+  return byStaff;
+}
 
 /** Everyone's entries by person, each person's in the order read (newest first). */
 export function cpeEventsByStaff(events: readonly CpeEvent[]): Map<string, CpeEvent[]> {

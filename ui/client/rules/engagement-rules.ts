@@ -41,6 +41,11 @@ export function engagementAsRead(stored: StoredEngagement): Engagement {
     ...(stored.entity === null ? {} : { entity: stored.entity }),
     category: stored.category,
     status: stored.status,
-    year: stored.year ?? new Date().getUTCFullYear(),
+    year: engagementYear(stored.year),
   };
+}
+
+/** An engagement's audit year as it reads: a missing one is the current UTC year at the moment of reading. */
+export function engagementYear(stored: number | null): number {
+  return stored ?? new Date().getUTCFullYear();
 }

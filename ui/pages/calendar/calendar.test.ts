@@ -4,7 +4,7 @@
 import { execFileSync } from 'node:child_process';
 import { describe, expect, it, vi } from 'vitest';
 import { createPreviewClient } from '../../client/preview/preview-client';
-import { loadDashboard } from '../home/dashboard-data';
+import { loadDueDateRecords } from './due-dates';
 import { buildCalendar } from './calendar-export';
 import { writeCalendar } from './ics-writer';
 
@@ -71,7 +71,7 @@ async function realisticYear() {
   const [notSubject, governmentOnly] = (await client.listStaff()).filter((person) => person.separationDate === null);
   await client.updateStaff(notSubject!.id, { cpeBasis: 'NotSubject' });
   await client.updateStaff(governmentOnly!.id, { cpeBasis: 'GovernmentOnly' });
-  return { client, finding, notSubject: notSubject!, governmentOnly: governmentOnly!, data: await loadDashboard(client) };
+  return { client, finding, notSubject: notSubject!, governmentOnly: governmentOnly!, data: await loadDueDateRecords(client, YEAR) };
 }
 
 describe('the audit year’s calendar', () => {
@@ -119,7 +119,7 @@ describe('the audit year’s calendar', () => {
     const first = buildCalendar(data, YEAR, '', new Date('2026-03-02T15:00:00Z'), TODAY);
     const [plan] = data.planItems.filter((item) => item.year === YEAR && !item.completedOn);
     await client.updateQualityPlanItem(plan!.id, { targetDate: day('2026-11-20') });
-    const second = buildCalendar(await loadDashboard(client), YEAR, '', new Date('2026-03-09T09:00:00Z'), TODAY);
+    const second = buildCalendar(await loadDueDateRecords(client, YEAR), YEAR, '', new Date('2026-03-09T09:00:00Z'), TODAY);
 
     const uids = (events: typeof first.events) => events.map((event) => event.uid).sort();
     expect(uids(second.events)).toEqual(uids(first.events));

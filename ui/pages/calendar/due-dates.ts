@@ -7,13 +7,46 @@ import { isActive } from '../../client/rules/active-staff';
 import { cpeStanding, hoursForPacket } from '../../client/rules/cpe-standing';
 import { affirmationsOfYear } from '../../client/rules/independence-standing';
 import { peerReviewDueStatus } from '../../client/rules/peer-review-due';
-import type { DashboardData } from '../home/dashboard-data';
+import type { DataClient } from '../../client/data-client';
+import type { CpeEntryFigures } from '../../client/rules/cpe-standing';
+import type { FindingSummary } from '../../client/records/findings';
+import type { IndependenceAffirmation } from '../../client/records/engagements';
+import type { PeerReview } from '../../client/records/monitoring';
+import type { CommitteeCommunication, CommitteeMember, QmPolicy, QualityPlanItem } from '../../client/records/quality';
+import { cpeFiguresByStaff, type Staff } from '../../client/records/staff';
 import type { AllDayEvent } from './ics-writer';
 
-export type DueDateRecords = Pick<
-  DashboardData,
-  'findings' | 'staff' | 'cpe' | 'peerReviews' | 'policies' | 'affirmations' | 'planItems' | 'members' | 'communications'
->;
+/** What the calendar needs: the dated records, and each person's CPE minutes of the window. */
+export interface DueDateRecords {
+  findings: FindingSummary[];
+  staff: Staff[];
+  /** Each person's CPE minutes of the audit year and the year before, by staff id. */
+  cpe: Map<string, CpeEntryFigures[]>;
+  peerReviews: PeerReview[];
+  policies: QmPolicy[];
+  affirmations: IndependenceAffirmation[];
+  planItems: QualityPlanItem[];
+  members: CommitteeMember[];
+  communications: CommitteeCommunication[];
+}
+
+/** Read when the calendar is asked for, not with the home page's figures. */
+export async function loadDueDateRecords(client: DataClient, auditYear: number): Promise<DueDateRecords> {
+  const [findings, staff, figures, peerReviews, policies, affirmations, planItems, members, communications] = await Promise.all([
+    client.listFindingSummaries(),
+    client.listStaff(),
+    client.listCpeFigures({ first: auditYear - 1, last: auditYear }),
+    client.listPeerReviews(),
+    client.listQmPolicies(),
+    client.listIndependenceAffirmations(),
+    client.listQualityPlanItems(),
+    client.listCommitteeMembers(),
+    client.listCommitteeComms(),
+  ]);
+  const byStaff = cpeFiguresByStaff(figures);
+  const cpe = new Map(staff.map((person) => [person.id, byStaff.get(person.id) ?? []]));
+  return { findings, staff, cpe, peerReviews, policies, affirmations, planItems, members, communications };
+}
 
 const UID_DOMAIN = 'brellwick-tessary';
 const uid = (kind: string, id: string) => `${kind}-${id}@${UID_DOMAIN}`;

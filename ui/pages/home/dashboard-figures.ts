@@ -2,7 +2,7 @@
 // figure is counted by the rule of the page it summarises (ui/client/rules),
 // never by a copy of it, so the home page and that page always agree.
 import { isGagasCategory } from '../../client/records/engagements';
-import { isResolvedFindingStatus } from '../../client/records/findings';
+import { isResolvedFindingStatus, type FindingCount } from '../../client/records/findings';
 import type { QualityEvaluation } from '../../client/records/monitoring';
 import { isActive } from '../../client/rules/active-staff';
 import { countUnderYearlyMinimum } from '../../client/rules/cpe-standing';
@@ -45,16 +45,18 @@ export interface DashboardFigures {
 }
 
 /**
- * `today` is the local calendar date as UTC midnight; `clock` is the local
- * clock (for the current calendar year and the CPE years that have ended).
+ * The figures of the audit year the data was read for. `today` is the local
+ * calendar date as UTC midnight; `clock` is the local clock (for the current
+ * calendar year and the CPE years that have ended).
  */
-export function dashboardFigures(data: DashboardData, year: number, today: Date, clock: Date = new Date()): DashboardFigures {
+export function dashboardFigures(data: DashboardData, today: Date, clock: Date = new Date()): DashboardFigures {
+  const year = data.year;
   const yearEngagements = data.engagements.filter((engagement) => engagement.year === year);
-  const yearIds = new Set(yearEngagements.map((engagement) => engagement.id));
   const gagas = yearEngagements.filter((engagement) => isGagasCategory(engagement.category));
   const gagasIds = new Set(gagas.map((engagement) => engagement.id));
   const gagasAssessments = gagas.map((engagement) => assessmentOf(engagement.id, data.assessments));
-  const yearFindings = data.findings.filter((finding) => finding.auditId !== null && yearIds.has(finding.auditId));
+  const countOf = (holds: (counted: FindingCount) => boolean): number =>
+    data.findingCounts.reduce((sum, counted) => (holds(counted) ? sum + counted.count : sum), 0);
   const plan = data.planItems.filter((item) => item.year === year);
   const planStates = plan.map((item) => planState(item, today));
   const people = data.staff.map((person) => ({ separationDate: person.separationDate, setting: person, entries: data.cpe.get(person.id) ?? [] }));
@@ -65,8 +67,8 @@ export function dashboardFigures(data: DashboardData, year: number, today: Date,
     gagasEngagements: gagas.length,
     assessed: gagasAssessments.filter(isAssessed).length,
     notIndependent: gagasAssessments.filter((assessment) => assessment?.determination === 'NotIndependent').length,
-    openFindings: yearFindings.filter((finding) => !isResolvedFindingStatus(finding.status)).length,
-    overdueFindings: yearFindings.filter((finding) => finding.isOverdue).length,
+    openFindings: countOf((counted) => !isResolvedFindingStatus(counted.status)),
+    overdueFindings: countOf((counted) => counted.isOverdue),
     activeStaff: data.staff.filter(isActive).length,
     cpeShort: countUnderYearlyMinimum(people, year, clock),
     peerReview: peerReviewDueStatus(data.peerReviews, today),
@@ -75,9 +77,9 @@ export function dashboardFigures(data: DashboardData, year: number, today: Date,
     openDeficiencies: openSignedDeficiencies(data.evaluations, data.deficiencies).length,
     // A year still to come asks nobody for an affirmation yet.
     missingAffirmations: year > clock.getFullYear() ? 0 : outstandingCount(affirmationsOfYear(data.staff, data.affirmations, year)).outstanding,
-    objectives: data.objectives.length,
-    risks: data.risks.length,
-    responses: data.responses.length,
+    objectives: data.counts.qualityObjectives,
+    risks: data.counts.qualityRisks,
+    responses: data.counts.qualityResponses,
     policies: data.policies.length,
     reviewedPolicies: data.policies.filter(isReviewed).length,
     outstandingStatements: data.staffing.filter((member) => gagasIds.has(member.engagementId) && member.signedOn === null).length,
@@ -85,7 +87,7 @@ export function dashboardFigures(data: DashboardData, year: number, today: Date,
     planDone: planStates.filter((state) => state === 'done').length,
     planLate: planStates.filter((state) => state === 'late').length,
     communications: data.communications.filter((communication) => isDatedInYear(communication.commDate, year)).length,
-    members: data.members.length,
-    anyEngagement: data.engagements.length > 0,
+    members: data.counts.committeeMembers,
+    anyEngagement: data.counts.engagements > 0,
   };
 }

@@ -15,7 +15,7 @@ const CLOCK = new Date('2026-05-20T12:00:00');
 
 describe('dashboard', () => {
   it('an empty shop: the register, policies and peer-review items, no evaluation item without engagements', async () => {
-    const figures = dashboardFigures(await loadDashboard(client), 2026, TODAY, CLOCK);
+    const figures = dashboardFigures(await loadDashboard(client, 2026), TODAY, CLOCK);
     expect(attentionItems(figures).map((item) => [item.opens, item.tone, item.text])).toEqual([
       ['monitoring', 'amber', 'No external peer review on file \u2014 record the most recent one to start the triennial clock.'],
       ['quality', 'amber', 'The quality-management register is empty \u2014 load the GAGAS starter pack.'],
@@ -78,8 +78,8 @@ describe('dashboard', () => {
     await client.createCommitteeComm({ commDate: day('2026-03-10'), type: 'Audit plan', subject: 'FY2026 plan' });
     await client.createCommitteeComm({ commDate: day('2025-12-31'), type: 'Audit plan', subject: 'Last year' });
 
-    const data = await loadDashboard(client);
-    expect(attentionItems(dashboardFigures(data, 2026, TODAY, CLOCK)).map((item) => [item.opens, item.tone, item.text])).toEqual([
+    const data = await loadDashboard(client, 2026);
+    expect(attentionItems(dashboardFigures(data, TODAY, CLOCK)).map((item) => [item.opens, item.tone, item.text])).toEqual([
       ['independence', 'red', '1 engagement is marked Not independent \u2014 reassign or decline (GAGAS Ch. 3).'],
       ['findings', 'red', '1 finding is past due.'],
       ['independence', 'amber', '1 GAGAS engagement still needs an independence assessment.'],
@@ -94,7 +94,7 @@ describe('dashboard', () => {
       ['evaluation', 'amber', 'The FY2026 QM evaluation hasn\u2019t been started.'],
     ]);
 
-    const figures = dashboardFigures(data, 2026, TODAY, CLOCK);
+    const figures = dashboardFigures(data, TODAY, CLOCK);
     const tiles = dashboardTiles(figures);
     expect(tiles.map((tile) => [tile.value, tile.sub, tile.flag?.text ?? null]).slice(0, 4)).toEqual([
       ['3', '1 active in 2026', null],
@@ -106,8 +106,8 @@ describe('dashboard', () => {
     expect(tiles[7]).toMatchObject({ value: '1', sub: 'communication to governance in 2026 \u00b7 1 member' });
 
     // A year still to come asks for no affirmations; the year before has its own figures.
-    expect(dashboardFigures(data, 2027, TODAY, CLOCK).missingAffirmations).toBe(0);
-    const before = dashboardFigures(data, 2025, TODAY, CLOCK);
+    expect(dashboardFigures(await loadDashboard(client, 2027), TODAY, CLOCK).missingAffirmations).toBe(0);
+    const before = dashboardFigures(await loadDashboard(client, 2025), TODAY, CLOCK);
     expect([before.yearEngagements, before.overdueFindings, before.missingAffirmations]).toEqual([1, 1, 2]);
     expect(attentionItems(before).some((item) => item.text.startsWith('The FY2025'))).toBe(false);
   });
@@ -126,11 +126,11 @@ describe('dashboard', () => {
     await deficiency(draft.id, 'Written in a draft');
     await deficiency(draft.id, 'Also written in a draft');
 
-    const data = await loadDashboard(client);
+    const data = await loadDashboard(client, 2026);
     const mine = new Set([signed.id, draft.id]);
     data.evaluations = data.evaluations.filter((evaluation) => mine.has(evaluation.id));
     data.deficiencies = data.deficiencies.filter((found) => mine.has(found.evaluationId));
-    const figures = dashboardFigures(data, 2026, TODAY, CLOCK);
+    const figures = dashboardFigures(data, TODAY, CLOCK);
     expect(figures.openDeficiencies).toBe(1);
     expect(attentionItems(figures).map((item) => item.text)).toContain('1 deficiency from a signed QM evaluation still awaits remediation.');
   });
@@ -138,7 +138,7 @@ describe('dashboard', () => {
   it('counts under the yearly minimum by each person’s CPE setting, as the staff page shows it', async () => {
     // 2032 has ended by this clock: anyone owing it 20 hours and without them is counted.
     const clock = new Date('2033-03-01T12:00:00');
-    const shortCount = async () => dashboardFigures(await loadDashboard(client), 2033, day('2033-03-01'), clock).cpeShort;
+    const shortCount = async () => dashboardFigures(await loadDashboard(client, 2033), day('2033-03-01'), clock).cpeShort;
     const before = await shortCount();
 
     await client.createStaff({ displayName: 'Hired 2033', email: 'h33@county.gov', roles: ['Staff'], gagasFrom: day('2033-01-01') });
@@ -161,7 +161,7 @@ describe('dashboard', () => {
     ] as const) {
       await client.createQualityPlanItem({ year: 2031, activity, category: 'Monitoring', targetDate: day(target) });
     }
-    const figures = dashboardFigures(await loadDashboard(client), 2031, today, new Date('2031-06-15T12:00:00'));
+    const figures = dashboardFigures(await loadDashboard(client, 2031), today, new Date('2031-06-15T12:00:00'));
     expect([figures.planTotal, figures.planDone, figures.planLate]).toEqual([3, 0, 1]);
     expect(attentionItems(figures).map((item) => item.text)).toContain('1 quality-plan activity is past its target date.');
     expect(dashboardTiles(figures).find((tile) => tile.opens === 'plan')).toMatchObject({ value: '0 of 3', flag: { text: '1 past target' } });
@@ -173,7 +173,7 @@ describe('dashboard', () => {
     await client.createIndependenceAssessment(audit.id);
     const second = await client.createIndependenceAssessment(audit.id);
     await client.updateIndependence(second.id, { determination: 'NotIndependent', status: 'Completed' });
-    const figures = dashboardFigures(await loadDashboard(client), 2032, TODAY, CLOCK);
+    const figures = dashboardFigures(await loadDashboard(client, 2032), TODAY, CLOCK);
     expect([figures.gagasEngagements, figures.assessed, figures.notIndependent]).toEqual([1, 0, 0]);
   });
 });

@@ -1,13 +1,14 @@
 // The Home dashboard: what needs attention across every module for the audit
 // year, a tile per module, the setup checklist for a new shop, and the
 // update or evaluation-season notice. It only reads.
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { appConfig } from '../../app-config';
 import { todayDate } from '../../client/conventions/dates';
 import { app, isInsideHost, opener } from '../../client/host';
 import { SecondaryButton, TextLinkButton } from '../../kit/buttons';
 import { buildCalendar, saveCalendar, savedCalendarText } from '../calendar/calendar-export';
-import { LoadingNotice, ReadFailureNotice } from '../../kit/notices';
+import { loadDueDateRecords } from '../calendar/due-dates';
+import { LoadingNotice, messageOf, ReadFailureNotice } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
 import type { HomePageProps } from '../../shell/page-props';
@@ -49,14 +50,23 @@ function openAddress(address: string): void {
 }
 
 export function HomePage({ client, auditYear, navigate }: HomePageProps) {
-  const { data, readFailed } = usePageData(() => loadDashboard(client), { empty: () => null as never });
+  const { data, readFailed, reload } = usePageData(() => loadDashboard(client, auditYear), { empty: () => null as never });
   const [version, setVersion] = useState<VersionState>({ current: null, result: null });
   const [setupDismissed, setSetupDismissed] = useState(() => readFlag(SETUP_DISMISSED_KEY) === '1');
   const [skipped, setSkipped] = useState(() => readFlag(SKIPPED_VERSION_KEY));
   const [seasonDismissed, setSeasonDismissed] = useState(() => readFlag(SEASON_DISMISSED_KEY));
   const [calendarMessage, setCalendarMessage] = useState<string | null>(null);
+  const [calendarBusy, setCalendarBusy] = useState(false);
   const nudge = isInsideHost() ? null : previewNudge();
   const optIn = data?.settings.updateCheckOptIn ?? false;
+
+  // The first load is the page data's own; another audit year reads its own figures.
+  const shownYear = useRef(auditYear);
+  useEffect(() => {
+    if (shownYear.current === auditYear) return;
+    shownYear.current = auditYear;
+    void reload();
+  }, [auditYear, reload]);
 
   // Each opening of the page checks once, inside the host and only when the user opted in.
   useEffect(() => {
@@ -93,7 +103,8 @@ export function HomePage({ client, auditYear, navigate }: HomePageProps) {
   }
 
   const now = new Date();
-  const figures = dashboardFigures(data, auditYear, todayDate(), now);
+  // Until another year's figures land, the page shows the year they were read for throughout.
+  const figures = dashboardFigures(data, todayDate(), now);
   const items = attentionItems(figures);
   const tiles = dashboardTiles(figures);
   const name = data.settings.organizationName.trim();
@@ -120,7 +131,7 @@ export function HomePage({ client, auditYear, navigate }: HomePageProps) {
 
   const intro = (
     <>
-      {`FY${auditYear} at a glance \u2014 every number opens its screen.`}
+      {`FY${figures.year} at a glance \u2014 every number opens its screen.`}
       {name === '' && (
         <>
           {' '}
@@ -131,11 +142,24 @@ export function HomePage({ client, auditYear, navigate }: HomePageProps) {
     </>
   );
 
-  const addToCalendar = () => {
-    const count = saveCalendar(buildCalendar(data, auditYear, name, new Date(), todayDate()), auditYear);
-    setCalendarMessage(savedCalendarText(count, auditYear));
+  const addToCalendar = async () => {
+    setCalendarBusy(true);
+    setCalendarMessage(null);
+    try {
+      const records = await loadDueDateRecords(client, auditYear);
+      const count = saveCalendar(buildCalendar(records, auditYear, name, new Date(), todayDate()), auditYear);
+      setCalendarMessage(savedCalendarText(count, auditYear));
+    } catch (failure) {
+      setCalendarMessage(`The calendar could not be saved: ${messageOf(failure)}`);
+    } finally {
+      setCalendarBusy(false);
+    }
   };
-  const actions = <SecondaryButton onClick={addToCalendar}>Add to calendar</SecondaryButton>;
+  const actions = (
+    <SecondaryButton onClick={() => void addToCalendar()} disabled={calendarBusy}>
+      Add to calendar
+    </SecondaryButton>
+  );
 
   return (
     <PageFrame maxWidth={HOME_PAGE_WIDTH} heading={name || 'Your audit organization'} actions={actions} intro={intro} className="home-page">
@@ -158,7 +182,7 @@ export function HomePage({ client, auditYear, navigate }: HomePageProps) {
         <section className="orv-card home-attention" aria-label="Needs attention">
           <div className="home-caption">Needs attention</div>
           {items.length === 0 ? (
-            <p className="home-all-clear">{`All clear \u2014 nothing needs attention for FY${auditYear}.`}</p>
+            <p className="home-all-clear">{`All clear \u2014 nothing needs attention for FY${figures.year}.`}</p>
           ) : (
             <ul className="home-items">
               {items.map((item) => (

@@ -1,11 +1,15 @@
-// Everything the packet reads, read together; any failed read, one person's
-// CPE entries included, fails the whole so a partial packet is never shown as whole.
+// Everything the packet reads, read together; any failed read fails the whole
+// so a partial packet is never shown as whole. CPE comes as minutes summed by
+// person, year and category for every year, since the window follows the
+// period typed; findings as the lines the packet prints.
 import type { DataClient } from '../../client/data-client';
 import type { PacketData } from './packet-rules';
-import { cpeEventsByStaff } from '../../client/records/staff';
+import { cpeFiguresByStaff } from '../../client/records/staff';
 
 export async function loadPacket(client: DataClient): Promise<PacketData> {
   const [
+    everyonesCpe,
+    findings,
     staff,
     engagements,
     assessments,
@@ -18,11 +22,13 @@ export async function loadPacket(client: DataClient): Promise<PacketData> {
     planItems,
     members,
     communications,
-    findings,
     peerReviews,
     inspections,
     settings,
   ] = await Promise.all([
+    // The two slowest reads first, so they are not queued behind the small ones.
+    client.listCpeFigures(),
+    client.listFindingSummaries(),
     client.listStaff(),
     client.listEngagements(),
     client.listIndependence(),
@@ -35,13 +41,11 @@ export async function loadPacket(client: DataClient): Promise<PacketData> {
     client.listQualityPlanItems(),
     client.listCommitteeMembers(),
     client.listCommitteeComms(),
-    client.listFindings(),
     client.listPeerReviews(),
     client.listInspections(),
     client.getSettings(),
   ]);
-  // Everyone's entries in one read: one per person is hundreds of round trips in a large shop.
-  const byStaff = cpeEventsByStaff(await client.listCpeEvents());
+  const byStaff = cpeFiguresByStaff(everyonesCpe);
   const cpe = new Map(staff.map((person) => [person.id, byStaff.get(person.id) ?? []]));
   return {
     settings,

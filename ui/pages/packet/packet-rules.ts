@@ -2,7 +2,7 @@
 // from the loaded records so the page only draws strings.
 import type { Engagement, IndependenceAffirmation, IndependenceAssessment, EngagementStaffing } from '../../client/records/engagements';
 import { isGagasCategory } from '../../client/records/engagements';
-import type { Finding } from '../../client/records/findings';
+import type { FindingSummary } from '../../client/records/findings';
 import type { PeerReview, QcInspection } from '../../client/records/monitoring';
 import type {
   CommitteeCommunication,
@@ -14,8 +14,8 @@ import type {
   QualityRisk,
 } from '../../client/records/quality';
 import type { AppSettings } from '../../client/records/settings';
-import type { CpeEvent, Staff } from '../../client/records/staff';
-import { cpeStanding, hoursForPacket, requirementBasisText, type Standing } from '../../client/rules/cpe-standing';
+import type { Staff } from '../../client/records/staff';
+import { cpeStanding, hoursForPacket, requirementBasisText, type CpeEntryFigures, type Standing } from '../../client/rules/cpe-standing';
 import { peerReviewDueStatus } from '../../client/rules/peer-review-due';
 import { FORMER_STAFF_MEMBER as FORMER } from '../../kit/former-staff';
 import { shortDateText } from '../../kit/shown-date';
@@ -26,8 +26,8 @@ import { qcSummary, ratingLabels } from '../monitoring/monitoring-rules';
 export interface PacketData {
   settings: AppSettings;
   staff: Staff[];
-  /** Each person's CPE entries, by staff id. */
-  cpe: Map<string, CpeEvent[]>;
+  /** Each person's CPE minutes by year and category, as entry figures, by staff id. */
+  cpe: Map<string, CpeEntryFigures[]>;
   engagements: Engagement[];
   assessments: IndependenceAssessment[];
   objectives: QualityObjective[];
@@ -39,7 +39,7 @@ export interface PacketData {
   planItems: QualityPlanItem[];
   members: CommitteeMember[];
   communications: CommitteeCommunication[];
-  findings: Finding[];
+  findings: FindingSummary[];
   peerReviews: PeerReview[];
   inspections: QcInspection[];
 }
@@ -365,8 +365,8 @@ export function findingStatusLabel(status: string): string {
   return (findingStatusLabels as Record<string, string>)[status] ?? status;
 }
 
-export function engagementFindings(engagements: readonly Engagement[], findings: readonly Finding[]): EngagementFindings[] {
-  const per = new Map<string, Finding[]>();
+export function engagementFindings(engagements: readonly Engagement[], findings: readonly FindingSummary[]): EngagementFindings[] {
+  const per = new Map<string, FindingSummary[]>();
   for (const finding of findings) {
     if (finding.auditId === null) continue;
     const list = per.get(finding.auditId);
