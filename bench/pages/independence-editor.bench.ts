@@ -45,13 +45,20 @@ function clickUntilSettled(page: Page, title: string, choice: 'Present' | 'None'
         const threat = editor.querySelector('.indep-editor-threat')!;
         const button = [...threat.querySelectorAll('button')].find((candidate) => candidate.textContent === choice)!;
         const done = () => [...editor.querySelectorAll('button')].find((candidate) => candidate.textContent === 'Done')!;
+        // A quick save can disable and enable "Done" between two frames: the
+        // observer sees every change of the attribute, however brief.
         let sawBusy = false;
+        const watcher = new MutationObserver((records) => {
+          if (records.some((record) => (record.target as Element).textContent === 'Done')) sawBusy = true;
+        });
+        watcher.observe(editor, { subtree: true, attributes: true, attributeFilter: ['disabled'] });
         const began = performance.now();
         button.click();
         const tick = () => {
           const finished = done();
           if (finished.disabled) sawBusy = true;
           if (sawBusy && !finished.disabled && button.getAttribute('aria-pressed') === 'true') {
+            watcher.disconnect();
             resolve(performance.now() - began);
             return;
           }
