@@ -34,7 +34,7 @@ package: program
 	@cd $(BUILD_DIR) && cpack -B package >/dev/null && ls $(abspath $(BUILD_DIR))/package/*.deb
 
 bench: build
-	@$(BUILD_DIR)/bench/bridge_bench
+	@$(BUILD_DIR)/bench/bridge_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	@npx playwright test -c bench/pages/playwright.config.ts
 	@bench/window/roundtrip.sh $(BUILD_DIR)
 	@bench/startup/measure.sh $(BUILD_DIR)
