@@ -146,8 +146,8 @@ test.describe('a register of 2,000 findings', () => {
     await findings.open();
     await findings.card('F-0001').getByRole('button', { name: 'Edit', exact: true }).focus();
     const firstDrawn = await findings.cards.count();
-    // Two stops a card: "Edit" and the delete button.
-    for (let stop = 0; stop < 2 * (firstDrawn + 5); stop += 1) await page.keyboard.press('Tab');
+    // Three stops a card: "Edit", the delete button and the History link.
+    for (let stop = 0; stop < 3 * (firstDrawn + 5); stop += 1) await page.keyboard.press('Tab');
     const reached = `F-${String(firstDrawn + 6).padStart(4, '0')}`;
     await expect(findings.card(reached).getByRole('button', { name: 'Edit', exact: true })).toBeFocused();
     await expect(findings.card(reached)).toBeInViewport();
@@ -155,7 +155,7 @@ test.describe('a register of 2,000 findings', () => {
 
     // And back: Shift+Tab to the card before.
     await page.keyboard.press('Shift+Tab');
-    await expect(findings.card(`F-${String(firstDrawn + 5).padStart(4, '0')}`).getByRole('button', { name: 'Delete finding' })).toBeFocused();
+    await expect(findings.card(`F-${String(firstDrawn + 5).padStart(4, '0')}`).getByRole('button', { name: /^History of / })).toBeFocused();
   });
 });
 
