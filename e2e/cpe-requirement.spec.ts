@@ -112,6 +112,9 @@ test('by keyboard alone: a new hire from today, then an exemption with its reaso
   await page.keyboard.press('Tab');
   await expect(staff.staffForm.getByLabel('GAGAS work from (optional)')).toBeFocused();
   await expect(staff.staffForm.getByLabel('GAGAS work from (optional)')).toHaveValue('');
+  // The hint under the fields is read with them.
+  await expect(staff.staffForm.getByLabel('GAGAS work from (optional)')).toHaveAccessibleDescription(/^Empty: doing GAGAS work since before/);
+  await expect(staff.staffForm.getByLabel('CPE requirement')).toHaveAccessibleDescription(/prorated by the whole months left/);
   await page.keyboard.press('Tab');
   await expect(staff.staffForm.getByRole('button', { name: 'New hire: from today' })).toBeFocused();
   await page.keyboard.press('Enter');
@@ -131,6 +134,7 @@ test('by keyboard alone: a new hire from today, then an exemption with its reaso
   await page.keyboard.press('Enter');
   const form = page.getByRole('form', { name: 'New CPE exemption' });
   await form.getByLabel('From').focus();
+  await expect(form.getByLabel('From')).toHaveAccessibleDescription(/^Each month whose first day falls in the period/);
   await page.keyboard.type('07/01/2026');
   await page.keyboard.press('Tab');
   await expect(form.getByLabel('To')).toBeFocused();

@@ -19,6 +19,8 @@ export interface DateInputProps {
   disabled?: boolean;
   className?: string;
   'aria-label'?: string;
+  /** The id of a hint that explains the field, read with it. */
+  'aria-describedby'?: string;
 }
 
 function reported(day: TypedDay): [string, boolean] {
@@ -62,6 +64,7 @@ export function DateInput({ value, onChange, onCommit, disabled, className, ...r
       maxLength={12}
       disabled={disabled}
       aria-label={rest['aria-label']}
+      aria-describedby={rest['aria-describedby']}
       // A day already there is replaced by typing, as in a date picker.
       onFocus={(event) => event.currentTarget.select()}
       onChange={(event) => {

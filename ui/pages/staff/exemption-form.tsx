@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useId, useState } from 'react';
 import { FormButtons } from '../../kit/buttons';
 import { Field, FormCard } from '../../kit/cards';
 import { DateInput } from '../../kit/date-input';
@@ -15,6 +15,7 @@ export interface ExemptionFormProps {
 export function ExemptionForm({ personName, onCancel, onSave }: ExemptionFormProps) {
   const [values, setValues] = useState<ExemptionFormValues>({ from: '', to: '', reason: '' });
   const form = useFormSave();
+  const hintId = useId();
   const submit = () =>
     form.submit(
       () => checkExemptionForm(values),
@@ -27,10 +28,18 @@ export function ExemptionForm({ personName, onCancel, onSave }: ExemptionFormPro
       </p>
       <div className="staff-form-grid staff-form-grid-entry">
         <Field label="From">
-          <DateInput value={values.from} onChange={(from, fromIncomplete) => setValues((v) => ({ ...v, from, fromIncomplete }))} />
+          <DateInput
+            value={values.from}
+            onChange={(from, fromIncomplete) => setValues((v) => ({ ...v, from, fromIncomplete }))}
+            aria-describedby={hintId}
+          />
         </Field>
         <Field label="To">
-          <DateInput value={values.to} onChange={(to, toIncomplete) => setValues((v) => ({ ...v, to, toIncomplete }))} />
+          <DateInput
+            value={values.to}
+            onChange={(to, toIncomplete) => setValues((v) => ({ ...v, to, toIncomplete }))}
+            aria-describedby={hintId}
+          />
         </Field>
         <Field label="Reason">
           <input
@@ -41,7 +50,7 @@ export function ExemptionForm({ personName, onCancel, onSave }: ExemptionFormPro
           />
         </Field>
       </div>
-      <p className="staff-hint">
+      <p className="staff-hint" id={hintId}>
         Each month whose first day falls in the period is taken out of the requirement. Exempt people only as your CPE
         policy allows.
       </p>

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useId, useState } from 'react';
 import { todayText } from '../../client/conventions/dates';
 import { cpeBases, type CpeBasis } from '../../client/conventions/value-sets';
 import { cpeBasisLabels } from '../../client/rules/cpe-standing';
@@ -26,6 +26,7 @@ export const GAGAS_FROM_HINT =
 export function StaffForm({ initial, onCancel, onSave }: StaffFormProps) {
   const editing = initial !== undefined;
   const [values, setValues] = useState<StaffFormValues>(initial ?? EMPTY);
+  const hintId = useId();
   const form = useFormSave();
   const { saving, error } = form;
   const set = (field: 'name' | 'role' | 'email') => (event: { target: { value: string } }) =>
@@ -61,6 +62,7 @@ export function StaffForm({ initial, onCancel, onSave }: StaffFormProps) {
       <div className="staff-form-grid staff-form-grid-requirement">
         <Field label="CPE requirement">
           <select
+            aria-describedby={hintId}
             value={values.cpeBasis}
             onChange={(event) => setValues((current) => ({ ...current, cpeBasis: event.target.value as CpeBasis }))}
           >
@@ -72,14 +74,16 @@ export function StaffForm({ initial, onCancel, onSave }: StaffFormProps) {
           </select>
         </Field>
         <Field label="GAGAS work from (optional)">
-          <DateInput value={values.gagasFrom} onChange={setGagasFrom} />
+          <DateInput value={values.gagasFrom} onChange={setGagasFrom} aria-describedby={hintId} />
         </Field>
         <div className="staff-form-new-hire">
           {/* A new hire owes CPE only from their first day; everyone else keeps the empty field. */}
           <SmallButton onClick={() => setGagasFrom(todayText(), false)}>New hire: from today</SmallButton>
         </div>
       </div>
-      <p className="staff-hint">{GAGAS_FROM_HINT}</p>
+      <p className="staff-hint" id={hintId}>
+        {GAGAS_FROM_HINT}
+      </p>
       <FormButtons saving={saving} error={error} onCancel={onCancel} saveLabel={editing ? 'Save changes' : 'Save staff'} />
     </FormCard>
   );
