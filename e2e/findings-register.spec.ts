@@ -104,6 +104,7 @@ test.describe('a register of 2,000 findings', () => {
     }).toPass({ timeout: 15_000 });
     await findings.edit(lastId, { title: 'Deposits held for a week' });
     await expect(findings.card(lastId).locator('.orv-card-title')).toHaveText('Deposits held for a week');
+    await expect(findings.card(lastId).getByRole('button', { name: 'Edit', exact: true })).toBeFocused();
     await expect(findings.card(lastId)).toBeInViewport();
     expect(await findings.cards.count()).toBeLessThanOrEqual(DRAWN_AT_MOST);
   });

@@ -48,3 +48,19 @@ test('a refused finding\u2019s message is brought into view', async ({ devhost, 
   await findings.addForm.getByRole('button', { name: /^Save|^Add/ }).last().evaluate((button: HTMLButtonElement) => button.click());
   await expect(findings.addForm.getByRole('alert')).toBeInViewport();
 });
+
+test('after an edit the focus goes back to that card\u2019s "Edit", not the first card\u2019s', async ({ devhost, page, shell }) => {
+  const client = hostClient(devhost);
+  const engagement = await client.createEngagement({ title: 'Cash Handling', category: 'FinancialAudit', year: 2026 });
+  for (const title of ['Deposits late', 'Receipts unsigned', 'Drawer unlocked']) {
+    await client.createFinding({ engagementId: engagement.id, title, severity: 'Medium', identifiedAt: day('2026-03-01') });
+  }
+  const findings = new FindingsModel(shell);
+  await findings.open();
+  const last = findings.cards.last();
+  const lastId = (await last.locator('.finding-short-id').textContent())!;
+  await findings.edit(lastId, { title: 'Drawer left unlocked' });
+  await expect(findings.card(lastId).getByRole('button', { name: 'Edit', exact: true })).toBeFocused();
+  await page.keyboard.press('Enter');
+  await expect(findings.editForm).toBeVisible();
+});

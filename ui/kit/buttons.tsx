@@ -55,21 +55,54 @@ export function FormButtons({ saving, error, onCancel, saveLabel, onSave }: Form
 
 const FIRST_FIELD = 'input:not([type="hidden"]):not([disabled]), select:not([disabled]), textarea:not([disabled])';
 
-/** The last button pressed on a page (by mouse or keyboard: both click), and its text. */
-let lastPressed: { button: HTMLElement; text: string; at: number } | null = null;
+/**
+ * The last button pressed on a page (by mouse or keyboard: both click): its
+ * text, the list item it sits in, and its rank among the page's buttons of
+ * that text, so that a card drawn anew after its form closes gets the focus
+ * back, not the first card with an "Edit".
+ */
+interface PressedButton {
+  button: HTMLElement;
+  text: string;
+  at: number;
+  itemKey: string | undefined;
+  rank: number;
+}
+
+let lastPressed: PressedButton | null = null;
+
+const buttonsReading = (root: ParentNode, text: string) =>
+  Array.from(root.querySelectorAll<HTMLElement>('button')).filter((button) => button.textContent === text);
+
 if (typeof document !== 'undefined') {
   document.addEventListener(
     'click',
     (event) => {
       const button = event.target instanceof Element ? event.target.closest<HTMLElement>('main button') : null;
-      if (button) lastPressed = { button, text: button.textContent ?? '', at: performance.now() };
+      if (!button) return;
+      const text = button.textContent ?? '';
+      const main = button.closest('main') ?? document;
+      const itemKey = button.closest<HTMLElement>('[data-key]')?.dataset.key;
+      lastPressed = { button, text, at: performance.now(), itemKey, rank: buttonsReading(main, text).indexOf(button) };
     },
     true,
   );
 }
 
+/** The opener, or the button drawn in its place: in the same list item, else of the same rank. */
+function openerAgain(opener: PressedButton): HTMLElement | undefined {
+  if (opener.button.isConnected) return opener.button;
+  if (opener.itemKey !== undefined) {
+    const item = document.querySelector(`main [data-key="${CSS.escape(opener.itemKey)}"]`);
+    const inItem = item ? buttonsReading(item, opener.text)[0] : undefined;
+    if (inItem) return inItem;
+  }
+  const same = buttonsReading(document.querySelector('main') ?? document, opener.text);
+  return same[opener.rank] ?? same[0];
+}
+
 /** The button that opened a form mounting now: pressed just before, outside the form. */
-function openerOf(form: HTMLElement): { button: HTMLElement; text: string } | null {
+function openerOf(form: HTMLElement): PressedButton | null {
   if (!lastPressed || performance.now() - lastPressed.at > 1000 || form.contains(lastPressed.button)) return null;
   return lastPressed;
 }
@@ -80,8 +113,8 @@ function openerOf(form: HTMLElement): { button: HTMLElement; text: string } | nu
  * closes; Escape closes it as Cancel does. FormButtons and SaveLinkButtons
  * bring it along; a form with buttons of its own calls it with a ref to an
  * element inside the form. A page often hides the button while its form is
- * open and draws it again afterwards: the focus then goes to the button of
- * the same text.
+ * open and draws it again afterwards: the focus then goes to the button
+ * drawn in its place.
  */
 export function useFormKeyboard(inside: RefObject<HTMLElement | null>, onCancel: () => void, saving: boolean): void {
   const latest = useRef({ onCancel, saving });
@@ -108,10 +141,7 @@ export function useFormKeyboard(inside: RefObject<HTMLElement | null>, onCancel:
       if (!opener || !focusLeftWithTheForm) return;
       // After the page has drawn itself without the form.
       requestAnimationFrame(() => {
-        const again = opener.button.isConnected
-          ? opener.button
-          : Array.from(document.querySelectorAll<HTMLElement>('main button')).find((button) => button.textContent === opener.text);
-        again?.focus();
+        openerAgain(opener)?.focus();
       });
     };
   }, [inside]);

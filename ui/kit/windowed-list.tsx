@@ -66,6 +66,8 @@ export function WindowedList<T>({ items, itemKey, renderItem, estimatedHeight, g
   const [band, setBand] = useState<Band>({ top: 0, bottom: 0 });
   const [, remeasure] = useReducer((count: number) => count + 1, 0);
   const [focused, setFocused] = useState<number | null>(null);
+  // Focus moved into the list since the last redraw: that redraw must leave it in view.
+  const focusMoved = useRef(false);
   const [printing, setPrinting] = useState(false);
   const [searching, setSearching] = useState(false);
 
@@ -111,6 +113,13 @@ export function WindowedList<T>({ items, itemKey, renderItem, estimatedHeight, g
       const element = [...list.children].find((child) => (child as HTMLElement).dataset.key === held.key);
       const shift = element ? element.getBoundingClientRect().top - held.top : 0;
       if (shift !== 0) scroller(list).scrollBy(0, shift);
+    }
+    // The browser scrolls a newly focused card into view, but a scroll held from
+    // before the focus (Tab pressed quickly) can carry it off again: bring it back.
+    if (focusMoved.current) {
+      focusMoved.current = false;
+      const active = document.activeElement;
+      if (active instanceof HTMLElement && list.contains(active)) active.scrollIntoView({ block: 'nearest' });
     }
     // A whole list (a print, a short list) is not measured: its heights are those of paper, or not needed.
     if (everything) return;
@@ -192,7 +201,9 @@ export function WindowedList<T>({ items, itemKey, renderItem, estimatedHeight, g
       style={{ paddingTop: shown.before, paddingBottom: shown.after }}
       onFocus={(event) => {
         const item = (event.target as HTMLElement).closest<HTMLElement>('[data-index]');
-        if (item) setFocused(Number(item.dataset.index));
+        if (!item) return;
+        focusMoved.current = true;
+        setFocused(Number(item.dataset.index));
       }}
     >
       {drawn.map((item, offset) => {
