@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "asset_table.hpp"
 #include "command_router.hpp"
@@ -37,6 +38,8 @@ struct ShellSettings {
     std::optional<std::filesystem::path> downloads_directory;  // default: the user's Downloads folder
     // For tests: the page's print goes straight into this PDF file, without a dialog.
     std::optional<std::filesystem::path> print_to_pdf;
+    // For tests: the page's file choosers pick these files without a dialog.
+    std::vector<std::filesystem::path> choose_files;
     // For tests: a shell that shows the interface in a browser prints the
     // one-time address as "open URL" on standard output instead of opening a
     // window. Shells with a web view of their own ignore it.

@@ -1,7 +1,8 @@
 // The application as main.cpp composes it, with two settings only tests use:
 // the page's print goes into a PDF file, and a driver script given on the
-// command line runs inside the page. Never installed.
-//   print_window [--pdf FILE] [--script FILE]... [--test-page]
+// command line runs inside the page; its file choosers pick given files.
+// Never installed.
+//   print_window [--pdf FILE] [--script FILE]... [--choose FILE]... [--test-page]
 // Without --pdf the page's print opens the print dialog, as in the application.
 // --test-page shows this folder's assets instead of the real interface.
 #include <chrono>
@@ -30,7 +31,7 @@ namespace {
 constexpr int kUsage = 2;
 
 int usage() {
-    std::cerr << "usage: print_window [--pdf FILE] [--script FILE]... [--test-page]\n";
+    std::cerr << "usage: print_window [--pdf FILE] [--script FILE]... [--choose FILE]... [--test-page]\n";
     return kUsage;
 }
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> pdf;
     // Several --script files run as one, in order: a small one can set what a driver reads.
     std::vector<std::filesystem::path> script_files;
+    std::vector<std::filesystem::path> chosen_files;
     bool test_page = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
             pdf = argv[++i];
         } else if (arg == "--script" && i + 1 < argc) {
             script_files.emplace_back(argv[++i]);
+        } else if (arg == "--choose" && i + 1 < argc) {
+            chosen_files.emplace_back(argv[++i]);
         } else if (arg == "--test-page") {
             test_page = true;
         } else {
@@ -84,6 +88,7 @@ int main(int argc, char** argv) {
     settings.router = &router;
     settings.opener = &opener;
     settings.print_to_pdf = pdf;
+    settings.choose_files = chosen_files;
     settings.setup_hook = [&recovery] {
         host::check_then_back_up(recovery, host::app_data_directory(), std::chrono::system_clock::now(), std::cerr);
     };

@@ -11,6 +11,7 @@
 
 #include "app_scheme.hpp"
 #include "color_scheme.hpp"
+#include "file_chooser.hpp"
 #include "ipc_channel.hpp"
 #include "printing.hpp"
 #include "web_view.hpp"
@@ -159,6 +160,7 @@ int run_window_shell(const ShellSettings& settings) {
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &shell);
     gtk::handle_print_requests(view, settings.print_to_pdf);
+    gtk::answer_file_choosers(view, settings.choose_files);
     const guint term_source = g_unix_signal_add(SIGTERM, &on_quit_signal, &shell);
     const guint int_source = g_unix_signal_add(SIGINT, &on_quit_signal, &shell);
 
