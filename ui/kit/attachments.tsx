@@ -47,9 +47,22 @@ export function withAttachmentsText(count: number): string {
   return count === 1 ? ' + 1 attachment' : ` + ${count} attachments`;
 }
 
+/** A record's two-step delete asks in its own words, or says how many files go with it: "Delete + 2 attachments?". */
+export function deleteConfirmText(plain: string, count: number): string {
+  return count === 0 ? plain : `Delete${withAttachmentsText(count)}?`;
+}
+
+/** What a card needs of its record's files: hand it to RecordAttachments as it is. */
+export interface RecordFiles {
+  attachments: readonly Attachment[];
+  onChanged: () => Promise<void>;
+}
+
 export interface PageAttachments {
   /** A record's files, by time attached; empty while the page's read runs or after it failed. */
   of(table: AttachableTable, recordId: string): Attachment[];
+  /** The same, with the reload a card calls after a change. */
+  files(table: AttachableTable, recordId: string): RecordFiles;
   /** Reads them again, after a file is attached or removed. */
   reload(): Promise<void>;
   /** The read failed: the message, shown once on the page. */
@@ -57,6 +70,7 @@ export interface PageAttachments {
 }
 
 const keyOf = (table: string, recordId: string) => `${table}\u0000${recordId}`;
+const NONE: Attachment[] = [];
 
 /** A page's attachments, read once for all its records: one read for one kind, else all kinds in one read. */
 export function useRecordAttachments(tables: readonly AttachableTable[]): PageAttachments {
@@ -93,8 +107,9 @@ export function useRecordAttachments(tables: readonly AttachableTable[]): PageAt
     };
   }, [reload]);
 
-  const of = useCallback((table: AttachableTable, recordId: string) => byRecord.get(keyOf(table, recordId)) ?? [], [byRecord]);
-  return { of, reload, readFailure };
+  const of = useCallback((table: AttachableTable, recordId: string) => byRecord.get(keyOf(table, recordId)) ?? NONE, [byRecord]);
+  const files = useCallback((table: AttachableTable, recordId: string) => ({ attachments: of(table, recordId), onChanged: reload }), [of, reload]);
+  return { of, files, reload, readFailure };
 }
 
 // Each stored file is hashed again once a run, one at a time, when first listed.
@@ -214,15 +229,11 @@ interface Sending {
   total: number;
 }
 
-export interface RecordAttachmentsProps {
+export interface RecordAttachmentsProps extends RecordFiles {
   table: AttachableTable;
   recordId: string;
   /** How the record is called in the labels: "F-0003 Late reviews". */
   recordName: string;
-  /** This record's files, from the page's one read. */
-  attachments: readonly Attachment[];
-  /** Reads the page's attachments again. */
-  onChanged: () => Promise<void>;
 }
 
 /**
