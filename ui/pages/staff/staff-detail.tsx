@@ -1,3 +1,4 @@
+import type { RecordFiles } from '../../kit/attachments';
 import { Card } from '../../kit/cards';
 import { PrimaryButton, SmallButton } from '../../kit/buttons';
 import { ConfirmButton } from '../../kit/confirm-button';
@@ -31,6 +32,7 @@ export interface StaffDetailProps {
   /** `entry` is the one being edited; absent when logging a new one. */
   onSaveCpe: (values: CpeFormValues, entry?: CpeEvent) => Promise<void>;
   onDeleteEntry: (entry: CpeEvent) => void;
+  filesOf: (entry: CpeEvent) => RecordFiles;
   onDeletePerson: () => void;
   onSaveExemption: (values: ExemptionFormValues) => Promise<void>;
   onDeleteExemption: (exemption: CpeExemption) => void;
@@ -79,6 +81,7 @@ export function StaffDetail(props: StaffDetailProps) {
           entries={entries}
           onEdit={(entry) => props.onOpenForm({ kind: 'edit-cpe', entry })}
           onDelete={props.onDeleteEntry}
+          filesOf={props.filesOf}
         />
       </>
     );

@@ -5,6 +5,7 @@ import { parseDayText } from '../../client/conventions/dates';
 import type { CpeEvent, CpeExemption, Staff } from '../../client/records/staff';
 import { PrimaryButton } from '../../kit/buttons';
 import { actionFailedText, ErrorLine, LoadingNotice, messageOf, ReadFailureNotice } from '../../kit/notices';
+import { useRecordAttachments } from '../../kit/attachments';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
 import type { YearPageProps } from '../../shell/page-props';
@@ -45,7 +46,10 @@ interface PageMessage {
   place: 'page' | 'panel';
 }
 
+const CPE_FILES = ['cpe_event'] as const;
+
 export function StaffPage({ client, auditYear }: YearPageProps) {
+  const files = useRecordAttachments(CPE_FILES);
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [form, setForm] = useState<OpenForm | null>(null);
   const [message, setMessage] = useState<PageMessage | null>(null);
@@ -231,6 +235,7 @@ export function StaffPage({ client, auditYear }: YearPageProps) {
     >
       {readFailed && <ReadFailureNotice object="staff data" />}
       <ErrorLine className="staff-page-error" message={messageAt('page') ?? (selected ? null : messageAt('panel'))} />
+      <ErrorLine className="staff-page-error" message={files.readFailure} />
       {importResult !== null && <ImportResultBox result={importResult} />}
       {adding && (
         <div className="staff-add-form">
@@ -270,6 +275,7 @@ export function StaffPage({ client, auditYear }: YearPageProps) {
               onSaveProfile={(values) => editProfile(form, selected.staff, values)}
               onSaveCpe={(values, entry) => saveCpe(form, selected.staff, values, entry)}
               onDeleteEntry={(entry) => void deleteEntry(entry)}
+              filesOf={(entry) => files.files('cpe_event', entry.id)}
               onDeletePerson={() => void deletePerson(selected.staff)}
               onSaveExemption={(values) => saveExemption(form, selected.staff, values)}
               onDeleteExemption={(exemption) => void deleteExemption(exemption)}
