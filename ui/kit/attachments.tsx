@@ -48,8 +48,8 @@ export function withAttachmentsText(count: number): string {
 }
 
 /** A record's two-step delete asks in its own words, or says how many files go with it: "Delete + 2 attachments?". */
-export function deleteConfirmText(plain: string, count: number): string {
-  return count === 0 ? plain : `Delete${withAttachmentsText(count)}?`;
+export function deleteConfirmText(plain: string, count: number, verb: 'Delete' | 'Remove' = 'Delete'): string {
+  return count === 0 ? plain : `${verb}${withAttachmentsText(count)}?`;
 }
 
 /** What a card needs of its record's files: hand it to RecordAttachments as it is. */
@@ -288,9 +288,11 @@ export function RecordAttachments({ table, recordId, recordName, attachments, on
     const zone = own.closest<HTMLElement>('[data-attach-drop]') ?? own.closest<HTMLElement>('.orv-card') ?? own;
     let depth = 0;
     const carriesFiles = (event: DragEvent) => event.dataTransfer?.types.includes('Files') ?? false;
+    // Each stops at the innermost record: a row inside another record's card lights up alone.
     const enter = (event: DragEvent) => {
       if (!carriesFiles(event)) return;
       event.preventDefault();
+      event.stopPropagation();
       depth += 1;
       zone.classList.add('orv-attach-drop-active');
       setDragging(true);
@@ -304,6 +306,7 @@ export function RecordAttachments({ table, recordId, recordName, attachments, on
     };
     const leave = (event: DragEvent) => {
       if (!carriesFiles(event)) return;
+      event.stopPropagation();
       depth = Math.max(0, depth - 1);
       if (depth === 0) {
         zone.classList.remove('orv-attach-drop-active');
