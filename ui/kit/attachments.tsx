@@ -115,7 +115,7 @@ export function useRecordAttachments(tables: readonly AttachableTable[]): PageAt
 // Each stored file is hashed again once a run, one at a time, when first listed.
 const checked = new Map<string, Promise<AttachmentCheck | null>>();
 let checking: Promise<unknown> = Promise.resolve();
-function checkOnce(client: AttachmentOperations, attachment: Attachment): Promise<AttachmentCheck | null> {
+function checkOnce(client: AttachmentOperations, attachment: Pick<Attachment, 'id' | 'sha256'>): Promise<AttachmentCheck | null> {
   const key = `${attachment.id}\u0000${attachment.sha256}`;
   let found = checked.get(key);
   if (!found) {
@@ -127,16 +127,29 @@ function checkOnce(client: AttachmentOperations, attachment: Attachment): Promis
   return found;
 }
 
-function useCheck(client: AttachmentOperations, attachment: Attachment): AttachmentCheck | null {
+function useCheck(client: AttachmentOperations, attachment: Pick<Attachment, 'id' | 'sha256'>): AttachmentCheck | null {
   const [result, setResult] = useState<AttachmentCheck | null>(null);
+  const { id, sha256 } = attachment;
   useEffect(() => {
     let current = true;
-    void checkOnce(client, attachment).then((found) => current && setResult(found));
+    void checkOnce(client, { id, sha256 }).then((found) => current && setResult(found));
     return () => {
       current = false;
     };
-  }, [client, attachment]);
+  }, [client, id, sha256]);
   return result;
+}
+
+/** The check's word beside a file listed elsewhere (the packet): nothing while it runs or when the file is whole. */
+export function AttachmentCheckMark({ id, sha256 }: Pick<Attachment, 'id' | 'sha256'>) {
+  const client = useAttachmentClient();
+  const check = useCheck(client, { id, sha256 });
+  return <CheckMark check={check} />;
+}
+
+function CheckMark({ check }: { check: AttachmentCheck | null }) {
+  if (check !== 'damaged' && check !== 'missing') return null;
+  return <strong className="orv-attachment-damaged">{check === 'damaged' ? DAMAGED : MISSING}</strong>;
 }
 
 /** Saves the bytes as any download is saved: a link with the file's own name. */
@@ -210,9 +223,7 @@ function AttachmentItem({
       <span className="orv-attachment-facts">
         {` ${fileSizeText(attachment.size)} \u00b7 ${attachedText(attachment)}`}
       </span>
-      {check === 'damaged' || check === 'missing' ? (
-        <strong className="orv-attachment-damaged">{check === 'damaged' ? DAMAGED : MISSING}</strong>
-      ) : null}
+      <CheckMark check={check} />
       <span className="orv-attachment-tools">
         <SmallButton disabled={busy} aria-label={`Save a copy of ${name}`} onClick={() => void save()}>
           Save a copy
