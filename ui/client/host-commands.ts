@@ -15,6 +15,13 @@ export const hostCommands = {
   restoreSnapshot: 'plugin:snapshots|restore',
   databaseHealth: 'plugin:recovery|health',
   recoverFromSnapshot: 'plugin:recovery|restore_newest',
+  attachBegin: 'plugin:attachments|begin',
+  attachWrite: 'plugin:attachments|write',
+  attachFinish: 'plugin:attachments|finish',
+  attachCancel: 'plugin:attachments|cancel',
+  attachRead: 'plugin:attachments|read',
+  attachOpen: 'plugin:attachments|open',
+  attachCheck: 'plugin:attachments|check',
 } as const;
 
 export type HostCommand = (typeof hostCommands)[keyof typeof hostCommands];
