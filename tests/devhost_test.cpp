@@ -100,7 +100,7 @@ TEST_F(DevHostTest, TheOpenerRecordsAddressesForTestsInsteadOfOpeningThem) {
     auto record = client.Get("/test/opened", {{"Authorization", "Bearer " + host_.token}});
     ASSERT_TRUE(record);
     EXPECT_EQ(json::parse(record->body), json::parse(R"({"ok":{
-        "opened":["https://example.org/guide","mailto:qc@example.org"],"revealed":["/tmp"]}})"));
+        "opened":["https://example.org/guide","mailto:qc@example.org"],"revealed":["/tmp"],"files":[]}})"));
 
     auto without_token = client.Get("/test/opened");
     ASSERT_TRUE(without_token);
