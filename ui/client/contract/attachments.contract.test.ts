@@ -4,6 +4,7 @@
 // words when it cannot be kept. The database block checks the host's own
 // refusals, which the client's early checks would otherwise hide.
 import { createHash } from 'node:crypto';
+import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { clientKinds, contractTargets, type ClientKind } from '../../tests/contract';
 import type { DataClient } from '../data-client';
@@ -157,12 +158,13 @@ describe.each(clientKinds)('attachments on the %s client', (kind: ClientKind) =>
 
   it.each([
     ['an empty file', () => fileOf('empty.pdf', 0), '\u201cempty.pdf\u201d is empty: there is nothing to attach.'],
-    ['a file over 50 MB', () => fileOf('scan.tiff', MAX_ATTACHMENT_BYTES + 1), '\u201cscan.tiff\u201d is 50.0 MB; a file attached here may be at most 50 MB.'],
+    // Rounded up: one byte over never reads as the limit itself.
+    ['a file one byte over 50 MB', () => fileOf('scan.tiff', MAX_ATTACHMENT_BYTES + 1), '\u201cscan.tiff\u201d is 50.1 MB; a file attached here may be at most 50 MB.'],
     ['a much larger file', () => fileOf('video.mp4', 60 * 1024 * 1024 + 600_000), '\u201cvideo.mp4\u201d is 60.6 MB; a file attached here may be at most 50 MB.'],
     ['a name with a folder', () => fileOf('papers/a.pdf', 10), '\u201cpapers/a.pdf\u201d is not a file name.'],
     ['a name with a Windows folder', () => fileOf('C:\\a.pdf', 10), '\u201cC:\\a.pdf\u201d is not a file name.'],
     ['a name of two dots', () => fileOf('..', 10), '\u201c..\u201d is not a file name.'],
-    ['a name with a control character', () => fileOf('a\u0007.pdf', 10), '\u201ca\u0007.pdf\u201d is not a file name.'],
+    ['a name with a control character, shown as ?', () => fileOf('a\u0007.pdf', 10), '\u201ca?.pdf\u201d is not a file name.'],
   ])('refuses %s in the user’s words and keeps nothing', async (_, file, text) => {
     const client = targets.client(kind);
     const record = await makeRecord(client, 'finding');
@@ -176,7 +178,7 @@ describe.each(clientKinds)('attachments on the %s client', (kind: ClientKind) =>
     const record = await makeRecord(client, 'finding');
     await record.remove();
     await expect(client.attachFile('finding', record.id, fileOf('a.pdf', 10))).rejects.toThrow(RECORD_GONE);
-    await expect(client.attachFile('engagement' as AttachableTable, 'eng_x', fileOf('a.pdf', 10))).rejects.toThrow('files cannot be attached to engagement');
+    await expect(client.attachFile('engagement' as AttachableTable, 'eng_x', fileOf('a.pdf', 10))).rejects.toThrow('\u201cengagement\u201d is not a kind of record that takes files.');
     await expect(client.checkAttachment('att_missing')).rejects.toThrow(ATTACHMENT_GONE);
   });
 
@@ -228,7 +230,9 @@ describe('the host’s own refusals', () => {
 
   it.each([
     ['an empty file', { fileName: 'empty.pdf', size: 0 }, '\u201cempty.pdf\u201d is empty: there is nothing to attach.'],
-    ['a file over 50 MB', { fileName: 'scan.tiff', size: MAX_ATTACHMENT_BYTES + 1 }, '\u201cscan.tiff\u201d is 50.0 MB; a file attached here may be at most 50 MB.'],
+    ['a file over 50 MB', { fileName: 'scan.tiff', size: MAX_ATTACHMENT_BYTES + 1 }, '\u201cscan.tiff\u201d is 50.1 MB; a file attached here may be at most 50 MB.'],
+    ['a name with a control character', { fileName: 'a\u0007.pdf', size: 10 }, '\u201ca?.pdf\u201d is not a file name.'],
+    ['a kind of record that takes no files', { recordTable: 'engagement', fileName: 'a.pdf', size: 10 }, '\u201cengagement\u201d is not a kind of record that takes files.'],
     ['a name with a folder', { fileName: '../a.pdf', size: 10 }, '\u201c../a.pdf\u201d is not a file name.'],
     ['a record that does not exist', { fileName: 'a.pdf', size: 10 }, RECORD_GONE],
   ])('refuses %s with the text the client shows', async (_, args, text) => {
@@ -252,7 +256,8 @@ describe('the host’s own refusals', () => {
     const record = await makeRecord(client, 'finding');
     const attachment = await client.attachFile('finding', record.id, fileOf('Inspection notes.pdf', 40));
     await client.openAttachment(attachment.id);
-    const { opened } = await targets.host().opened();
-    expect(opened.at(-1)).toMatch(/Inspection notes\.pdf$/);
+    const { files } = await targets.host().opened();
+    expect(files.at(-1)).toMatch(/[/\\]Inspection notes\.pdf$/);
+    expect(createHash('sha256').update(readFileSync(files.at(-1)!)).digest('hex')).toBe(attachment.sha256);
   });
 });

@@ -11,6 +11,7 @@ import {
   base64ToBytes,
   bytesToBase64,
   isAttachableTable,
+  notAttachableText,
   mediaTypeOf,
   type AttachableTable,
   type Attachment,
@@ -71,7 +72,7 @@ export function attachmentOperations(db: Database): AttachmentOperations {
 
   return {
     async listAttachments(recordTable?: AttachableTable): Promise<Attachment[]> {
-      if (recordTable !== undefined && !isAttachableTable(recordTable)) throw new Error(`files cannot be attached to ${String(recordTable)}`);
+      if (recordTable !== undefined && !isAttachableTable(recordTable)) throw new Error(notAttachableText(recordTable));
       const rows = recordTable
         ? await db.select<AttachmentRow>(`SELECT ${COLUMNS} FROM attachment WHERE record_table = $1 ORDER BY attached_at, file_name, id`, [recordTable])
         : await db.select<AttachmentRow>(`SELECT ${COLUMNS} FROM attachment ORDER BY attached_at, file_name, id`);
@@ -79,7 +80,7 @@ export function attachmentOperations(db: Database): AttachmentOperations {
     },
 
     async attachFile(recordTable: AttachableTable, recordId: string, file: File, onProgress?: AttachProgress): Promise<Attachment> {
-      if (!isAttachableTable(recordTable)) throw new Error(`files cannot be attached to ${String(recordTable)}`);
+      if (!isAttachableTable(recordTable)) throw new Error(notAttachableText(recordTable));
       const refusal = attachmentRefusal(file.name, file.size);
       if (refusal) throw new Error(refusal);
       const handle = await db.open();

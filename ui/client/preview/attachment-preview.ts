@@ -8,6 +8,7 @@ import {
   attachmentRefusal,
   attachableTables,
   isAttachableTable,
+  notAttachableText,
   mediaTypeOf,
   type AttachableTable,
   type Attachment,
@@ -60,7 +61,7 @@ export function attachmentPreview(store: PreviewStore): AttachmentOperations {
 
   return {
     async listAttachments(recordTable?: AttachableTable): Promise<Attachment[]> {
-      if (recordTable !== undefined && !isAttachableTable(recordTable)) throw new Error(`files cannot be attached to ${String(recordTable)}`);
+      if (recordTable !== undefined && !isAttachableTable(recordTable)) throw new Error(notAttachableText(recordTable));
       return store.attachments
         .filter((attachment) => recordTable === undefined || attachment.recordTable === recordTable)
         .sort(
@@ -71,7 +72,7 @@ export function attachmentPreview(store: PreviewStore): AttachmentOperations {
     },
 
     async attachFile(recordTable: AttachableTable, recordId: string, file: File, onProgress?: AttachProgress): Promise<Attachment> {
-      if (!isAttachableTable(recordTable)) throw new Error(`files cannot be attached to ${String(recordTable)}`);
+      if (!isAttachableTable(recordTable)) throw new Error(notAttachableText(recordTable));
       const refusal = attachmentRefusal(file.name, file.size);
       if (refusal) throw new Error(refusal);
       if (!recordExists(store, recordTable, recordId)) throw new Error(RECORD_GONE);

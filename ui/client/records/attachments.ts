@@ -47,22 +47,38 @@ export const DEFAULT_MEDIA_TYPE = 'application/octet-stream';
 export const RECORD_GONE = 'The record to attach to no longer exists.';
 export const ATTACHMENT_GONE = 'This attachment no longer exists.';
 
+/** A name as a message shows it: quoted, on one line whatever it holds. */
+export function quotedName(name: string): string {
+  return `\u201c${name.replace(/[\u0000-\u001f\u007f]/g, '?')}\u201d`;
+}
+
+/** Megabytes with one decimal, rounded up, so a file over the limit never reads as exactly 50.0 MB. */
+export function megabytesUp(size: number): string {
+  return (Math.ceil((size * 10) / (1024 * 1024)) / 10).toFixed(1);
+}
+
 /** The refusal of a file that cannot be attached, in the host's words; null when it may be sent. */
 export function attachmentRefusal(fileName: string, size: number): string | null {
   // A control character or a folder separator would let a name point elsewhere once written out.
   if (fileName === '' || fileName === '.' || fileName === '..' || /[/\\\u0000-\u001f\u007f]/.test(fileName)) {
-    return `\u201c${fileName}\u201d is not a file name.`;
+    return `${quotedName(fileName)} is not a file name.`;
   }
-  if (size <= 0) return `\u201c${fileName}\u201d is empty: there is nothing to attach.`;
+  if (size <= 0) return `${quotedName(fileName)} is empty: there is nothing to attach.`;
   if (size > MAX_ATTACHMENT_BYTES) {
-    return `\u201c${fileName}\u201d is ${(size / (1024 * 1024)).toFixed(1)} MB; a file attached here may be at most 50 MB.`;
+    return `${quotedName(fileName)} is ${megabytesUp(size)} MB; a file attached here may be at most 50 MB.`;
   }
   return null;
 }
 
-/** The media type to store: the chooser's, else the generic one. */
+/** The refusal of a record kind that takes no files, in the host's words. */
+export function notAttachableText(table: unknown): string {
+  return `${quotedName(String(table))} is not a kind of record that takes files.`;
+}
+
+/** The media type to store: the chooser's when it looks like one (a short printable type/subtype), else the generic one. */
 export function mediaTypeOf(file: { type: string }): string {
-  return file.type.trim() === '' ? DEFAULT_MEDIA_TYPE : file.type;
+  const given = file.type;
+  return given.length > 0 && given.length <= 255 && given.includes('/') && /^[\x21-\x7e]+$/.test(given) ? given : DEFAULT_MEDIA_TYPE;
 }
 
 export type AttachProgress = (sent: number, total: number) => void;
