@@ -2,6 +2,7 @@
 // sheets as it takes.
 import { Fragment, memo, type ReactNode } from 'react';
 import { AttachmentCheckMark as EvidenceCheck } from '../../kit/attachments';
+import { groupedDigest } from '../../client/evidence/digest-text';
 import { sectionLabels } from '../independence/display';
 import {
   organizationOrDefault,
@@ -306,7 +307,7 @@ const PacketSections = memo(function PacketSections({ packet, preparedOn }: { pa
                   <EvidenceCheck id={row.id} sha256={row.sha256} />
                 </td>
                 <td className="packet-nowrap">{row.size}</td>
-                <td className="packet-sha256">{row.sha256}</td>
+                <td className="packet-sha256">{groupedDigest(row.sha256)}</td>
               </tr>
             ))}
           </Table>
