@@ -40,17 +40,17 @@ export function CpeTable({ entries, onEdit, onDelete, filesOf }: CpeTableProps) 
           </th>
         </tr>
       </thead>
-      <tbody>
-        {entries.map((entry) => {
-          const files = filesOf(entry);
-          const name = `CPE entry ${entry.topic}, ${entryDateText(entry.eventDate)}`;
-          return (
-            <tr key={entry.id} data-attach-drop="">
+      {/* One group per entry: its row, then its files across the whole width, both one place to drop a file. */}
+      {entries.map((entry) => {
+        const files = filesOf(entry);
+        const name = `CPE entry ${entry.topic}, ${entryDateText(entry.eventDate)}`;
+        return (
+          <tbody key={entry.id} className="staff-cpe-group" data-attach-drop="">
+            <tr className="staff-cpe-entry">
               <td className="staff-cpe-date">{entryDateText(entry.eventDate)}</td>
               <td>
                 {entry.topic}
                 {entry.provider ? <span className="orv-text-muted">{` \u00b7 ${entry.provider}`}</span> : null}
-                <RecordAttachments table="cpe_event" recordId={entry.id} recordName={name} {...files} />
               </td>
               <td className="staff-cpe-hours">{hoursOneDecimal(entry.minutes)}</td>
               <td>
@@ -67,9 +67,14 @@ export function CpeTable({ entries, onEdit, onDelete, filesOf }: CpeTableProps) 
                 />
               </td>
             </tr>
-          );
-        })}
-      </tbody>
+            <tr className="staff-cpe-files">
+              <td colSpan={5}>
+                <RecordAttachments table="cpe_event" recordId={entry.id} recordName={name} {...files} />
+              </td>
+            </tr>
+          </tbody>
+        );
+      })}
     </table>
   );
 }
