@@ -31,8 +31,10 @@ function useAttachmentClient(): AttachmentOperations {
 
 /** "820 KB", "12.4 MB". */
 export function fileSizeText(bytes: number): string {
-  if (bytes >= 1024 * 1024) return `${(bytes / (1024 * 1024)).toFixed(1)} MB`;
-  return `${Math.max(1, Math.round(bytes / 1024))} KB`;
+  const kilobytes = Math.max(1, Math.round(bytes / 1024));
+  // Just under a megabyte rounds to 1024 KB: that reads as 1.0 MB.
+  if (kilobytes < 1024) return `${kilobytes} KB`;
+  return `${(bytes / (1024 * 1024)).toFixed(1)} MB`;
 }
 
 // When a file was attached is an instant: shown as the day it was here.
