@@ -45,8 +45,8 @@ export class AttachmentsModel {
   /** Both steps of the remove: the button, then its confirmation. */
   async remove(record: string, fileName: string): Promise<void> {
     const item = this.item(record, fileName);
-    await item.getByRole('button', { name: `Remove ${fileName}`, exact: true }).click();
-    await item.getByRole('button', { name: 'Remove?', exact: true }).click();
+    await item.getByRole('button', { name: `Remove file ${fileName}`, exact: true }).click();
+    await item.getByRole('button', { name: 'Remove file?', exact: true }).click();
   }
 
   /** The error line under the record's files. */

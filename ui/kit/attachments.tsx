@@ -168,6 +168,8 @@ function saveBlob(blob: Blob, fileName: string): void {
 }
 
 const DAMAGED = 'damaged';
+// As dense as the small button beside it.
+const DENSE = { padding: '4px 10px', fontSize: 11 };
 const MISSING = 'missing from the store';
 
 function AttachmentItem({
@@ -230,7 +232,15 @@ function AttachmentItem({
         <SmallButton disabled={busy} aria-label={`Save a copy of ${name}`} onClick={() => void save()}>
           Save a copy
         </SmallButton>
-        <ConfirmButton label="Remove" confirmLabel="Remove?" name={`Remove ${name}`} disabled={busy} onConfirm={() => void remove()} />
+        {/* "Remove file", not "Remove": beside a record's own Remove it must not be mistaken for it. */}
+        <ConfirmButton
+          label="Remove file"
+          confirmLabel="Remove file?"
+          name={`Remove file ${name}`}
+          disabled={busy}
+          style={DENSE}
+          onConfirm={() => void remove()}
+        />
       </span>
     </li>
   );
