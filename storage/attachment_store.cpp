@@ -152,11 +152,13 @@ std::optional<AttachmentStore::Upload> AttachmentStore::find_upload(const std::s
     return Upload{query.integer(0), query.integer(1), query.integer(2)};
 }
 
-std::optional<std::int64_t> AttachmentStore::stored_content(const std::string& sha256, std::int64_t* size) {
-    Query query(connection_, "SELECT content_id, size FROM stored WHERE sha256 = ?1");
+std::optional<std::int64_t> AttachmentStore::stored_content(const std::string& sha256, std::int64_t* size,
+                                                            std::int64_t* added_at) {
+    Query query(connection_, "SELECT content_id, size, added_at FROM stored WHERE sha256 = ?1");
     query.bind(1, sha256);
     if (!query.step()) return std::nullopt;
     if (size != nullptr) *size = query.integer(1);
+    if (added_at != nullptr) *added_at = query.integer(2);
     return query.integer(0);
 }
 
@@ -326,10 +328,13 @@ std::vector<std::string> AttachmentStore::stored_digests() {
 }
 
 AttachmentStore::Copy AttachmentStore::copy_from(AttachmentStore& source, const std::string& sha256,
-                                                 std::int64_t owner_pid, std::int64_t now_seconds) {
+                                                 std::int64_t owner_pid) {
     if (stored_content(sha256)) return Copy::kAlreadyHere;
-    const std::optional<std::int64_t> size = source.size_of(sha256);
-    if (!size) return Copy::kMissing;
+    std::int64_t size_value = 0;
+    std::int64_t added_at = 0;
+    if (!source.stored_content(sha256, &size_value, &added_at)) return Copy::kMissing;
+    const std::optional<std::int64_t> size = size_value;
+    const std::int64_t now_seconds = added_at;
     // An upload of this process's own, under a name no page can send.
     const std::string token = "copy-" + sha256;
     cancel_upload(token);
