@@ -93,7 +93,7 @@ public:
     // piece and hashed on the way: bytes that no longer match their digest
     // are never copied as if they were sound. The copy keeps the source's
     // added_at, so both stores let the bytes go at the same start.
-    Copy copy_from(AttachmentStore& source, const std::string& sha256, std::int64_t owner_pid);
+    Copy copy_from(AttachmentStore& source, const std::string& sha256);
 
     // Drops the uploads of processes for which `owner_running` is false.
     std::size_t remove_abandoned_uploads(const std::function<bool(std::int64_t)>& owner_running);

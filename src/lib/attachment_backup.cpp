@@ -103,7 +103,7 @@ void back_up_attachments(const fs::path& data_directory, std::chrono::system_clo
         const std::set<std::string> have(backed_up.begin(), backed_up.end());
         for (const std::string& digest : live.stored_digests()) {
             if (have.contains(digest)) continue;
-            if (backup.copy_from(live, digest, current_process_id()) == storage::AttachmentStore::Copy::kDamaged) {
+            if (backup.copy_from(live, digest) == storage::AttachmentStore::Copy::kDamaged) {
                 report << "startup backup: the attached file " << digest
                        << " no longer matches its SHA-256 and was not backed up\n";
             }
@@ -124,7 +124,7 @@ std::size_t bring_back_attachments(const fs::path& data_directory) {
     std::size_t missing = 0;
     for (const std::string& digest : *needed) {
         if (live.size_of(digest)) continue;
-        if (!backup || live.copy_from(*backup, digest, current_process_id()) !=
+        if (!backup || live.copy_from(*backup, digest) !=
                            storage::AttachmentStore::Copy::kCopied) {
             ++missing;
         }
