@@ -137,6 +137,15 @@ AttachmentStore::AttachmentStore(const std::filesystem::path& file, std::chrono:
           options.statement_cache_capacity = 0;
           return options;
       }()) {
+    // Every start opens the store: a store already set up is only read here,
+    // since even a statement that changes nothing would sync the file.
+    bool set_up = false;
+    {
+        Query schema(connection_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                  "('content', 'stored', 'upload')");
+        set_up = schema.step() && schema.integer(0) == 3;
+    }
+    if (set_up) return;
     // Space freed by collected files is given back bit by bit rather than
     // kept forever; only a new, empty file can take the setting.
     connection_.exec("PRAGMA auto_vacuum = INCREMENTAL");
