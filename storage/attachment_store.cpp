@@ -137,6 +137,15 @@ AttachmentStore::AttachmentStore(const std::filesystem::path& file, std::chrono:
           options.statement_cache_capacity = 0;
           return options;
       }()) {
+    // Every start opens the store: a store already set up is only read here,
+    // since even a statement that changes nothing would sync the file.
+    bool set_up = false;
+    {
+        Query schema(connection_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                  "('content', 'stored', 'upload')");
+        set_up = schema.step() && schema.integer(0) == 3;
+    }
+    if (set_up) return;
     // Space freed by collected files is given back bit by bit rather than
     // kept forever; only a new, empty file can take the setting.
     connection_.exec("PRAGMA auto_vacuum = INCREMENTAL");
@@ -152,11 +161,13 @@ std::optional<AttachmentStore::Upload> AttachmentStore::find_upload(const std::s
     return Upload{query.integer(0), query.integer(1), query.integer(2)};
 }
 
-std::optional<std::int64_t> AttachmentStore::stored_content(const std::string& sha256, std::int64_t* size) {
-    Query query(connection_, "SELECT content_id, size FROM stored WHERE sha256 = ?1");
+std::optional<std::int64_t> AttachmentStore::stored_content(const std::string& sha256, std::int64_t* size,
+                                                            std::int64_t* added_at) {
+    Query query(connection_, "SELECT content_id, size, added_at FROM stored WHERE sha256 = ?1");
     query.bind(1, sha256);
     if (!query.step()) return std::nullopt;
     if (size != nullptr) *size = query.integer(1);
+    if (added_at != nullptr) *added_at = query.integer(2);
     return query.integer(0);
 }
 
@@ -325,39 +336,41 @@ std::vector<std::string> AttachmentStore::stored_digests() {
     return digests;
 }
 
-AttachmentStore::Copy AttachmentStore::copy_from(AttachmentStore& source, const std::string& sha256,
-                                                 std::int64_t owner_pid, std::int64_t now_seconds) {
+AttachmentStore::Copy AttachmentStore::copy_from(AttachmentStore& source, const std::string& sha256) {
     if (stored_content(sha256)) return Copy::kAlreadyHere;
-    const std::optional<std::int64_t> size = source.size_of(sha256);
-    if (!size) return Copy::kMissing;
-    // An upload of this process's own, under a name no page can send.
-    const std::string token = "copy-" + sha256;
-    cancel_upload(token);
-    begin_upload(token, *size, owner_pid, now_seconds);
+    std::int64_t size = 0;
+    std::int64_t added_at = 0;
+    if (!source.stored_content(sha256, &size, &added_at)) return Copy::kMissing;
+    // One transaction for the whole file: a copy needs no resumable upload,
+    // and one commit (one sync) a file instead of one a piece keeps copying
+    // gigabytes quick. It is kept only when its digest proves it whole.
+    WriteTransaction transaction(connection_);
+    Query(connection_, "INSERT INTO content (bytes) VALUES (zeroblob(?1))").bind(1, size).run();
+    const std::int64_t content_id = sqlite3_last_insert_rowid(connection_.handle());
     try {
-        std::int64_t offset = 0;
+        Blob blob(connection_.handle(), content_id, /*writable=*/true);
         Sha256Hasher hasher;
+        std::int64_t offset = 0;
         const bool found = source.read_all(sha256, [&](std::string_view piece) {
             hasher.update(piece);
-            offset = write_upload(token, offset, piece);
+            blob.write(piece, static_cast<int>(offset));
+            offset += static_cast<std::int64_t>(piece.size());
         });
-        if (!found) {
-            cancel_upload(token);
-            return Copy::kMissing;
-        }
-        if (hex_text(hasher.finish()) != sha256) {
-            cancel_upload(token);
-            return Copy::kDamaged;
-        }
-        finish_upload(token, now_seconds);
+        blob.close();
+        if (!found) return Copy::kMissing;
+        if (offset != size || hex_text(hasher.finish()) != sha256) return Copy::kDamaged;
     } catch (const DatabaseError& error) {
-        cancel_upload(token);
+        // Broken in the source: not copied, and the source is no worse for it.
         if ((error.extended_code() & 0xff) == SQLITE_CORRUPT) return Copy::kDamaged;
         throw;
-    } catch (...) {
-        cancel_upload(token);
-        throw;
     }
+    Query(connection_, "INSERT INTO stored (sha256, content_id, size, added_at) VALUES (?1, ?2, ?3, ?4)")
+        .bind(1, sha256)
+        .bind(2, content_id)
+        .bind(3, size)
+        .bind(4, added_at)
+        .run();
+    transaction.commit();
     return Copy::kCopied;
 }
 

@@ -91,8 +91,9 @@ public:
     enum class Copy { kCopied, kAlreadyHere, kMissing, kDamaged };
     // Stores here the bytes `source` keeps under `sha256`, streamed piece by
     // piece and hashed on the way: bytes that no longer match their digest
-    // are never copied as if they were sound.
-    Copy copy_from(AttachmentStore& source, const std::string& sha256, std::int64_t owner_pid, std::int64_t now_seconds);
+    // are never copied as if they were sound. The copy keeps the source's
+    // added_at, so both stores let the bytes go at the same start.
+    Copy copy_from(AttachmentStore& source, const std::string& sha256);
 
     // Drops the uploads of processes for which `owner_running` is false.
     std::size_t remove_abandoned_uploads(const std::function<bool(std::int64_t)>& owner_running);
@@ -110,7 +111,8 @@ private:
         std::int64_t received = 0;
     };
     std::optional<Upload> find_upload(const std::string& token);
-    std::optional<std::int64_t> stored_content(const std::string& sha256, std::int64_t* size = nullptr);
+    std::optional<std::int64_t> stored_content(const std::string& sha256, std::int64_t* size = nullptr,
+                                               std::int64_t* added_at = nullptr);
     // Streams the content row `content_id` of `size` bytes to `sink`.
     void stream_content(std::int64_t content_id, std::int64_t size, const std::function<void(std::string_view)>& sink);
     void release_free_pages();

@@ -27,7 +27,11 @@
 #include "sha_digest.hpp"
 #include "temp_dir.hpp"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+// psapi.h needs the types windows.h declares.
+#include <psapi.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -540,10 +544,13 @@ TEST(AttachmentCrashTest, AKilledAttachLeavesNoAttachmentOrAWholeOne) {
     sqlite3_close(db);
 }
 
-// The peak resident memory of this process, in bytes, as the system counts it.
+// The peak resident memory of this process, in bytes, as the system counts
+// it: the high-water mark of its resident set, or of its working set on Windows.
 std::int64_t peak_resident_bytes() {
 #ifdef _WIN32
-    return -1;
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return -1;
+    return static_cast<std::int64_t>(counters.PeakWorkingSetSize);
 #else
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
@@ -613,15 +620,13 @@ TESSARY_CHILD_ROLE("attach-fifty-megabytes", arguments) {
 }
 
 TEST(AttachmentMemoryTest, FiftyMegabytesAttachAndReadBackInPieces) {
-#ifdef _WIN32
-    GTEST_SKIP() << "peak memory is read from /proc";
-#endif
     TempDir temp;
     ChildProcess child = ChildProcess::role("attach-fifty-megabytes", {storage::path_text(temp / "data")});
     std::int64_t report[4] = {};
     ASSERT_TRUE(child.read(report, sizeof report));
     EXPECT_EQ(child.wait().exit_code, 0);
     EXPECT_EQ(report[0], 1) << "the bytes read back are not the bytes sent";
+    ASSERT_GT(report[1], 0) << "no figure for the peak memory";
     constexpr std::int64_t kSize = 52'428'800;
     const std::int64_t attach_growth = report[2] - report[1];
     const std::int64_t read_growth = report[3] - report[1];
