@@ -8,9 +8,10 @@ import type { Page } from '@playwright/test';
 import type { AttachableTable } from '../ui/client/records/attachments';
 import type { RunningDevhost } from '../ui/tests/devhost';
 import { expect, test } from './fixtures';
-import { day, hostClient, storedRows } from './host-records';
+import { attachStored, day, hostClient, storedRows } from './host-records';
 import { AttachmentsModel } from './models/attachments-model';
 import type { ShellModel } from './models/shell-model';
+import { StaffModel } from './models/staff-model';
 
 const YEAR = new Date().getFullYear();
 const sha256 = (bytes: Buffer) => createHash('sha256').update(bytes).digest('hex');
@@ -182,4 +183,23 @@ test.describe('a finding’s files', () => {
     await opened.setFiles([pdf('Chosen.pdf')]);
     await expect(files.names(shop.findingName)).toHaveText(['Chosen.pdf']);
   });
+});
+
+test('deleting a person says how many files of theirs go with them, and takes them', async ({ devhost, page, shell }) => {
+  const shop = await seedRecords(devhost);
+  for (const table of ['cpe_event', 'independence_affirmation', 'engagement_staff'] as const) {
+    await attachStored(devhost, table, shop[table], `${table}.pdf`, Buffer.from(table));
+  }
+  // A file of a record that stays: not counted, and kept.
+  await attachStored(devhost, 'finding', shop.findingId, 'Kept.pdf', Buffer.from('kept'));
+  const staff = new StaffModel(shell);
+  await staff.open();
+  await staff.card('Dana Whitcombe').click();
+  await staff.detailAction('Delete').click();
+  await expect(staff.detailAction(/^Delete \+ CPE history\?/)).toHaveText(
+    'Delete + CPE history? This deletes 1 CPE entry, 1 affirmation, 1 engagement statement and 3 attachments.',
+  );
+  await staff.detailAction(/^Delete \+ CPE history\?/).click();
+  await expect(staff.card('Dana Whitcombe')).toHaveCount(0);
+  expect((await storedFiles(devhost)).map((row) => row.file_name)).toEqual(['Kept.pdf']);
 });

@@ -33,6 +33,8 @@ export interface StaffDetailProps {
   onSaveCpe: (values: CpeFormValues, entry?: CpeEvent) => Promise<void>;
   onDeleteEntry: (entry: CpeEvent) => void;
   filesOf: (entry: CpeEvent) => RecordFiles;
+  /** How many files the person's CPE entries, affirmations and statements hold: they go with the person. */
+  attachmentCount: number;
   onDeletePerson: () => void;
   onSaveExemption: (values: ExemptionFormValues) => Promise<void>;
   onDeleteExemption: (exemption: CpeExemption) => void;
@@ -103,7 +105,7 @@ export function StaffDetail(props: StaffDetailProps) {
               <SmallButton onClick={() => props.onOpenForm({ kind: 'edit-profile' })}>Edit profile</SmallButton>
               <ConfirmButton
                 label="Delete"
-                confirmLabel={deletePersonConfirmText(entries.length, row.affirmationCount, row.statementCount)}
+                confirmLabel={deletePersonConfirmText(entries.length, row.affirmationCount, row.statementCount, props.attachmentCount)}
                 onConfirm={props.onDeletePerson}
               />
             </div>

@@ -46,10 +46,11 @@ interface PageMessage {
   place: 'page' | 'panel';
 }
 
-const CPE_FILES = ['cpe_event'] as const;
+// Affirmations' and statements' files too: a person's delete takes them and says how many.
+const STAFF_FILES = ['cpe_event', 'independence_affirmation', 'engagement_staff'] as const;
 
 export function StaffPage({ client, auditYear }: YearPageProps) {
-  const files = useRecordAttachments(CPE_FILES);
+  const files = useRecordAttachments(STAFF_FILES);
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [form, setForm] = useState<OpenForm | null>(null);
   const [message, setMessage] = useState<PageMessage | null>(null);
@@ -276,6 +277,11 @@ export function StaffPage({ client, auditYear }: YearPageProps) {
               onSaveCpe={(values, entry) => saveCpe(form, selected.staff, values, entry)}
               onDeleteEntry={(entry) => void deleteEntry(entry)}
               filesOf={(entry) => files.files('cpe_event', entry.id)}
+              attachmentCount={
+                selected.entries.reduce((sum, entry) => sum + files.of('cpe_event', entry.id).length, 0) +
+                selected.affirmationIds.reduce((sum, id) => sum + files.of('independence_affirmation', id).length, 0) +
+                selected.statementIds.reduce((sum, id) => sum + files.of('engagement_staff', id).length, 0)
+              }
               onDeletePerson={() => void deletePerson(selected.staff)}
               onSaveExemption={(values) => saveExemption(form, selected.staff, values)}
               onDeleteExemption={(exemption) => void deleteExemption(exemption)}
