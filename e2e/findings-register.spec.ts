@@ -147,8 +147,8 @@ test.describe('a register of 2,000 findings', () => {
     await findings.open();
     await findings.card('F-0001').getByRole('button', { name: 'Edit', exact: true }).focus();
     const firstDrawn = await findings.cards.count();
-    // Three stops a card: "Edit", the delete button and the History link.
-    for (let stop = 0; stop < 3 * (firstDrawn + 5); stop += 1) await page.keyboard.press('Tab');
+    // Four stops a card without files: "Edit", the delete button, "Attach file" and the History link.
+    for (let stop = 0; stop < 4 * (firstDrawn + 5); stop += 1) await page.keyboard.press('Tab');
     const reached = `F-${String(firstDrawn + 6).padStart(4, '0')}`;
     await expect(findings.card(reached).getByRole('button', { name: 'Edit', exact: true })).toBeFocused();
     await expect(findings.card(reached)).toBeInViewport();

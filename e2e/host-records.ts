@@ -35,3 +35,28 @@ export async function changeStoredRows(devhost: RunningDevhost, query: string, v
 }
 
 export const day = (text: string): Date => new Date(`${text}T00:00:00.000Z`);
+
+/** A file attached straight through the host's commands, as the page sends one: for tests that start with files in place. */
+export async function attachStored(
+  devhost: RunningDevhost,
+  recordTable: string,
+  recordId: string,
+  fileName: string,
+  bytes: Buffer,
+  mediaType = 'application/pdf',
+): Promise<{ id: string; sha256: string }> {
+  await devhost.invoke(hostCommands.loadDatabase, { db: DATABASE });
+  const { upload } = (await devhost.invoke(hostCommands.attachmentsBegin, {
+    db: DATABASE,
+    recordTable,
+    recordId,
+    fileName,
+    mediaType,
+    size: bytes.length,
+  })) as { upload: string };
+  for (let offset = 0; offset < bytes.length; offset += 1024 * 1024) {
+    const data = bytes.subarray(offset, offset + 1024 * 1024).toString('base64');
+    await devhost.invoke(hostCommands.attachmentsWrite, { upload, offset, data });
+  }
+  return (await devhost.invoke(hostCommands.attachmentsFinish, { upload })) as { id: string; sha256: string };
+}

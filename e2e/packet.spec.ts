@@ -1,12 +1,15 @@
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import type { Locator, Page } from '@playwright/test';
 import { hostCommands } from '../ui/client/host-commands';
 import type { RunningDevhost } from '../ui/tests/devhost';
 import { expect, storeSetting, test } from './fixtures';
 import { answerCommands } from './host-replies';
 import type { ShellModel } from './models/shell-model';
-import { changeStoredRows, day, hostClient } from './host-records';
+import { attachStored, changeStoredRows, day, hostClient } from './host-records';
+import { groupedDigest } from '../ui/client/evidence/digest-text';
 
 // Local noon on a fixed day in 2026: the packet defaults to 2024–2026.
 const TODAY = new Date('2026-03-10T12:00:00');
@@ -21,6 +24,7 @@ const HEADINGS = [
   '7 · Engagements & Findings',
   '8 · External peer review (GAGAS 5.59–5.91)',
   '9 · Internal QC inspections (GAGAS 5.50–5.58)',
+  '10 · Attached evidence',
 ];
 
 /** The packet page as a user meets it. */
@@ -180,6 +184,7 @@ test.describe('the packet of a shop', () => {
       'No communications recorded for the period.',
       'No external peer review on file.',
       'No internal inspections recorded in the period.',
+      'No files attached to the records in this packet.',
     ]) {
       await expect(view.packet).toContainText(text);
     }
@@ -217,7 +222,7 @@ test.describe('on paper', () => {
     }
     const view = new PacketModel(shell);
     await view.open();
-    await expect(view.packet.locator('.packet-heading')).toHaveCount(9);
+    await expect(view.packet.locator('.packet-heading')).toHaveCount(HEADINGS.length);
 
     // While printing, the page carries the packet's title and period: the file name a "Save as PDF" offers.
     await page.evaluate(() => {
@@ -255,6 +260,78 @@ test.describe('on paper', () => {
       expect(flat).not.toContain(unwanted);
     }
   });
+});
+
+test.describe('attached evidence', () => {
+  test('lists the files of the records shown, each with its SHA-256, on screen and on paper', async ({ devhost, page, shell }) => {
+    await seedShop(devhost);
+    const client = hostClient(devhost);
+    const findings = await client.listFindings();
+    const overtime = findings.find((finding) => finding.title.startsWith('Overtime'))!;
+    const fleetCards = findings.find((finding) => finding.title.startsWith('Cards'))!;
+    const [review] = await client.listPeerReviews();
+    const fraud = (await client.listCpeEvents()).find((entry) => entry.topic === 'Fraud')!;
+    const files = {
+      reply: Buffer.alloc(3000, 7),
+      report: Buffer.from('The published report.'),
+      certificate: Buffer.alloc(2_200_000, 1),
+    };
+    const reply = await attachStored(devhost, 'finding', overtime.id, 'Overtime response.pdf', files.reply);
+    const report = await attachStored(devhost, 'peer_review', review!.id, 'Peer review report.pdf', files.report);
+    const certificate = await attachStored(devhost, 'cpe_event', fraud.id, 'Fraud certificate.png', files.certificate, 'image/png');
+    // A 2023 engagement's finding: outside the period, so its file is not listed.
+    await attachStored(devhost, 'finding', fleetCards.id, 'Old fleet memo.pdf', Buffer.from('memo'));
+    for (const [stored, bytes] of [[reply, files.reply], [report, files.report], [certificate, files.certificate]] as const) {
+      expect(stored.sha256).toBe(createHash('sha256').update(bytes).digest('hex'));
+    }
+
+    const view = new PacketModel(shell);
+    await view.open();
+    await expect(view.section(10).locator('.packet-heading')).toHaveText('10 · Attached evidence');
+    expect(await view.rows(10)).toEqual([
+      ['CPE · Dana Reyes · Fraud (Feb 1, 2026)', 'Fraud certificate.png', '2.1 MB', groupedDigest(certificate.sha256)],
+      [`Finding ${overtime.shortId} Overtime approved after payment`, 'Overtime response.pdf', '3 KB', groupedDigest(reply.sha256)],
+      ['Peer review · State Auditors Peer Program (May 10, 2023)', 'Peer review report.pdf', '1 KB', groupedDigest(report.sha256)],
+    ]);
+
+    const text = pdfText(await page.pdf({ format: 'Letter' }), 'packet-evidence');
+    expect(text).toContain('Attached evidence');
+    expect(text).toContain('Fraud certificate.png');
+    expect(text).not.toContain('Old fleet memo.pdf');
+    for (const stored of [reply, report, certificate]) {
+      for (const group of groupedDigest(stored.sha256).split(' ')) expect(text).toContain(group);
+    }
+  });
+
+  const spoil: [mark: string, how: string, spoil: (devhost: RunningDevhost, stored: { id: string; sha256: string }) => Promise<void>][] = [
+    [
+      'damaged',
+      'its stored bytes changed',
+      async (devhost, stored) => {
+        const store = join(devhost.dataDir, 'attachments.db');
+        execFileSync('sqlite3', [
+          store,
+          `UPDATE content SET bytes = zeroblob(length(bytes)) WHERE id = (SELECT content_id FROM stored WHERE sha256 = '${stored.sha256}')`,
+        ]);
+      },
+    ],
+    [
+      'missing from the store',
+      'its record naming bytes the store never had',
+      (devhost, stored) => changeStoredRows(devhost, 'UPDATE attachment SET sha256 = $1 WHERE id = $2', ['0'.repeat(64), stored.id]),
+    ],
+  ];
+  for (const [mark, how, spoilIt] of spoil) {
+    test(`a file with ${how} is marked “${mark}” where it is listed`, async ({ devhost, shell }) => {
+      await seedShop(devhost);
+      const [review] = await hostClient(devhost).listPeerReviews();
+      const stored = await attachStored(devhost, 'peer_review', review!.id, 'Peer review report.pdf', Buffer.from('The published report.'));
+      await spoilIt(devhost, stored);
+      const view = new PacketModel(shell);
+      await view.open();
+      await expect(view.section(10).locator('tbody tr .orv-attachment-damaged')).toHaveText(mark);
+    });
+  }
 });
 
 test.describe('the packet’s content digest', () => {

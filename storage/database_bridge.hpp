@@ -49,6 +49,10 @@ public:
     // connection and never writes.
     std::optional<std::string> select_if_quick(const nlohmann::json& args, std::chrono::microseconds budget);
 
+    // The file a connection text names, its folder created when missing.
+    // Throws BridgeError for a text that could leave the data directory.
+    std::filesystem::path database_path(const std::string& connection_text) const { return database_file(connection_text); }
+
     // Closes every loaded pool and waits for their connections (at exit).
     void close_all() noexcept;
 

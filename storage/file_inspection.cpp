@@ -100,4 +100,22 @@ RecordCounts count_records(const std::filesystem::path& snapshot) {
     return counts;
 }
 
+std::optional<std::set<std::string>> attachment_digests(const std::filesystem::path& file, InspectedFile kind) {
+    Connection db = open_for_reading(file, kind);
+    // One read transaction: the table's presence and its rows are one state.
+    db.exec("BEGIN");
+    std::optional<std::set<std::string>> digests;
+    {
+        Statement table(db.handle(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'attachment'");
+        if (!table.step()) return std::nullopt;
+    }
+    digests.emplace();
+    Statement rows(db.handle(), "SELECT DISTINCT sha256 FROM attachment");
+    while (rows.step()) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows.handle(), 0));
+        if (text != nullptr) digests->insert(text);
+    }
+    return digests;
+}
+
 }  // namespace tessary::storage

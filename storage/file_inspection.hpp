@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,10 @@ struct RecordCounts {
 
 // Counts the engagements, findings and staff of a snapshot (opened immutable).
 RecordCounts count_records(const std::filesystem::path& snapshot);
+
+// The SHA-256 digests (lowercase hex) the file's attachment rows refer to;
+// none when the file has no attachment table (written before attachments
+// existed). Throws DatabaseError when the file cannot be read.
+std::optional<std::set<std::string>> attachment_digests(const std::filesystem::path& file, InspectedFile kind);
 
 }  // namespace tessary::storage

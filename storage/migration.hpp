@@ -20,7 +20,7 @@ struct Migration {
 // The ledger table every database keeps its applied migrations in.
 inline constexpr std::string_view kLedgerTable = "_schema_migrations";
 
-// The schema migrations of the application database, versions 1..17 in order.
+// The schema migrations of the application database, in ascending order.
 std::vector<Migration> application_migrations();
 
 // Applies what is pending of `migrations` (ascending versions) on `connection`,

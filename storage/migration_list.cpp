@@ -31,6 +31,7 @@ const std::map<std::int64_t, std::string_view>& descriptions() {
         {18, "add quality_evaluation.content_digest (SHA-256 of the signed report's frozen content)"},
         {19, "per-person CPE basis, GAGAS work start date + CPE exemption periods"},
         {20, "change_history table + triggers recording every insert/update/delete on the record tables"},
+        {21, "create attachment table (evidence files kept with their records; bytes in attachments.db)"},
     };
     return table;
 }

@@ -14,6 +14,24 @@ using Sha256Digest = std::array<std::uint8_t, 32>;
 Sha384Digest sha384(std::string_view bytes);
 Sha256Digest sha256(std::string_view bytes);
 
+// SHA-256 of bytes that arrive in pieces, so a large file is hashed as it
+// streams past and never held whole. Throws std::runtime_error on failure.
+class Sha256Hasher {
+public:
+    Sha256Hasher();
+    ~Sha256Hasher();
+    Sha256Hasher(const Sha256Hasher&) = delete;
+    Sha256Hasher& operator=(const Sha256Hasher&) = delete;
+
+    void update(std::string_view bytes);
+    // The digest of everything given; the hasher is spent afterwards.
+    Sha256Digest finish();
+
+private:
+    struct State;
+    State* state_;
+};
+
 // Lowercase hexadecimal, two digits a byte.
 template <std::size_t N>
 std::string hex_text(const std::array<std::uint8_t, N>& digest) {

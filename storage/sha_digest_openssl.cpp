@@ -27,4 +27,39 @@ Sha384Digest sha384(std::string_view bytes) { return digest_of<48>(EVP_sha384(),
 
 Sha256Digest sha256(std::string_view bytes) { return digest_of<32>(EVP_sha256(), bytes, "SHA-256"); }
 
+struct Sha256Hasher::State {
+    EVP_MD_CTX* context = nullptr;
+    bool finished = false;
+};
+
+Sha256Hasher::Sha256Hasher() : state_(new State) {
+    state_->context = EVP_MD_CTX_new();
+    if (state_->context == nullptr || EVP_DigestInit_ex(state_->context, EVP_sha256(), nullptr) != 1) {
+        EVP_MD_CTX_free(state_->context);
+        delete state_;
+        throw std::runtime_error("SHA-256 digest failed");
+    }
+}
+
+Sha256Hasher::~Sha256Hasher() {
+    EVP_MD_CTX_free(state_->context);
+    delete state_;
+}
+
+void Sha256Hasher::update(std::string_view bytes) {
+    if (state_->finished || EVP_DigestUpdate(state_->context, bytes.data(), bytes.size()) != 1) {
+        throw std::runtime_error("SHA-256 digest failed");
+    }
+}
+
+Sha256Digest Sha256Hasher::finish() {
+    Sha256Digest digest{};
+    unsigned int length = 0;
+    if (state_->finished || EVP_DigestFinal_ex(state_->context, digest.data(), &length) != 1 || length != digest.size()) {
+        throw std::runtime_error("SHA-256 digest failed");
+    }
+    state_->finished = true;
+    return digest;
+}
+
 }  // namespace tessary::storage

@@ -78,6 +78,9 @@ constexpr const char* kRecords = R"(
         ('def-signed', 't1', 'eval-signed', 'Resources', 'Deficiency', 'Late inspections', 'c', 'u');
     UPDATE quality_evaluation SET status = 'Signed', conclusion = 'Achieves', signed_by_name = 'Pat', signed_at = 's'
         WHERE id = 'eval-signed';
+    INSERT INTO attachment (id, tenant_id, record_table, record_id, file_name, media_type, size, sha256, attached_at)
+        VALUES ('att-1', 't1', 'finding', 'fnd-1', 'Bank letter.pdf', 'application/pdf', 2048,
+                'e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855', 'a');
 )";
 
 class ChangeHistoryTest : public ::testing::Test {
@@ -184,6 +187,7 @@ const std::vector<TableCase> kTableCases = {
     {"qc_inspection", "qc-1", "findings"},
     {"quality_evaluation", "eval-draft", "conclusion_basis"},
     {"quality_deficiency", "def-draft", "root_cause"},
+    {"attachment", "att-1", "file_name"},
 };
 
 TEST_F(ChangeHistoryTest, TheCaseTableCoversEveryRecordTable) {
@@ -234,6 +238,66 @@ TEST_F(ChangeHistoryTest, ACascadeRecordsEveryRowItRemoves) {
         EXPECT_EQ(last_change(table, id).at("operation"), "delete") << table;
     }
 }
+
+struct OwnerCase {
+    std::string name;
+    std::string table;    // the record kind the attachment belongs to
+    std::string id;
+    std::string removal;  // what deletes the record
+};
+
+void PrintTo(const OwnerCase& c, std::ostream* out) { *out << c.name; }
+
+class AttachmentOwnerTest : public ChangeHistoryTest, public ::testing::WithParamInterface<OwnerCase> {};
+
+// Deleting a record, directly or by a cascade, removes the rows of its
+// attachments (recorded in the history) and no one else's.
+TEST_P(AttachmentOwnerTest, ARecordTakesItsAttachmentsWithIt) {
+    const OwnerCase& c = GetParam();
+    execute(kRecords);
+    const std::vector<std::pair<std::string, std::string>> owners = {
+        {"cpe_event", "cpe-1"}, {"independence_affirmation", "aff-1"}, {"engagement_staff", "es-1"},
+        {"independence_assessment", "ia-1"}, {"finding", "fnd-1"}, {"peer_review", "pr-1"},
+        {"qc_inspection", "qc-1"}, {"quality_evaluation", "eval-draft"}};
+    for (const auto& [table, id] : owners) {
+        execute("INSERT INTO attachment (id, tenant_id, record_table, record_id, file_name, media_type, size, sha256, "
+                "attached_at) VALUES ($1, 't1', $2, $3, 'a.pdf', 'application/pdf', 1, $4, 'a')",
+                {"att-" + table, table, id, std::string(64, 'c')});
+    }
+    // A different record of the same kind keeps its file.
+    execute("INSERT INTO attachment (id, tenant_id, record_table, record_id, file_name, media_type, size, sha256, "
+            "attached_at) VALUES ('att-other', 't1', $1, 'another', 'b.pdf', 'application/pdf', 1, $2, 'a')",
+            {c.table, std::string(64, 'd')});
+
+    execute(c.removal);
+    EXPECT_EQ(select("SELECT count(*) AS n FROM attachment WHERE record_table = $1 AND record_id = $2", {c.table, c.id}),
+              json::parse(R"([{"n":0}])"));
+    EXPECT_EQ(last_change("attachment", "att-" + c.table).at("operation"), "delete");
+    // Every attachment left belongs to a record that still exists, or to none of the fixture's.
+    for (const auto& [table, id] : owners) {
+        const bool record_left = !select("SELECT 1 AS x FROM " + table + " WHERE id = $1", {id}).empty();
+        const bool file_left = !select("SELECT 1 AS x FROM attachment WHERE id = $1", {"att-" + table}).empty();
+        EXPECT_EQ(file_left, record_left) << table;
+    }
+    EXPECT_EQ(select("SELECT count(*) AS n FROM attachment WHERE id = 'att-other'"), json::parse(R"([{"n":1}])"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, AttachmentOwnerTest,
+    ::testing::Values(
+        OwnerCase{"CpeEntry", "cpe_event", "cpe-1", "DELETE FROM cpe_event WHERE id = 'cpe-1'"},
+        OwnerCase{"Affirmation", "independence_affirmation", "aff-1", "DELETE FROM independence_affirmation WHERE id = 'aff-1'"},
+        OwnerCase{"TeamStatement", "engagement_staff", "es-1", "DELETE FROM engagement_staff WHERE id = 'es-1'"},
+        OwnerCase{"Assessment", "independence_assessment", "ia-1", "DELETE FROM independence_assessment WHERE id = 'ia-1'"},
+        OwnerCase{"Finding", "finding", "fnd-1", "DELETE FROM finding WHERE id = 'fnd-1'"},
+        OwnerCase{"PeerReview", "peer_review", "pr-1", "DELETE FROM peer_review WHERE id = 'pr-1'"},
+        OwnerCase{"Inspection", "qc_inspection", "qc-1", "DELETE FROM qc_inspection WHERE id = 'qc-1'"},
+        OwnerCase{"Evaluation", "quality_evaluation", "eval-draft", "DELETE FROM quality_evaluation WHERE id = 'eval-draft'"},
+        // Cascades: a person takes their CPE entries, affirmations and team statements.
+        OwnerCase{"CpeEntryWithItsPerson", "cpe_event", "cpe-1", "DELETE FROM staff WHERE id = 'stf-1'"},
+        OwnerCase{"AssessmentWithItsEngagement", "independence_assessment", "ia-1",
+                  "DELETE FROM finding; DELETE FROM qc_inspection; DELETE FROM engagement"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(ChangeHistoryTest, TimeIsUtcWithMilliseconds) {
     execute(kRecords);

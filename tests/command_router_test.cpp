@@ -26,9 +26,14 @@ public:
         std::lock_guard lock(mutex);
         revealed.push_back(item);
     }
+    void open_file(const std::filesystem::path& file) override {
+        std::lock_guard lock(mutex);
+        files.push_back(file);
+    }
     std::mutex mutex;
     std::vector<std::string> urls;
     std::vector<std::filesystem::path> revealed;
+    std::vector<std::filesystem::path> files;
 };
 
 class CommandRouterTest : public ::testing::Test {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "devhost_process.hpp"
@@ -100,11 +102,42 @@ TEST_F(DevHostTest, TheOpenerRecordsAddressesForTestsInsteadOfOpeningThem) {
     auto record = client.Get("/test/opened", {{"Authorization", "Bearer " + host_.token}});
     ASSERT_TRUE(record);
     EXPECT_EQ(json::parse(record->body), json::parse(R"({"ok":{
-        "opened":["https://example.org/guide","mailto:qc@example.org"],"revealed":["/tmp"]}})"));
+        "opened":["https://example.org/guide","mailto:qc@example.org"],"revealed":["/tmp"],"files":[]}})"));
 
     auto without_token = client.Get("/test/opened");
     ASSERT_TRUE(without_token);
     EXPECT_EQ(without_token->status, 403);
+}
+
+// What the interface's tests see of opening an attachment: the path of the
+// private copy, which they can read.
+TEST_F(DevHostTest, TheOpenerRecordsTheCopyOfAnOpenedAttachment) {
+    const std::string db = "sqlite:tarnwick.db";
+    ASSERT_EQ(call("plugin:sql|load", {{"db", db}}), json({{"ok", db}}));
+    ASSERT_TRUE(call("plugin:sql|execute",
+                     {{"db", db},
+                      {"query", "INSERT INTO peer_review (id, tenant_id, reviewing_org, review_date, rating, created_at, "
+                                "updated_at) VALUES ('pr-1', 'tnt_local', 'Board', '2024-05-01', 'Pass', 'c', 'u')"},
+                      {"values", json::array()}})
+                    .contains("ok"));
+    const json begun = call("plugin:attachments|begin", {{"db", db}, {"recordTable", "peer_review"}, {"recordId", "pr-1"},
+                                                         {"fileName", "Report.txt"}, {"mediaType", "text/plain"}, {"size", 11}});
+    const std::string token = begun.at("ok").at("upload");
+    EXPECT_EQ(call("plugin:attachments|write", {{"upload", token}, {"offset", 0}, {"data", "aGVsbG8gd29ybGQ="}}),
+              json({{"ok", 11}}));
+    const json row = call("plugin:attachments|finish", {{"upload", token}}).at("ok");
+    EXPECT_EQ(row.at("sha256"), "b94d27b9934d3e08a52e52d7da7dabfac484efe37a5380ee9088f7ace2efcde9");
+    EXPECT_EQ(call("plugin:attachments|open", {{"db", db}, {"id", row.at("id")}}), json::parse(R"({"ok":null})"));
+
+    httplib::Client client("127.0.0.1", host_.port);
+    auto record = client.Get("/test/opened", {{"Authorization", "Bearer " + host_.token}});
+    ASSERT_TRUE(record);
+    const json files = json::parse(record->body).at("ok").at("files");
+    ASSERT_EQ(files.size(), 1U);
+    const std::filesystem::path copy = storage::path_from_text(files[0].get<std::string>());
+    EXPECT_EQ(copy.filename(), "Report.txt");
+    std::ifstream in(copy, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "hello world");
 }
 
 TEST_F(DevHostTest, AForeignHostIsNamedAsSuch) {

@@ -115,6 +115,35 @@ std::vector<Case> hostile_cases() {
         {"paths not a list", request(commands::kPathJoin, {{"paths", "a"}}), "expected a list"},
         {"paths of numbers", request(commands::kPathJoin, {{"paths", json::array({1})}}), "expected texts"},
         {"url missing", request(commands::kOpenUrl, json::object()), "missing required key url"},
+        // The attachment commands: a table name, a path or a size from the page never gets through.
+        {"a table name with SQL",
+         request(commands::kAttachBegin, {{"db", kDb}, {"recordTable", "finding WHERE 1=1; --"}, {"recordId", "x"},
+                                          {"fileName", "a.pdf"}, {"mediaType", "application/pdf"}, {"size", 1}}),
+         "is not a kind of record that takes files"},
+        {"a file name with a path",
+         request(commands::kAttachBegin, {{"db", kDb}, {"recordTable", "finding"}, {"recordId", "x"},
+                                          {"fileName", "../../.bashrc"}, {"mediaType", "text/plain"}, {"size", 1}}),
+         "is not a file name"},
+        {"a size as text",
+         request(commands::kAttachBegin, {{"db", kDb}, {"recordTable", "finding"}, {"recordId", "x"},
+                                          {"fileName", "a.pdf"}, {"mediaType", "text/plain"}, {"size", "1"}}),
+         "invalid args `size`"},
+        {"a size of 2^64 - 1",
+         request(commands::kAttachBegin, {{"db", kDb}, {"recordTable", "finding"}, {"recordId", "x"},
+                                          {"fileName", "a.pdf"}, {"mediaType", "text/plain"}, {"size", 18446744073709551615ULL}}),
+         "invalid args `size`"},
+        {"a database outside the data folder",
+         request(commands::kAttachRead, {{"db", "sqlite:../../elsewhere.db"}, {"id", "x"}, {"offset", 0}, {"length", 1}}),
+         "not loaded"},
+        {"an 8 MB piece", request(commands::kAttachWrite, {{"upload", "upl_x"}, {"offset", 0}, {"data", big_text}}),
+         "at most 1048576 bytes"},
+        {"a negative offset", request(commands::kAttachWrite, {{"upload", "upl_x"}, {"offset", -1}, {"data", ""}}),
+         "invalid args `offset`"},
+        {"a read longer than a piece",
+         request(commands::kAttachRead, {{"db", kDb}, {"id", "x"}, {"offset", 0}, {"length", 1 << 24}}),
+         "invalid args `length`"},
+        {"open an attachment that is not there", request(commands::kAttachOpen, {{"db", kDb}, {"id", "/etc/passwd"}}),
+         "This attachment no longer exists."},
     };
 }
 
@@ -171,7 +200,7 @@ TEST_F(HostileInputTest, EveryCaseIsRefusedOrAnsweredAndTheChannelServesOn) {
     httplib::Client client("127.0.0.1", host_.port);
     auto opened = client.Get("/test/opened", {{"Authorization", "Bearer " + host_.token}});
     ASSERT_TRUE(opened);
-    EXPECT_EQ(json::parse(opened->body)["ok"], json::parse(R"({"opened":[],"revealed":[]})"));
+    EXPECT_EQ(json::parse(opened->body)["ok"], json::parse(R"({"opened":[],"revealed":[],"files":[]})"));
     // A statement cut at its NUL byte ran nothing: the table is not there.
     EXPECT_EQ(post(select_body("SELECT count(*) AS n FROM sqlite_master WHERE name = 't'")),
               json::parse(R"({"ok":[{"n":0}]})"));

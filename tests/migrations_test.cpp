@@ -135,9 +135,10 @@ TEST_F(MigrationsTest, FreshDatabaseRecordsEveryMigrationInTheLedger) {
         "add quality_evaluation.content_digest (SHA-256 of the signed report's frozen content)",
         "per-person CPE basis, GAGAS work start date + CPE exemption periods",
         "change_history table + triggers recording every insert/update/delete on the record tables",
+        "create attachment table (evidence files kept with their records; bytes in attachments.db)",
     };
     // The numbers in order; a number may be skipped.
-    const std::vector<std::int64_t> versions = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+    const std::vector<std::int64_t> versions = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
     ASSERT_EQ(versions.size(), descriptions.size());
     const std::vector<Migration> migrations = storage::application_migrations();
     ASSERT_EQ(migrations.size(), descriptions.size());
@@ -310,6 +311,12 @@ std::vector<TableShape> expected_schema() {
           "created_at TEXT NOT NULL", "updated_at TEXT NOT NULL", "root_cause TEXT", "remediated_at TEXT"},
          {"evaluation_id -> quality_evaluation(id) ON DELETE CASCADE"},
          {"INDEX idx_quality_deficiency_evaluation (evaluation_id)"}},
+        {"attachment",
+         {"id TEXT PRIMARY KEY", "tenant_id TEXT NOT NULL", "record_table TEXT NOT NULL", "record_id TEXT NOT NULL",
+          "file_name TEXT NOT NULL", "media_type TEXT NOT NULL", "size INTEGER NOT NULL", "sha256 TEXT NOT NULL",
+          "attached_at TEXT NOT NULL"},
+         {},
+         {"INDEX idx_attachment_record (record_table, record_id)", "INDEX idx_attachment_sha256 (sha256)"}},
         {"app_setting", {"key TEXT PRIMARY KEY", "value TEXT NOT NULL"}, {}, {}},
         {"change_history",
          {"id INTEGER PRIMARY KEY", "changed_at TEXT NOT NULL DEFAULT strftime('%Y-%m-%dT%H:%M:%fZ', 'now')",
@@ -387,10 +394,19 @@ TEST_F(MigrationsTest, FreshDatabaseHasExactlyTheApplicationSchema) {
         EXPECT_EQ(actual.indexes, table.indexes);
     }
     // Nothing beyond the tables and indexes above but the history's triggers
-    // (their coverage is the change history test's): no views or stray tables.
+    // (their coverage is the change history test's) and the one on each
+    // record table that takes its attachments with it: no views or stray tables.
     EXPECT_EQ(run->select("SELECT count(*) AS n FROM sqlite_master WHERE type NOT IN ('table', 'index') AND NOT "
-                          "(type = 'trigger' AND name LIKE 'history\\_%' ESCAPE '\\')"),
+                          "(type = 'trigger' AND name LIKE 'history\\_%' ESCAPE '\\') AND NOT "
+                          "(type = 'trigger' AND name = 'attachment_gone_with_' || tbl_name)"),
               json::parse(R"([{"n":0}])"));
+    const json attachment_triggers =
+        run->select("SELECT tbl_name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'attachment\\_gone%' "
+                    "ESCAPE '\\' ORDER BY tbl_name");
+    EXPECT_EQ(attachment_triggers,
+              json::parse(R"([{"tbl_name":"cpe_event"},{"tbl_name":"engagement_staff"},{"tbl_name":"finding"},)"
+                          R"({"tbl_name":"independence_affirmation"},{"tbl_name":"independence_assessment"},)"
+                          R"({"tbl_name":"peer_review"},{"tbl_name":"qc_inspection"},{"tbl_name":"quality_evaluation"}])"));
 }
 
 TEST_F(MigrationsTest, OlderDatabaseGetsOnlyItsMissingMigrationsAndEndsWithTheSameSchema) {
@@ -403,7 +419,7 @@ TEST_F(MigrationsTest, OlderDatabaseGetsOnlyItsMissingMigrationsAndEndsWithTheSa
     }
 
     const std::size_t latest = storage::application_migrations().size();
-    for (const std::size_t version : {1U, 7U, 11U, 12U, 16U, 17U, 18U}) {
+    for (const std::size_t version : {1U, 7U, 11U, 12U, 16U, 17U, 18U, 20U}) {
         SCOPED_TRACE("database at version " + std::to_string(version));
         std::filesystem::remove_all(data_dir());
         create_database_at(version);

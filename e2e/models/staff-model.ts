@@ -151,8 +151,9 @@ export class StaffModel {
     await this.cpeForm.waitFor({ state: 'detached' });
   }
 
+  /** The entries' own rows, without the row of files under each. */
   get entryRows(): Locator {
-    return this.detail.getByRole('table').getByRole('row').filter({ has: this.page.getByRole('cell') });
+    return this.detail.getByRole('table').locator('tr.staff-cpe-entry');
   }
 
   entryRow(topic: string): Locator {

@@ -129,6 +129,13 @@ const std::map<std::string_view, Handler>& command_table() {
         {commands::kRecoverFromSnapshot, &recover_from_snapshot},
         {commands::kOpenUrl, &open_url},
         {commands::kRevealItemInDir, &reveal_item_in_dir},
+        {commands::kAttachBegin, [](CommandRouter::Services& s, const json& a) { return s.attachments->begin(a); }},
+        {commands::kAttachWrite, [](CommandRouter::Services& s, const json& a) { return s.attachments->write(a); }},
+        {commands::kAttachFinish, [](CommandRouter::Services& s, const json& a) { return s.attachments->finish(a); }},
+        {commands::kAttachCancel, [](CommandRouter::Services& s, const json& a) { return s.attachments->cancel(a); }},
+        {commands::kAttachRead, [](CommandRouter::Services& s, const json& a) { return s.attachments->read(a); }},
+        {commands::kAttachOpen, [](CommandRouter::Services& s, const json& a) { return s.attachments->open(a); }},
+        {commands::kAttachCheck, [](CommandRouter::Services& s, const json& a) { return s.attachments->check(a); }},
     };
     return table;
 }
@@ -142,7 +149,12 @@ std::string one_line(std::string text) {
 }  // namespace
 
 CommandRouter::CommandRouter(Services services, std::size_t worker_threads)
-    : services_(std::move(services)), workers_(worker_threads) {}
+    : own_attachments_(services.attachments == nullptr ? std::make_unique<Attachments>(services.bridge, services.opener)
+                                                       : nullptr),
+      services_(std::move(services)),
+      workers_(worker_threads) {
+    if (own_attachments_) services_.attachments = own_attachments_.get();
+}
 
 CommandRouter::~CommandRouter() { shut_down(); }
 

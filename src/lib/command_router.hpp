@@ -2,11 +2,13 @@
 
 #include <asio/thread_pool.hpp>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 
+#include "attachments.hpp"
 #include "database_bridge.hpp"
 #include "database_recovery.hpp"
 #include "opener.hpp"
@@ -45,6 +47,8 @@ public:
         DatabaseRecovery* recovery = nullptr;
         // What the interface is told; the test host can stand in for the other system.
         std::string_view platform = kHostPlatform;
+        // The attachment commands; the router makes its own when none is given.
+        Attachments* attachments = nullptr;
     };
 
     explicit CommandRouter(Services services, std::size_t worker_threads = 4);
@@ -74,6 +78,7 @@ public:
 private:
     std::optional<CommandOutcome> refusal(std::string_view command, const CommandOrigin& origin) const;
 
+    std::unique_ptr<Attachments> own_attachments_;
     Services services_;
     asio::thread_pool workers_;
 };

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "attachment_backup.hpp"
 #include "database_error.hpp"
 #include "database_restore.hpp"
 #include "durable_file.hpp"
@@ -193,7 +194,17 @@ std::string DatabaseRecovery::restore_snapshot(const std::string& name) {
         storage::restore_database(live, chosen->path, kept,
                                   chosen->path.parent_path() / scratch_file_name(seconds, "restore"));
     });
+    bring_back_attachments_of_restored();
     return json{{"restored", name}, {"keptAs", storage::path_text(kept.filename())}}.dump();
+}
+
+void DatabaseRecovery::bring_back_attachments_of_restored() {
+    // The records are back whatever happens here: a file that cannot be
+    // brought back shows as missing where it is listed.
+    try {
+        bring_back_attachments(directory());
+    } catch (const std::exception&) {
+    }
 }
 
 std::string DatabaseRecovery::recover_from_newest() {
@@ -227,6 +238,7 @@ std::string DatabaseRecovery::recover_from_newest() {
         const storage::IntegrityReport restored = storage::check_integrity(live, storage::InspectedFile::kLive);
         if (!restored.intact) throw std::runtime_error("the restored file does not pass the integrity check");
     });
+    bring_back_attachments_of_restored();
     damaged_ = false;
     problems_.clear();
     return json{{"restored", snapshot->name}, {"keptAs", storage::path_text(kept)}}.dump();
@@ -239,7 +251,12 @@ namespace tessary::host {
 void check_then_back_up(DatabaseRecovery& recovery, const std::optional<std::filesystem::path>& data_directory,
                         std::chrono::system_clock::time_point now, std::ostream& report) {
     // Also when the file is damaged and the backup is skipped.
-    if (data_directory) remove_stale_scratch_files(*data_directory);
+    if (data_directory) {
+        remove_stale_scratch_files(*data_directory);
+        std::error_code ec;
+        const fs::path temporary_folder = fs::temp_directory_path(ec);
+        clear_abandoned_attachment_work(*data_directory, ec ? fs::path() : temporary_folder);
+    }
     if (recovery.check_at_start(report) == DatabaseRecovery::StartupState::kDamaged) {
         report << "startup backup skipped: the database file is damaged\n";
         return;

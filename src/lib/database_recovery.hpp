@@ -47,6 +47,9 @@ private:
     std::vector<Snapshot> snapshots_newest_first() const;
     std::optional<Snapshot> newest_intact_snapshot() const;
     nlohmann::json describe(const Snapshot& snapshot, bool with_counts) const;
+    // After records were put back: the attached files they name that the
+    // live store lacks come back from the backup of the attachments.
+    void bring_back_attachments_of_restored();
 
     storage::DatabaseBridge& bridge_;
     storage::DataDirectoryResolver data_directory_;

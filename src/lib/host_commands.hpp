@@ -26,5 +26,14 @@ inline constexpr std::string_view kRestoreSnapshot = "plugin:snapshots|restore";
 // What the integrity check at start found, and the way out of a damaged file.
 inline constexpr std::string_view kDatabaseHealth = "plugin:recovery|health";
 inline constexpr std::string_view kRecoverFromSnapshot = "plugin:recovery|restore_newest";
+// Files attached to records: stored in pieces, read back in pieces, opened
+// with the desktop's program from a private copy, and checked against their digest.
+inline constexpr std::string_view kAttachBegin = "plugin:attachments|begin";
+inline constexpr std::string_view kAttachWrite = "plugin:attachments|write";
+inline constexpr std::string_view kAttachFinish = "plugin:attachments|finish";
+inline constexpr std::string_view kAttachCancel = "plugin:attachments|cancel";
+inline constexpr std::string_view kAttachRead = "plugin:attachments|read";
+inline constexpr std::string_view kAttachOpen = "plugin:attachments|open";
+inline constexpr std::string_view kAttachCheck = "plugin:attachments|check";
 
 }  // namespace tessary::host::commands

@@ -40,4 +40,10 @@ void DesktopOpener::reveal(const std::filesystem::path& item) {
     xdg_open(storage::path_text(folder));
 }
 
+void DesktopOpener::open_file(const std::filesystem::path& file) {
+    // Absolute, so xdg-open never reads it as an option or an address.
+    if (!file.is_absolute()) throw std::runtime_error("not an absolute path: " + storage::path_text(file));
+    xdg_open(storage::path_text(file));
+}
+
 }  // namespace tessary::host

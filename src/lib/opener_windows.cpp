@@ -30,4 +30,9 @@ void DesktopOpener::reveal(const std::filesystem::path& item) {
     shell_open(std::filesystem::is_directory(item, error) ? item : item.parent_path());
 }
 
+void DesktopOpener::open_file(const std::filesystem::path& file) {
+    if (!file.is_absolute()) throw std::runtime_error("not an absolute path: " + storage::path_text(file));
+    shell_open(file);
+}
+
 }  // namespace tessary::host

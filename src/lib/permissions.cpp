@@ -12,12 +12,15 @@ namespace {
 
 // Everything the interface may call. The opener's local-file command
 // (commands::kOpenPath) is deliberately absent.
-constexpr std::array<std::string_view, 15> kGranted = {
+constexpr std::array<std::string_view, 22> kGranted = {
     commands::kSqlLoad,         commands::kSqlExecute,      commands::kSqlSelect,
     commands::kSqlClose,        commands::kOpenUrl,         commands::kRevealItemInDir,
     commands::kAppVersion,      commands::kAppPlatform,     commands::kResolveDirectory,
     commands::kPathJoin,        commands::kEvidenceDigest,  commands::kListSnapshots,
     commands::kRestoreSnapshot, commands::kDatabaseHealth,  commands::kRecoverFromSnapshot,
+    commands::kAttachBegin,     commands::kAttachWrite,     commands::kAttachFinish,
+    commands::kAttachCancel,    commands::kAttachRead,      commands::kAttachOpen,
+    commands::kAttachCheck,
 };
 
 constexpr std::array<std::string_view, 4> kOpenableSchemes = {"http://", "https://", "mailto:", "tel:"};

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app_paths.hpp"
+#include "attachment_backup.hpp"
 #include "connection.hpp"
 #include "database_error.hpp"
 #include "durable_file.hpp"
@@ -254,6 +255,8 @@ void run_startup_backup(const std::optional<std::filesystem::path>& data_directo
         failure = error.what();
     }
     if (failure) report << "startup backup skipped: " << *failure << '\n';
+    // The attached files' bytes, apart: only those the backup lacks are copied.
+    back_up_attachments(*data_directory, now, report);
 }
 
 void run_startup_backup() { run_startup_backup(app_data_directory(), std::chrono::system_clock::now(), std::cerr); }

@@ -62,6 +62,7 @@ public:
         if (g_main_context_is_owner(g_main_context_default())) log_.add("open_url on the main thread " + url);
     }
     void reveal(const fs::path& item) override { log_.add("reveal " + item.string()); }
+    void open_file(const fs::path& file) override { log_.add("open_file " + file.string()); }
     bool opened(const std::string& url) const {
         const std::lock_guard lock(mutex_);
         return std::find(urls_.begin(), urls_.end(), url) != urls_.end();

@@ -1,6 +1,7 @@
 // The one interface through which every page reads and writes records:
-// 87 operations, in their fixed order. DatabaseClient keeps the records in
+// 93 operations, in their fixed order. DatabaseClient keeps the records in
 // the host's SQLite database; PreviewClient keeps sample records in memory.
+import type { AttachmentOperations } from './records/attachments';
 import type { CountOperations } from './records/counts';
 import type { EngagementOperations } from './records/engagements';
 import type { FindingOperations } from './records/findings';
@@ -101,4 +102,11 @@ export interface DataClient {
   listFindingSummaries: FindingOperations['listFindingSummaries'];
   countFindings: FindingOperations['countFindings'];
   countRecords: CountOperations['countRecords'];
+  // Files kept with records as their evidence.
+  listAttachments: AttachmentOperations['listAttachments'];
+  attachFile: AttachmentOperations['attachFile'];
+  removeAttachment: AttachmentOperations['removeAttachment'];
+  openAttachment: AttachmentOperations['openAttachment'];
+  readAttachment: AttachmentOperations['readAttachment'];
+  checkAttachment: AttachmentOperations['checkAttachment'];
 }

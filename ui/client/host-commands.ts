@@ -15,6 +15,13 @@ export const hostCommands = {
   restoreSnapshot: 'plugin:snapshots|restore',
   databaseHealth: 'plugin:recovery|health',
   recoverFromSnapshot: 'plugin:recovery|restore_newest',
+  attachmentsBegin: 'plugin:attachments|begin',
+  attachmentsWrite: 'plugin:attachments|write',
+  attachmentsFinish: 'plugin:attachments|finish',
+  attachmentsCancel: 'plugin:attachments|cancel',
+  attachmentsRead: 'plugin:attachments|read',
+  attachmentsOpen: 'plugin:attachments|open',
+  attachmentsCheck: 'plugin:attachments|check',
 } as const;
 
 export type HostCommand = (typeof hostCommands)[keyof typeof hostCommands];

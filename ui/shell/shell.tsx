@@ -4,6 +4,7 @@
 import { useCallback, useState, type ReactNode } from 'react';
 import type { ThemePreference } from '../client/conventions/value-sets';
 import type { DataClient } from '../client/data-client';
+import { AttachmentProvider } from '../kit/attachments';
 import { HistoryProvider } from '../kit/record-history';
 import { NetworkShareBanner, PreviewBanner } from './banners';
 import { useLateValue, type LateValue } from './late-value';
@@ -48,34 +49,36 @@ export function Shell({ client, initialPage, currentYear, insideHost, theme, net
 
   return (
     <HistoryProvider client={client}>
-      <div className="orv-app" data-network-check={networkCheckState(insideHost, networkPath)}>
-        {!insideHost && <PreviewBanner />}
-        {typeof networkPath === 'string' && <NetworkShareBanner path={networkPath} />}
-        <ShellHeader
-          currentYear={currentYear}
-          auditYear={auditYear}
-          onAuditYearChange={setAuditYear}
-          theme={themeState.effective}
-          onToggleTheme={themeState.toggle}
-        />
-        <div className="orv-body">
-          <ShellNavigation current={page} onNavigate={navigate} />
-          {/* Focusable: the keyboard scrolls it also on a page with nothing else to focus. */}
-          <main className="orv-main" tabIndex={0}>
-            {/* Keyed by page: leaving a page discards its state, and coming back reloads it. */}
-            <PageSlot key={page}>
-              {renderPage(page, {
-                client,
-                auditYear,
-                navigate,
-                themePreference: themeState.preference,
-                onThemePreferenceChange,
-              })}
-            </PageSlot>
-          </main>
+      <AttachmentProvider client={client}>
+        <div className="orv-app" data-network-check={networkCheckState(insideHost, networkPath)}>
+          {!insideHost && <PreviewBanner />}
+          {typeof networkPath === 'string' && <NetworkShareBanner path={networkPath} />}
+          <ShellHeader
+            currentYear={currentYear}
+            auditYear={auditYear}
+            onAuditYearChange={setAuditYear}
+            theme={themeState.effective}
+            onToggleTheme={themeState.toggle}
+          />
+          <div className="orv-body">
+            <ShellNavigation current={page} onNavigate={navigate} />
+            {/* Focusable: the keyboard scrolls it also on a page with nothing else to focus. */}
+            <main className="orv-main" tabIndex={0}>
+              {/* Keyed by page: leaving a page discards its state, and coming back reloads it. */}
+              <PageSlot key={page}>
+                {renderPage(page, {
+                  client,
+                  auditYear,
+                  navigate,
+                  themePreference: themeState.preference,
+                  onThemePreferenceChange,
+                })}
+              </PageSlot>
+            </main>
+          </div>
+          <ShellFooter />
         </div>
-        <ShellFooter />
-      </div>
+      </AttachmentProvider>
     </HistoryProvider>
   );
 }

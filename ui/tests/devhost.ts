@@ -15,7 +15,7 @@ export interface RunningDevhost {
   /** Calls one host command directly, as the page's host object would. */
   invoke(command: HostCommand, args?: Record<string, unknown>): Promise<unknown>;
   /** What the page asked the opener for; the test host records it and opens nothing. */
-  opened(): Promise<{ opened: string[]; revealed: string[] }>;
+  opened(): Promise<OpenerRecord>;
   /** Makes `globalThis.__TESSARY_HOST__` talk to this host (the in-host case). */
   install(): void;
   uninstall(): void;
@@ -23,6 +23,13 @@ export interface RunningDevhost {
 }
 
 const HOST_OBJECT = '__TESSARY_HOST__';
+
+/** Addresses opened, folders revealed, and files (an attachment's temporary copy) opened with their program. */
+export interface OpenerRecord {
+  opened: string[];
+  revealed: string[];
+  files: string[];
+}
 
 export interface DevhostOptions {
   /** A data folder of the caller's, kept when the host stops: to start again on the same files. */
@@ -66,7 +73,7 @@ export async function startDevhost(options: DevhostOptions = {}): Promise<Runnin
     invoke,
     async opened() {
       const response = await fetch(`${url}/test/opened`, { headers: { Authorization: `Bearer ${token}` } });
-      const reply = (await response.json()) as { ok?: { opened: string[]; revealed: string[] }; error?: string };
+      const reply = (await response.json()) as { ok?: OpenerRecord; error?: string };
       if (!reply.ok) throw new Error(reply.error ?? 'no record of opened addresses');
       return reply.ok;
     },

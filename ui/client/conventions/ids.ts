@@ -35,6 +35,8 @@ export const idPrefixes = {
   qcInspection: 'insp',
   qualityEvaluation: 'qev',
   qualityDeficiency: 'qdf',
+  // The host makes these too, for files attached through it.
+  attachment: 'att',
 } as const;
 
 export type IdPrefix = (typeof idPrefixes)[keyof typeof idPrefixes];

@@ -1,4 +1,4 @@
-// Every one of the 87 operations, once, in a fresh database: each result must
+// Every one of the 93 operations, once, in a fresh database: each result must
 // have exactly the fields of its record kind, with values of the right sort.
 import { expect, it } from 'vitest';
 import { useDevhost } from '../../tests/use-devhost';
@@ -38,6 +38,7 @@ const shapes = {
   FindingSummary: { id: 'text', auditId: 'text?', shortId: 'text', title: 'text', severity: 'text', status: 'text', dueDate: 'date?', isOverdue: 'boolean' },
   FindingCount: { status: 'text', dueDate: 'date?', isOverdue: 'boolean', count: 'number' },
   RecordCounts: { engagements: 'number', qualityObjectives: 'number', qualityRisks: 'number', qualityResponses: 'number', committeeMembers: 'number' },
+  Attachment: { id: 'text', recordTable: 'text', recordId: 'text', fileName: 'text', mediaType: 'text', size: 'number', sha256: 'text', attachedAt: 'date' },
   AppSettings: { organizationName: 'text', organizationHead: 'text', updateCheckOptIn: 'boolean', themePreference: 'text' },
 } satisfies Record<string, Shape>;
 type Kind = keyof typeof shapes;
@@ -89,7 +90,7 @@ async function storedIds(table: string): Promise<string[]> {
   return rows.map((row) => row.id);
 }
 
-it('runs all 87 operations once, each result of its record kind', async () => {
+it('runs all 93 operations once, each result of its record kind', async () => {
   const called = new Set<string>();
   const inner = createDatabaseClient();
   const client = new Proxy(inner, {
@@ -143,6 +144,16 @@ it('runs all 87 operations once, each result of its record kind', async () => {
   expectList('Finding', await client.listFindings());
   expectList('FindingSummary', await client.listFindingSummaries());
   expectList('FindingCount', await client.countFindings(2026));
+
+  // Attachments, on the finding
+  const attachment = await client.attachFile('finding', finding.id, new File(['scanned reply'], 'reply.pdf', { type: 'application/pdf' }));
+  expectKind('Attachment', attachment);
+  expectList('Attachment', await client.listAttachments('finding'));
+  expect(await (await client.readAttachment(attachment.id)).text()).toBe('scanned reply');
+  expect(await client.checkAttachment(attachment.id)).toBe('ok');
+  await client.openAttachment(attachment.id);
+  await client.removeAttachment(attachment.id);
+  expect(await storedIds('attachment')).toEqual([]);
 
   // Quality register, policies, plan, committee
   expectKind('SeedResult', await client.seedQmgStarterPack());
@@ -250,6 +261,6 @@ it('runs all 87 operations once, each result of its record kind', async () => {
   expect(await storedIds('quality_evaluation')).toEqual([signed.id]);
 
   const operations = Object.keys(inner).filter((key) => key !== 'mode');
-  expect(operations).toHaveLength(87);
+  expect(operations).toHaveLength(93);
   expect(operations.filter((name) => !called.has(name))).toEqual([]);
 });

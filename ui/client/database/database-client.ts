@@ -1,6 +1,7 @@
 // DatabaseClient: every operation of DataClient over the host's SQLite
 // database, one area of records per module.
 import type { DataClient } from '../data-client';
+import { attachmentOperations } from './attachment-operations';
 import { countOperations } from './count-operations';
 import { Database } from './database';
 import { engagementOperations } from './engagement-operations';
@@ -24,5 +25,6 @@ export function createDatabaseClient(database: Database = new Database()): Datab
     ...settingsOperations(database),
     ...historyOperations(database),
     ...countOperations(database),
+    ...attachmentOperations(database),
   };
 }

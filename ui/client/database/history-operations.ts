@@ -94,7 +94,11 @@ export function historyOperations(db: Database): HistoryOperations {
       const limit = Math.max(1, Math.floor(query.limit ?? RECENT_CHANGES_LIMIT));
       const tables = query.page ? tablesOfPage(query.page) : null;
       if (tables && tables.length === 0) return [];
-      const where = tables ? `WHERE table_name IN (${tables.map((_, index) => `$${index + 2}`).join(', ')})` : '';
+      // An attachment's changes show with the page of the record it belongs to.
+      const marks = tables ? tables.map((_, index) => `$${index + 2}`).join(', ') : '';
+      const where = tables
+        ? `WHERE table_name IN (${marks}) OR (table_name = 'attachment' AND coalesce(json_extract(changes_json, '$.record_table.new'), json_extract(changes_json, '$.record_table.old')) IN (${marks}))`
+        : '';
       const rows = await db.select<HistoryRow>(
         `SELECT ${HISTORY_COLUMNS} FROM change_history ${where} ORDER BY id DESC LIMIT $1`,
         [limit, ...(tables ?? [])],

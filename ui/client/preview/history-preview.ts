@@ -3,6 +3,7 @@
 // form the database's triggers use (stored column names and stored values).
 import {
   RECENT_CHANGES_LIMIT,
+  attachedTableOf,
   labelColumns,
   tablesOfPage,
   type ColumnChange,
@@ -16,7 +17,7 @@ import {
 import { copy, type PreviewStore } from './preview-store';
 
 /** Which list of the store holds each table's records. */
-const storeLists = {
+export const storeLists = {
   staff: 'staff',
   cpe_event: 'cpeEvents',
   cpe_exemption: 'cpeExemptions',
@@ -36,6 +37,7 @@ const storeLists = {
   qc_inspection: 'inspections',
   quality_evaluation: 'evaluations',
   quality_deficiency: 'deficiencies',
+  attachment: 'attachments',
 } as const satisfies Record<HistoryTable, keyof PreviewStore>;
 
 /** Record fields stored under another column name, or worked out on reading and never stored. */
@@ -197,7 +199,9 @@ export function historyPreview(store: PreviewStore): PreviewHistory {
       async listRecentChanges(query: RecentChangesQuery = {}): Promise<HistoryEntry[]> {
         const limit = Math.max(1, Math.floor(query.limit ?? RECENT_CHANGES_LIMIT));
         const tables: readonly string[] | null = query.page ? tablesOfPage(query.page) : null;
-        const chosen = entries.filter((entry) => !tables || tables.includes(entry.table));
+        const chosen = entries.filter(
+          (entry) => !tables || tables.includes(entry.table) || (entry.table === 'attachment' && tables.includes(attachedTableOf(entry) ?? '')),
+        );
         return labelled(chosen.slice(-limit).reverse());
       },
       async getHistorySize(): Promise<HistorySize> {

@@ -4,6 +4,7 @@ import type { CommitteeCommunication, CommitteeMember, QmPolicy, QualityObjectiv
 import type { Engagement, EngagementStaffing, IndependenceAffirmation, IndependenceAssessment } from '../records/engagements';
 import type { Finding } from '../records/findings';
 import type { PeerReview, QcInspection, QualityDeficiency, QualityEvaluation } from '../records/monitoring';
+import type { Attachment } from '../records/attachments';
 import type { AppSettings } from '../records/settings';
 import type { CpeEvent, CpeExemption, Staff } from '../records/staff';
 
@@ -31,6 +32,15 @@ export interface PreviewStore {
   evaluations: QualityEvaluation[];
   deficiencies: QualityDeficiency[];
   settings: AppSettings;
+  /** What each attached file is, in the order attached. */
+  attachments: PreviewAttachment[];
+  /** The files' bytes by SHA-256: the same file attached twice is kept once. */
+  attachmentBytes: Map<string, Blob>;
+}
+
+/** An attachment as the database's row holds it, tenant included. */
+export interface PreviewAttachment extends Attachment {
+  tenantId: string;
 }
 
 const collator = new Intl.Collator(undefined);

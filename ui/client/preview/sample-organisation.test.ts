@@ -20,7 +20,7 @@ afterEach(() => {
 const day = (text: string) => new Date(`${text}T00:00:00.000Z`);
 const sample = createSampleStore();
 
-type ListKind = Exclude<keyof PreviewStore, 'findingCounter' | 'settings'>;
+type ListKind = Exclude<keyof PreviewStore, 'findingCounter' | 'settings' | 'attachmentBytes'>;
 
 const byId = <T extends { id: string }>(records: readonly T[], id: string): T => {
   const found = records.find((record) => record.id === id);
@@ -69,6 +69,7 @@ describe('the sample organisation', () => {
     ['policies', 0],
     ['evaluations', 0],
     ['deficiencies', 0],
+    ['attachments', 0],
   ])('holds %s: %i', (kind, count) => {
     expect(sample[kind]).toHaveLength(count);
   });
@@ -94,6 +95,7 @@ describe('the sample organisation', () => {
       inspections: idPrefixes.qcInspection,
       evaluations: idPrefixes.qualityEvaluation,
       deficiencies: idPrefixes.qualityDeficiency,
+      attachments: idPrefixes.attachment,
     };
     for (const [kind, prefix] of Object.entries(prefixes) as [ListKind, string][]) {
       const records = sample[kind] as readonly { id: string; tenantId?: string }[];

@@ -377,5 +377,7 @@ export function createSampleStore(): PreviewStore {
       updateCheckOptIn: false,
       themePreference: 'system',
     },
+    attachments: [],
+    attachmentBytes: new Map(),
   };
 }

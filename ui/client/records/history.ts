@@ -21,10 +21,12 @@ export const historyTables = {
   qc_inspection: 'monitoring',
   quality_evaluation: 'evaluation',
   quality_deficiency: 'evaluation',
+  // An attachment belongs to the page of the record it is attached to (see pageOfEntry).
+  attachment: null,
 } as const;
 
 export type HistoryTable = keyof typeof historyTables;
-export type HistoryPage = (typeof historyTables)[HistoryTable];
+export type HistoryPage = Exclude<(typeof historyTables)[HistoryTable], null>;
 
 /** The pages whose records have a history, in navigation order. */
 export const historyPages: readonly HistoryPage[] = [
@@ -42,6 +44,21 @@ export const historyPages: readonly HistoryPage[] = [
 
 export function tablesOfPage(page: HistoryPage): HistoryTable[] {
   return (Object.keys(historyTables) as HistoryTable[]).filter((table) => historyTables[table] === page);
+}
+
+/** The table of the record an attachment's entry is about, as its history recorded it. */
+export function attachedTableOf(entry: Pick<HistoryEntry, 'changes'>): string | null {
+  const change = entry.changes.record_table;
+  const table = change?.new ?? change?.old;
+  return typeof table === 'string' ? table : null;
+}
+
+/** The page an entry belongs to: its table's, or for an attachment, its record's. */
+export function pageOfEntry(entry: Pick<HistoryEntry, 'table' | 'changes'>): HistoryPage | null {
+  if (!isHistoryTable(entry.table)) return null;
+  const table = entry.table === 'attachment' ? attachedTableOf(entry) : entry.table;
+  if (table === null || !isHistoryTable(table)) return null;
+  return historyTables[table];
 }
 
 /** A text side too large to keep: only its size in UTF-8 bytes is recorded. */
@@ -119,6 +136,7 @@ export const labelColumns: Readonly<Record<HistoryTable, string>> = {
   qc_inspection: 'inspector_name',
   quality_evaluation: 'period_label',
   quality_deficiency: 'description',
+  attachment: 'file_name',
 };
 
 export function isHistoryTable(table: string): table is HistoryTable {

@@ -26,6 +26,7 @@ export const recordKindNames: Readonly<Record<string, string>> = {
   qc_inspection: 'QC inspection',
   quality_evaluation: 'Annual evaluation',
   quality_deficiency: 'Deficiency',
+  attachment: 'Attachment',
 };
 
 /** Columns whose names would read badly as words. */
@@ -82,6 +83,12 @@ const columnNames: Readonly<Record<string, string>> = {
   evaluation_id: 'Evaluation',
   root_cause: 'Root cause',
   remediated_at: 'Remediated on',
+  file_name: 'File name',
+  media_type: 'File type',
+  record_table: 'Attached to',
+  record_id: 'Record',
+  sha256: 'SHA-256',
+  attached_at: 'Attached',
 };
 
 /** Bookkeeping that says nothing a reader needs. */

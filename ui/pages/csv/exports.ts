@@ -6,7 +6,7 @@ import { cpeBasisLabels, hoursTwoDecimals } from '../../client/rules/cpe-standin
 import type { Staff } from '../../client/records/staff';
 import { csvDate, csvFileName, downloadCsv, writeCsv, type CsvCell, type CsvFile } from './csv-writer';
 import { cpeEventsByStaff } from '../../client/records/staff';
-import { historyTables, isHistoryTable, type HistoryPage } from '../../client/records/history';
+import { pageOfEntry, type HistoryEntry, type HistoryPage } from '../../client/records/history';
 import { entryHeadline, entrySentences } from '../../client/rules/history-words';
 import { pageLabel } from '../../shell/pages';
 
@@ -110,6 +110,11 @@ export async function buildSqmRegisterExport(client: DataClient): Promise<BuiltE
 }
 
 /** Builds an export and hands it to the download; an export whose reads fail writes nothing. */
+function pageLabelOfEntry(entry: HistoryEntry): string {
+  const page = pageOfEntry(entry);
+  return page ? pageLabel(page) : entry.table;
+}
+
 /** The recent changes as listed, newest first; one row per change. */
 export async function buildRecentChangesExport(client: DataClient, page?: HistoryPage): Promise<BuiltExport> {
   const entries = await client.listRecentChanges(page ? { page } : {});
@@ -117,7 +122,7 @@ export async function buildRecentChangesExport(client: DataClient, page?: Histor
   for (const entry of entries) {
     records.push([
       entry.changedAt,
-      isHistoryTable(entry.table) ? pageLabel(historyTables[entry.table]) : entry.table,
+      pageLabelOfEntry(entry),
       entry.recordLabel,
       entry.recordId,
       entryHeadline(entry),

@@ -8,6 +8,9 @@ import { sqmComponents } from '../../content/sqm-components';
 import { DashedButton, FormButtons, PrimaryButton } from '../../kit/buttons';
 import { Card, CardHead, Field, FormCard } from '../../kit/cards';
 import { ErrorLine, messageOf } from '../../kit/notices';
+import { deleteConfirmText, type RecordFiles } from '../../kit/attachments';
+import { ConfirmButton } from '../../kit/confirm-button';
+import { EvaluationFiles } from './evaluation-files';
 import { Pill } from '../../kit/pill';
 import { DeficiencyListing } from './deficiency-listing';
 import {
@@ -30,6 +33,7 @@ export interface DraftViewProps {
   onRemove: (deficiency: QualityDeficiency) => void;
   /** After a write of the view's own: the page reloads its lists. */
   reload: () => Promise<void>;
+  files: RecordFiles;
 }
 
 export function DraftView(props: DraftViewProps) {
@@ -41,10 +45,21 @@ export function DraftView(props: DraftViewProps) {
         <span className="eval-period">{evaluation.periodLabel}</span>
         <Pill tone="amber">{evaluation.status}</Pill>
         <span className="eval-spacer" />
-        <button type="button" className="orv-confirm" disabled={busy} onClick={props.onDelete}>
-          Delete draft
-        </button>
+        {props.files.attachments.length === 0 ? (
+          <button type="button" className="orv-confirm" disabled={busy} onClick={props.onDelete}>
+            Delete draft
+          </button>
+        ) : (
+          // Files would go with it: then the delete asks first, and says how many.
+          <ConfirmButton
+            label="Delete draft"
+            confirmLabel={deleteConfirmText('', props.files.attachments.length)}
+            disabled={busy}
+            onConfirm={props.onDelete}
+          />
+        )}
       </div>
+      <EvaluationFiles evaluation={evaluation} files={props.files} />
       <Card label="Deficiencies">
         <CardHead
           tools={

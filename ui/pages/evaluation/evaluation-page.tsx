@@ -8,6 +8,7 @@ import { DashedButton, PrimaryButton } from '../../kit/buttons';
 import { Card } from '../../kit/cards';
 import { ErrorLine, LoadingNotice, ReadFailureNotice, messageOf } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
+import { useRecordAttachments } from '../../kit/attachments';
 import { PageFrame } from '../../kit/page-frame';
 import { Pill } from '../../kit/pill';
 import type { YearPageProps } from '../../shell/page-props';
@@ -59,8 +60,11 @@ function Intro() {
   );
 }
 
+const EVALUATION_FILES = ['quality_evaluation'] as const;
+
 export function EvaluationPage({ client, auditYear }: YearPageProps) {
   const { data, readFailed, recordsRead, reload } = usePageData(() => loadEvaluationData(client), { empty: emptyData });
+  const files = useRecordAttachments(EVALUATION_FILES);
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   // The state flag lags a render behind; a double click must not run twice.
@@ -118,6 +122,7 @@ export function EvaluationPage({ client, auditYear }: YearPageProps) {
       <div className="orv-screen-only eval-top">
         {readFailed && <ReadFailureNotice text={READ_FAILURE_TEXT} />}
         <ErrorLine message={actionError} className="eval-action-error" />
+        <ErrorLine message={files.readFailure} className="eval-action-error" />
         {data.evaluations.length === 0 ? (
           <Card className="eval-empty" label="No annual evaluation yet">
             <h2 className="eval-empty-title">No annual evaluation yet</h2>
@@ -179,6 +184,7 @@ export function EvaluationPage({ client, auditYear }: YearPageProps) {
               await client.reopenQualityDeficiency(deficiency.id);
             })
           }
+          files={files.files('quality_evaluation', selected.id)}
         />
         </div>
       ) : (
@@ -191,6 +197,7 @@ export function EvaluationPage({ client, auditYear }: YearPageProps) {
             organizationHead={data.settings.organizationHead}
             busy={busy}
             reload={reload}
+            files={files.files('quality_evaluation', selected.id)}
             onDelete={() =>
               void act('Couldn\u2019t delete the draft: ', async () => {
                 await client.deleteQualityEvaluation(selected.id);

@@ -9,6 +9,8 @@ import { WarningNotice } from '../../kit/notices';
 import { Pill } from '../../kit/pill';
 import { PrintButton } from '../../kit/print-button';
 import { HistoryLink } from '../../kit/record-history';
+import type { RecordFiles } from '../../kit/attachments';
+import { EvaluationFiles } from './evaluation-files';
 import { componentLabel } from '../../content/sqm-components';
 import { EVALUATION_CHANGED_WARNING, longDate } from './evaluation-rules';
 import { QcReport } from './qc-report';
@@ -23,6 +25,7 @@ export interface SignedViewProps {
   busy: boolean;
   onMarkRemediated: (deficiency: QualityDeficiency) => void;
   onReopen: (deficiency: QualityDeficiency) => void;
+  files: RecordFiles;
 }
 
 export function SignedView(props: SignedViewProps) {
@@ -49,6 +52,7 @@ export function SignedView(props: SignedViewProps) {
         <HistoryLink table="quality_evaluation" recordId={evaluation.id} name={`evaluation ${evaluation.periodLabel}`} />
       </div>
       {check.value ? <WarningNotice className="orv-screen-only" text={EVALUATION_CHANGED_WARNING} /> : null}
+      <EvaluationFiles evaluation={evaluation} files={props.files} />
       {deficiencies.length > 0 ? (
         <Card className="orv-screen-only" label="Remediation tracking">
           <h2 className="eval-card-title">Remediation tracking</h2>

@@ -1,4 +1,5 @@
 import type { Finding } from '../../client/records/findings';
+import { RecordAttachments, deleteConfirmText, type RecordFiles } from '../../kit/attachments';
 import { SmallButton } from '../../kit/buttons';
 import { Card, CardHead } from '../../kit/cards';
 import { ConfirmButton } from '../../kit/confirm-button';
@@ -20,11 +21,13 @@ export interface FindingCardProps {
   engagementTitle: string | null;
   onEdit: () => void;
   onDelete: () => void;
+  /** The finding's files, from the page's one read. */
+  files: RecordFiles;
 }
 
 const DENSE = { padding: '3px 8px', fontSize: 11 };
 
-export function FindingCard({ finding, engagementTitle, onEdit, onDelete }: FindingCardProps) {
+export function FindingCard({ finding, engagementTitle, onEdit, onDelete, files }: FindingCardProps) {
   const elements = elementFields.filter((field) => finding[field]);
   return (
     <Card className="finding-card" label={`${finding.shortId} ${finding.title}`}>
@@ -34,7 +37,7 @@ export function FindingCard({ finding, engagementTitle, onEdit, onDelete }: Find
             <Pill tone={severityTones[finding.severity]}>{finding.severity}</Pill>
             <Pill tone={statusTones[finding.status]}>{statusLabels[finding.status]}</Pill>
             <SmallButton onClick={onEdit}>Edit</SmallButton>
-            <ConfirmButton label={'\u2715'} name="Delete finding" confirmLabel="Delete?" onConfirm={onDelete} style={DENSE} />
+            <ConfirmButton label={'\u2715'} name="Delete finding" confirmLabel={deleteConfirmText('Delete?', files.attachments.length)} onConfirm={onDelete} style={DENSE} />
           </>
         }
       >
@@ -66,6 +69,12 @@ export function FindingCard({ finding, engagementTitle, onEdit, onDelete }: Find
           {finding.actionPlan}
         </p>
       ) : null}
+      <RecordAttachments
+        table="finding"
+        recordId={finding.id}
+        recordName={`${finding.shortId} ${finding.title}`}
+        {...files}
+      />
       <HistoryLink table="finding" recordId={finding.id} name={`${finding.shortId} ${finding.title}`} />
     </Card>
   );

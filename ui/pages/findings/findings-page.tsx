@@ -4,6 +4,7 @@ import { useMemo, useState } from 'react';
 import type { DataClient } from '../../client/data-client';
 import type { Engagement } from '../../client/records/engagements';
 import type { Finding } from '../../client/records/findings';
+import { useRecordAttachments } from '../../kit/attachments';
 import { PrimaryButton } from '../../kit/buttons';
 import { ErrorLine, LoadingNotice, ReadFailureNotice, actionFailedText } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
@@ -31,6 +32,8 @@ export function emptyFindingsText(year: number, hasEngagements: boolean): string
     : `Add an engagement for ${year} first \u2014 findings are raised on an engagement.`;
 }
 
+const FINDING_FILES = ['finding'] as const;
+
 interface Register {
   findings: Finding[];
   engagements: Engagement[];
@@ -45,6 +48,7 @@ export function FindingsPage({ client, auditYear }: YearPageProps) {
   const { data, readFailed, reload } = usePageData(() => loadRegister(client), {
     empty: () => ({ findings: [], engagements: [] }),
   });
+  const files = useRecordAttachments(FINDING_FILES);
   const [adding, setAdding] = useState(false);
   const [editingId, setEditingId] = useState<string | null>(null);
   const [pageError, setPageError] = useState<string | null>(null);
@@ -104,6 +108,7 @@ export function FindingsPage({ client, auditYear }: YearPageProps) {
     >
       {readFailed && <ReadFailureNotice object="findings data" />}
       <ErrorLine message={pageError} />
+      <ErrorLine message={files.readFailure} />
       {data === null ? (
         <LoadingNotice />
       ) : (
@@ -143,6 +148,7 @@ export function FindingsPage({ client, auditYear }: YearPageProps) {
                         engagementTitle={titles.get(finding.auditId ?? '') ?? null}
                         onEdit={() => setEditingId(finding.id)}
                         onDelete={() => void remove(finding)}
+                        files={files.files('finding', finding.id)}
                       />
                     )
                   }

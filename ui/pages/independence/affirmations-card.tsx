@@ -3,6 +3,8 @@
 import { useState } from 'react';
 import { todayText } from '../../client/conventions/dates';
 import type { DataClient } from '../../client/data-client';
+import { RecordAttachments, deleteConfirmText, type RecordFiles } from '../../kit/attachments';
+import type { AttachableTable } from '../../client/records/attachments';
 import { DashedButton, TextLinkButton } from '../../kit/buttons';
 import { Card, CardHead } from '../../kit/cards';
 import { ConfirmButton } from '../../kit/confirm-button';
@@ -25,9 +27,11 @@ export interface AffirmationsCardProps {
   blankShown: boolean;
   onToggleBlank: () => void;
   reload: () => Promise<void>;
+  /** A record's files, from the page's one read. */
+  filesOf: (table: AttachableTable, recordId: string) => RecordFiles;
 }
 
-export function AffirmationsCard({ client, year, rows, blankShown, onToggleBlank, reload }: AffirmationsCardProps) {
+export function AffirmationsCard({ client, year, rows, blankShown, onToggleBlank, reload, filesOf }: AffirmationsCardProps) {
   const writes = useCardWrites(reload);
   const [openFor, setOpenFor] = useState<string | null>(null);
   // The date stays as chosen from one record to the next; the note does not.
@@ -79,7 +83,7 @@ export function AffirmationsCard({ client, year, rows, blankShown, onToggleBlank
       ) : (
         <ul className="indep-rows" aria-label="Affirmations">
           {rows.map(({ person, affirmation }) => (
-            <li key={person.id} className="indep-row">
+            <li key={person.id} className="indep-row" data-attach-drop={affirmation ? '' : undefined}>
               <div className="indep-row-main">
                 <span className="indep-row-name">{person.displayName}</span>
                 <span className="indep-row-tools">
@@ -88,7 +92,7 @@ export function AffirmationsCard({ client, year, rows, blankShown, onToggleBlank
                       <Pill tone="green">Received {shownDay(affirmation.receivedOn)}</Pill>
                       <ConfirmButton
                         label="Remove"
-                        confirmLabel="Remove this record?"
+                        confirmLabel={deleteConfirmText('Remove this record?', filesOf('independence_affirmation', affirmation.id).attachments.length, 'Remove')}
                         disabled={busy}
                         style={{ padding: '2px 8px', fontSize: 11 }}
                         onConfirm={() =>
@@ -124,6 +128,14 @@ export function AffirmationsCard({ client, year, rows, blankShown, onToggleBlank
                   onCancel={() => setOpenFor(null)}
                 />
               )}
+              {affirmation ? (
+                <RecordAttachments
+                  table="independence_affirmation"
+                  recordId={affirmation.id}
+                  recordName={`${person.displayName}\u2019s ${year} affirmation`}
+                  {...filesOf('independence_affirmation', affirmation.id)}
+                />
+              ) : null}
               {affirmation ? (
                 <HistoryLink table="independence_affirmation" recordId={affirmation.id} name={`${person.displayName}\u2019s ${year} affirmation`} />
               ) : null}

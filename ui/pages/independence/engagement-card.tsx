@@ -4,6 +4,8 @@ import { useState, type ReactNode } from 'react';
 import type { DataClient } from '../../client/data-client';
 import { isGagasCategory, type Engagement, type IndependenceAssessment } from '../../client/records/engagements';
 import { DashedButton } from '../../kit/buttons';
+import { RecordAttachments, type RecordFiles } from '../../kit/attachments';
+import type { AttachableTable } from '../../client/records/attachments';
 import { Card, CardHead } from '../../kit/cards';
 import { entityLine } from '../../kit/engagement-labels';
 import { Pill } from '../../kit/pill';
@@ -22,6 +24,8 @@ export interface EngagementCardProps {
   onAssessmentSaved: (stored: IndependenceAssessment) => void;
   /** The team card, for GAGAS engagements. */
   children?: ReactNode;
+  /** A record's files, from the page's one read. */
+  filesOf: (table: AttachableTable, recordId: string) => RecordFiles;
 }
 
 export function EngagementCard({
@@ -33,6 +37,7 @@ export function EngagementCard({
   reload,
   onAssessmentSaved,
   children,
+  filesOf,
 }: EngagementCardProps) {
   const [starting, setStarting] = useState(false);
   const gagas = isGagasCategory(engagement.category);
@@ -87,6 +92,14 @@ export function EngagementCard({
         <p className="indep-engagement-entity">{entityLine(engagement)}</p>
       </CardHead>
       <div className="indep-engagement-body">{body}</div>
+      {assessment ? (
+        <RecordAttachments
+          table="independence_assessment"
+          recordId={assessment.id}
+          recordName={`${engagement.title} assessment`}
+          {...filesOf('independence_assessment', assessment.id)}
+        />
+      ) : null}
       {gagas ? children : null}
       {assessment ? <HistoryLink table="independence_assessment" recordId={assessment.id} name={`${engagement.title} assessment`} /> : null}
     </Card>

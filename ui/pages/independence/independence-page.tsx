@@ -5,7 +5,9 @@ import { memo, useCallback, useMemo, useState, type ReactNode } from 'react';
 import type { DataClient } from '../../client/data-client';
 import type { Engagement, EngagementStaffing, IndependenceAssessment } from '../../client/records/engagements';
 import type { Staff } from '../../client/records/staff';
-import { LoadingNotice, ReadFailureNotice } from '../../kit/notices';
+import { ErrorLine, LoadingNotice, ReadFailureNotice } from '../../kit/notices';
+import { useRecordAttachments, type RecordFiles } from '../../kit/attachments';
+import type { AttachableTable } from '../../client/records/attachments';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
 import type { YearPageProps } from '../../shell/page-props';
@@ -51,6 +53,7 @@ interface EngagementSectionProps {
   onToggleBlank: (engagementId: string) => void;
   reload: () => Promise<void>;
   onAssessmentSaved: (stored: IndependenceAssessment) => void;
+  filesOf: (table: AttachableTable, recordId: string) => RecordFiles;
 }
 
 /**
@@ -70,6 +73,7 @@ const EngagementSection = memo(function EngagementSection(props: EngagementSecti
         onEdit={(open) => props.onEdit(engagement.id, open)}
         reload={props.reload}
         onAssessmentSaved={props.onAssessmentSaved}
+        filesOf={props.filesOf}
       >
         <TeamCard
           client={props.client}
@@ -79,6 +83,7 @@ const EngagementSection = memo(function EngagementSection(props: EngagementSecti
           blankShown={props.blankShown}
           onToggleBlank={() => props.onToggleBlank(engagement.id)}
           reload={props.reload}
+          filesOf={props.filesOf}
         />
       </EngagementCard>
       {props.blankShown && (
@@ -89,9 +94,11 @@ const EngagementSection = memo(function EngagementSection(props: EngagementSecti
 });
 
 const NO_TEAM: EngagementStaffing[] = [];
+const INDEPENDENCE_FILES = ['independence_affirmation', 'engagement_staff', 'independence_assessment'] as const;
 
 export function IndependencePage({ client, auditYear }: YearPageProps) {
   const { data, readFailed, reload, update } = usePageData(() => loadIndependenceData(client), { empty: emptyIndependenceData });
+  const files = useRecordAttachments(INDEPENDENCE_FILES);
   const [editing, setEditing] = useState<string | null>(null);
   // One blank form at a time: printing prints the one that is shown, alone.
   const [blank, setBlank] = useState<BlankShown>(null);
@@ -125,6 +132,7 @@ export function IndependencePage({ client, auditYear }: YearPageProps) {
   const engagements = engagementsOfYear(data, auditYear);
   return frame(
     <div className="orv-stack">
+      <ErrorLine message={files.readFailure} />
       <AffirmationsCard
         client={client}
         year={auditYear}
@@ -132,6 +140,7 @@ export function IndependencePage({ client, auditYear }: YearPageProps) {
         blankShown={blank === AFFIRMATION_FORM}
         onToggleBlank={() => toggleBlank(AFFIRMATION_FORM)}
         reload={reload}
+        filesOf={files.files}
       />
       {blank === AFFIRMATION_FORM && <BlankAffirmationForm year={auditYear} organizationName={data.organizationName} />}
       {engagements.length === 0 ? (
@@ -154,6 +163,7 @@ export function IndependencePage({ client, auditYear }: YearPageProps) {
             onToggleBlank={toggleBlank}
             reload={reload}
             onAssessmentSaved={assessmentSaved}
+            filesOf={files.files}
           />
         ))
       )}

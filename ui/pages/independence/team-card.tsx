@@ -7,6 +7,8 @@ import type { Staff } from '../../client/records/staff';
 import { DashedButton, PrimaryButton, TextLinkButton, useFormKeyboard } from '../../kit/buttons';
 import { CardHead, Field } from '../../kit/cards';
 import { ConfirmButton } from '../../kit/confirm-button';
+import { RecordAttachments, deleteConfirmText, type RecordFiles } from '../../kit/attachments';
+import type { AttachableTable } from '../../client/records/attachments';
 import { requiredDay } from '../../kit/date-input';
 import { FormerStaffMark, staffName } from '../../kit/former-staff';
 import { ErrorLine } from '../../kit/notices';
@@ -30,9 +32,11 @@ export interface TeamCardProps {
   blankShown: boolean;
   onToggleBlank: () => void;
   reload: () => Promise<void>;
+  /** A record's files, from the page's one read. */
+  filesOf: (table: AttachableTable, recordId: string) => RecordFiles;
 }
 
-export function TeamCard({ client, engagement, team, staff, blankShown, onToggleBlank, reload }: TeamCardProps) {
+export function TeamCard({ client, engagement, team, staff, blankShown, onToggleBlank, reload, filesOf }: TeamCardProps) {
   const writes = useCardWrites(reload);
   const [assigning, setAssigning] = useState(false);
   const [chosen, setChosen] = useState('');
@@ -106,7 +110,7 @@ export function TeamCard({ client, engagement, team, staff, blankShown, onToggle
       ) : (
         <ul className="indep-rows" aria-label="Team">
           {team.map((row) => (
-            <li key={row.id} className="indep-row">
+            <li key={row.id} className="indep-row" data-attach-drop="">
               <div className="indep-row-main">
                 <span className="indep-row-who">
                   <span className="indep-row-name">{nameOf(row.staffId)}</span>
@@ -128,7 +132,7 @@ export function TeamCard({ client, engagement, team, staff, blankShown, onToggle
                   )}
                   <ConfirmButton
                     label="Remove"
-                    confirmLabel="Remove from team?"
+                    confirmLabel={deleteConfirmText('Remove from team?', filesOf('engagement_staff', row.id).attachments.length, 'Remove')}
                     disabled={busy}
                     style={{ padding: '2px 8px', fontSize: 11 }}
                     onConfirm={() => void writes.run('remove', REMOVE_PREFIX, () => client.removeEngagementStaff(row.id))}
@@ -136,6 +140,12 @@ export function TeamCard({ client, engagement, team, staff, blankShown, onToggle
                 </span>
               </div>
               {row.note ? <p className="indep-row-note">{row.note}</p> : null}
+              <RecordAttachments
+                table="engagement_staff"
+                recordId={row.id}
+                recordName={`${nameOf(row.staffId)}\u2019s statement for ${engagement.title}`}
+                {...filesOf('engagement_staff', row.id)}
+              />
               <HistoryLink table="engagement_staff" recordId={row.id} name={`${nameOf(row.staffId)} on the team`} />
               {!row.signedOn && openFor === row.id && (
                 <RecordForm

@@ -1,6 +1,7 @@
 // One card per peer review and per inspection.
 import type { Engagement } from '../../client/records/engagements';
 import type { PeerReview, QcInspection } from '../../client/records/monitoring';
+import { RecordAttachments, deleteConfirmText, type RecordFiles } from '../../kit/attachments';
 import { SmallButton } from '../../kit/buttons';
 import { Card, CardHead } from '../../kit/cards';
 import { ConfirmButton } from '../../kit/confirm-button';
@@ -13,6 +14,7 @@ export interface PeerReviewCardProps {
   review: PeerReview;
   onEdit: () => void;
   onDelete: () => void;
+  files: RecordFiles;
 }
 
 /** Only a web address becomes a link: a stored "javascript:" text must never run in the window. */
@@ -25,7 +27,7 @@ function webAddress(text: string): string | null {
   }
 }
 
-export function PeerReviewCard({ review, onEdit, onDelete }: PeerReviewCardProps) {
+export function PeerReviewCard({ review, onEdit, onDelete, files }: PeerReviewCardProps) {
   const report = review.reportUrl ? webAddress(review.reportUrl) : null;
   return (
     <Card className="monitoring-card" label={review.reviewingOrg}>
@@ -33,7 +35,7 @@ export function PeerReviewCard({ review, onEdit, onDelete }: PeerReviewCardProps
         tools={
           <>
             <SmallButton onClick={onEdit}>Edit</SmallButton>
-            <ConfirmButton label="Delete" confirmLabel="Confirm?" onConfirm={onDelete} />
+            <ConfirmButton label="Delete" confirmLabel={deleteConfirmText('Confirm?', files.attachments.length)} onConfirm={onDelete} />
           </>
         }
       >
@@ -54,6 +56,7 @@ export function PeerReviewCard({ review, onEdit, onDelete }: PeerReviewCardProps
       ) : review.reportUrl ? (
         <p className="monitoring-line orv-text-muted">{`Report: ${review.reportUrl}`}</p>
       ) : null}
+      <RecordAttachments table="peer_review" recordId={review.id} recordName={review.reviewingOrg} {...files} />
       <HistoryLink table="peer_review" recordId={review.id} name={review.reviewingOrg} />
     </Card>
   );
@@ -65,9 +68,10 @@ export interface InspectionCardProps {
   onToggleStatus: () => void;
   onEdit: () => void;
   onDelete: () => void;
+  files: RecordFiles;
 }
 
-export function InspectionCard({ inspection, engagement, onToggleStatus, onEdit, onDelete }: InspectionCardProps) {
+export function InspectionCard({ inspection, engagement, onToggleStatus, onEdit, onDelete, files }: InspectionCardProps) {
   const summary = qcSummary(inspection.reviewAreas);
   const closed = inspection.status === 'Closed';
   const title = engagement?.title ?? 'Engagement';
@@ -80,7 +84,7 @@ export function InspectionCard({ inspection, engagement, onToggleStatus, onEdit,
           <>
             <SmallButton onClick={onToggleStatus}>{closed ? 'Reopen' : 'Close'}</SmallButton>
             <SmallButton onClick={onEdit}>Edit</SmallButton>
-            <ConfirmButton label="Delete" confirmLabel="Confirm?" onConfirm={onDelete} />
+            <ConfirmButton label="Delete" confirmLabel={deleteConfirmText('Confirm?', files.attachments.length)} onConfirm={onDelete} />
           </>
         }
       >
@@ -115,6 +119,7 @@ export function InspectionCard({ inspection, engagement, onToggleStatus, onEdit,
           ) : null}
         </div>
       ) : null}
+      <RecordAttachments table="qc_inspection" recordId={inspection.id} recordName={`${title} inspection`} {...files} />
       <HistoryLink table="qc_inspection" recordId={inspection.id} name={`${title} inspection`} />
     </Card>
   );

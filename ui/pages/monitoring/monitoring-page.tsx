@@ -7,6 +7,7 @@ import type { DataClient } from '../../client/data-client';
 import type { Engagement } from '../../client/records/engagements';
 import type { PeerReview, QcInspection } from '../../client/records/monitoring';
 import { peerReviewDueStatus } from '../../client/rules/peer-review-due';
+import { useRecordAttachments } from '../../kit/attachments';
 import { PrimaryButton } from '../../kit/buttons';
 import { ErrorLine, LoadingNotice, messageOf, ReadFailureNotice } from '../../kit/notices';
 import { usePageData } from '../../kit/page-data';
@@ -60,10 +61,13 @@ const intro = (
   </>
 );
 
+const MONITORING_FILES = ['peer_review', 'qc_inspection'] as const;
+
 export function MonitoringPage({ client }: ClientPageProps) {
   const { data, readFailed, reload } = usePageData(() => loadMonitoring(client), {
     empty: () => ({ reviews: [], inspections: [], engagements: [] }),
   });
+  const files = useRecordAttachments(MONITORING_FILES);
   const [actionError, setActionError] = useState<string | null>(null);
   const [addingReview, setAddingReview] = useState(false);
   const [editingReview, setEditingReview] = useState<string | null>(null);
@@ -143,6 +147,7 @@ export function MonitoringPage({ client }: ClientPageProps) {
     <>
       {readFailed && <ReadFailureNotice text={MONITORING_READ_FAILURE} />}
       <ErrorLine message={actionError} />
+      <ErrorLine message={files.readFailure} />
       <section className="monitoring-section" aria-label="External peer review">
         <div className="monitoring-section-head">
           <h2 className="monitoring-section-title">External peer review</h2>
@@ -178,6 +183,7 @@ export function MonitoringPage({ client }: ClientPageProps) {
                   review={review}
                   onEdit={() => setEditingReview(review.id)}
                   onDelete={() => void act('Delete failed', () => client.deletePeerReview(review.id))}
+                  files={files.files('peer_review', review.id)}
                 />
               ),
             )
@@ -252,6 +258,7 @@ export function MonitoringPage({ client }: ClientPageProps) {
                   }
                   onEdit={() => setEditingInspection(inspection.id)}
                   onDelete={() => void act('Delete failed', () => client.deleteInspection(inspection.id))}
+                  files={files.files('qc_inspection', inspection.id)}
                 />
               ),
             )

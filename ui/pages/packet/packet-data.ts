@@ -25,6 +25,7 @@ export async function loadPacket(client: DataClient): Promise<PacketData> {
     peerReviews,
     inspections,
     settings,
+    attachments,
   ] = await Promise.all([
     // The two slowest reads first, so they are not queued behind the small ones.
     client.listCpeFigures(),
@@ -44,7 +45,10 @@ export async function loadPacket(client: DataClient): Promise<PacketData> {
     client.listPeerReviews(),
     client.listInspections(),
     client.getSettings(),
+    client.listAttachments(),
   ]);
+  // Every CPE entry is a large read in a big shop: only when a certificate is attached to one.
+  const cpeEntries = attachments.some((attachment) => attachment.recordTable === 'cpe_event') ? await client.listCpeEvents() : [];
   const byStaff = cpeFiguresByStaff(everyonesCpe);
   const cpe = new Map(staff.map((person) => [person.id, byStaff.get(person.id) ?? []]));
   return {
@@ -65,5 +69,7 @@ export async function loadPacket(client: DataClient): Promise<PacketData> {
     findings,
     peerReviews,
     inspections,
+    attachments,
+    cpeEntries,
   };
 }

@@ -8,7 +8,8 @@ import type { QualityEvaluation } from '../../client/records/monitoring';
 import { buildPacket, inPeriod, parsePeriod, type PacketData } from './packet-rules';
 
 /** Names this shape of content; a change to the shape gets a new marker. */
-const PACKET_FORMAT = 'tessary-packet/1';
+// 2: the attached evidence, each file with its SHA-256.
+const PACKET_FORMAT = 'tessary-packet/2';
 const DIGEST_LOCALE = 'en-US';
 
 export const PACKET_DIGEST_LABEL = 'Content digest (SHA-256)';

@@ -1,6 +1,8 @@
 // The packet itself: the one part of the page that prints, over as many
 // sheets as it takes.
 import { Fragment, memo, type ReactNode } from 'react';
+import { AttachmentCheckMark as EvidenceCheck } from '../../kit/attachments';
+import { groupedDigest } from '../../client/evidence/digest-text';
 import { sectionLabels } from '../independence/display';
 import {
   organizationOrDefault,
@@ -286,6 +288,26 @@ const PacketSections = memo(function PacketSections({ packet, preparedOn }: { pa
                 <td>{row.inspector}</td>
                 <td className={row.concern ? 'packet-warn-text' : undefined}>{row.review}</td>
                 <td className={row.closed ? 'packet-good' : 'packet-warn'}>{row.status}</td>
+              </tr>
+            ))}
+          </Table>
+        )}
+      </Section>
+
+      <Section number={10} title={titles[9]!}>
+        {packet.evidence.length === 0 ? (
+          <None>No files attached to the records in this packet.</None>
+        ) : (
+          <Table heads={['Record', 'File', 'Size', 'SHA-256']}>
+            {packet.evidence.map((row) => (
+              <tr key={row.id}>
+                <td>{row.record}</td>
+                <td className="packet-file">
+                  {row.fileName}
+                  <EvidenceCheck id={row.id} sha256={row.sha256} />
+                </td>
+                <td className="packet-nowrap">{row.size}</td>
+                <td className="packet-sha256">{groupedDigest(row.sha256)}</td>
               </tr>
             ))}
           </Table>

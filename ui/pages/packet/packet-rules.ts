@@ -14,7 +14,9 @@ import type {
   QualityRisk,
 } from '../../client/records/quality';
 import type { AppSettings } from '../../client/records/settings';
-import type { Staff } from '../../client/records/staff';
+import type { Attachment } from '../../client/records/attachments';
+import type { CpeEvent, Staff } from '../../client/records/staff';
+import { fileSizeText } from '../../kit/attachments';
 import { cpeStanding, hoursForPacket, requirementBasisText, type CpeEntryFigures, type Standing } from '../../client/rules/cpe-standing';
 import { peerReviewDueStatus } from '../../client/rules/peer-review-due';
 import { FORMER_STAFF_MEMBER as FORMER } from '../../kit/former-staff';
@@ -42,6 +44,10 @@ export interface PacketData {
   findings: FindingSummary[];
   peerReviews: PeerReview[];
   inspections: QcInspection[];
+  /** Every attached file's record; the packet lists those of the records it shows. */
+  attachments: Attachment[];
+  /** The CPE entries, read only when some have files: their dates place them in the window. */
+  cpeEntries: CpeEvent[];
 }
 
 export function emptyPacketData(): PacketData {
@@ -63,6 +69,8 @@ export function emptyPacketData(): PacketData {
     findings: [],
     peerReviews: [],
     inspections: [],
+    attachments: [],
+    cpeEntries: [],
   };
 }
 
@@ -459,6 +467,77 @@ export function inspectionRows(
     });
 }
 
+// Attached evidence
+
+export interface EvidenceRow {
+  /** The attachment's id. */
+  id: string;
+  /** The record it belongs to, as the packet names it: "Finding 2026-003 Late reviews". */
+  record: string;
+  fileName: string;
+  size: string;
+  sha256: string;
+}
+
+/**
+ * The files of the records the packet shows, in the order of its sections:
+ * CPE entries of the window, the first assessment of each GAGAS engagement of
+ * the period, its team statements, the period's affirmations, the findings of
+ * its engagements, every peer review, the period's inspections.
+ */
+export function evidenceRows(
+  data: PacketData,
+  period: Period | null,
+  windowEnd: number,
+  engagements: readonly Engagement[],
+  names: ReadonlyMap<string, string>,
+  locale?: string,
+): EvidenceRow[] {
+  if (data.attachments.length === 0) return [];
+  const filesOf = new Map<string, Attachment[]>();
+  for (const attachment of data.attachments) {
+    const key = `${attachment.recordTable}\u0000${attachment.recordId}`;
+    filesOf.set(key, [...(filesOf.get(key) ?? []), attachment]);
+  }
+  const rows: EvidenceRow[] = [];
+  const add = (table: Attachment['recordTable'], id: string, record: string) => {
+    for (const file of filesOf.get(`${table}\u0000${id}`) ?? []) {
+      rows.push({ id: file.id, record, fileName: file.fileName, size: fileSizeText(file.size), sha256: file.sha256 });
+    }
+  };
+  const shownStaff = new Set(data.staff.map((person) => person.id));
+
+  const cpe = data.cpeEntries
+    .filter((entry) => shownStaff.has(entry.userId))
+    .filter((entry) => entry.eventDate.getUTCFullYear() >= windowEnd - 1 && entry.eventDate.getUTCFullYear() <= windowEnd)
+    .sort((a, b) => byLocale(names.get(a.userId) ?? '', names.get(b.userId) ?? '') || a.eventDate.getTime() - b.eventDate.getTime());
+  for (const entry of cpe) add('cpe_event', entry.id, `CPE \u00b7 ${names.get(entry.userId) ?? FORMER} \u00b7 ${entry.topic} (${packetDate(entry.eventDate, locale)})`);
+
+  const gagas = engagements.filter((engagement) => isGagasCategory(engagement.category));
+  const firstAssessment = new Map<string, IndependenceAssessment>();
+  for (const assessment of data.assessments) if (!firstAssessment.has(assessment.auditId)) firstAssessment.set(assessment.auditId, assessment);
+  for (const engagement of gagas) {
+    const assessment = firstAssessment.get(engagement.id);
+    if (assessment) add('independence_assessment', assessment.id, `Independence assessment \u00b7 ${engagement.title}`);
+  }
+  for (const row of statementRows(engagements, data.staffing, names, locale)) {
+    add('engagement_staff', row.id, `Engagement statement \u00b7 ${row.member} \u00b7 ${row.engagement}`);
+  }
+  for (const row of affirmationRows(data.affirmations, period, names, locale)) {
+    add('independence_affirmation', row.id, `Annual affirmation \u00b7 ${row.member} \u00b7 ${row.year}`);
+  }
+  for (const engagement of engagementFindings(engagements, data.findings)) {
+    for (const finding of engagement.findings) add('finding', finding.id, `Finding ${finding.shortId} ${finding.title}`);
+  }
+  for (const review of [...data.peerReviews].sort((a, b) => b.reviewDate.getTime() - a.reviewDate.getTime())) {
+    add('peer_review', review.id, `Peer review \u00b7 ${review.reviewingOrg} (${packetDate(review.reviewDate, locale)})`);
+  }
+  for (const row of inspectionRows(data.inspections, data.engagements, period, locale)) {
+    add('qc_inspection', row.id, `QC inspection \u00b7 ${row.engagement} (${row.date})`);
+  }
+  return rows;
+}
+
 // The whole packet
 
 export interface Packet {
@@ -477,6 +556,7 @@ export interface Packet {
   engagements: EngagementFindings[];
   peerReview: PeerReviewSection | null;
   inspections: InspectionRow[];
+  evidence: EvidenceRow[];
 }
 
 /**
@@ -504,6 +584,7 @@ export function buildPacket(data: PacketData, periodText: string, today: Date, t
     engagements: engagementFindings(engagements, data.findings),
     peerReview: peerReviewSection(data.peerReviews, todayUtc, locale),
     inspections: inspectionRows(data.inspections, data.engagements, period, locale),
+    evidence: evidenceRows(data, period, windowEnd, engagements, names, locale),
   };
 }
 
@@ -519,5 +600,6 @@ export function sectionTitles(windowStart: number, windowEnd: number): string[] 
     'Engagements & Findings',
     'External peer review (GAGAS 5.59\u20135.91)',
     'Internal QC inspections (GAGAS 5.50\u20135.58)',
+    'Attached evidence',
   ];
 }

@@ -308,7 +308,7 @@ describe('content digest', () => {
 
   it('names its format and leaves the preparation date out', () => {
     const content = packetContent(emptyPacketData(), '2024\u20132026', today, todayUtc);
-    expect(content).toMatchObject({ format: 'tessary-packet/1', periodText: '2024\u20132026', packet: { period: { first: 2024, last: 2026 } } });
+    expect(content).toMatchObject({ format: 'tessary-packet/2', periodText: '2024\u20132026', packet: { period: { first: 2024, last: 2026 } } });
     expect(JSON.stringify(content)).not.toContain('Prepared');
   });
 });

@@ -60,4 +60,11 @@ describe('the armed delete names what goes with the person', () => {
   ])('%i entries, %i affirmations, %i statements', (entries, affirmations, statements, expected) => {
     expect(deletePersonConfirmText(entries, affirmations, statements)).toBe(expected);
   });
+
+  it.each([
+    [2, 1, 0, 1, 'Delete + CPE history? This deletes 2 CPE entries, 1 affirmation and 1 attachment.'],
+    [1, 0, 1, 3, 'Delete + CPE history? This deletes 1 CPE entry, 1 engagement statement and 3 attachments.'],
+  ])('%i entries, %i affirmations, %i statements and %i attached files', (entries, affirmations, statements, files, expected) => {
+    expect(deletePersonConfirmText(entries, affirmations, statements, files)).toBe(expected);
+  });
 });

@@ -47,11 +47,13 @@ function counted(count: number, one: string, many: string): string {
  * The armed delete's text. A person's affirmations and engagement statements go
  * with them (and out of the packet), so the count of each is said before the second click.
  */
-export function deletePersonConfirmText(cpeEntries: number, affirmations: number, statements: number): string {
+export function deletePersonConfirmText(cpeEntries: number, affirmations: number, statements: number, attachments = 0): string {
   const parts = [
     cpeEntries > 0 ? counted(cpeEntries, 'CPE entry', 'CPE entries') : null,
     affirmations > 0 ? counted(affirmations, 'affirmation', 'affirmations') : null,
     statements > 0 ? counted(statements, 'engagement statement', 'engagement statements') : null,
+    // The files attached to those records go with them.
+    attachments > 0 ? counted(attachments, 'attachment', 'attachments') : null,
   ].filter((part): part is string => part !== null);
   if (parts.length === 0) return 'Delete + CPE history? Nothing else is recorded for them.';
   const list = parts.length === 1 ? parts[0]! : `${parts.slice(0, -1).join(', ')} and ${parts[parts.length - 1]!}`;

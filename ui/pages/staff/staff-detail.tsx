@@ -1,3 +1,4 @@
+import type { RecordFiles } from '../../kit/attachments';
 import { Card } from '../../kit/cards';
 import { PrimaryButton, SmallButton } from '../../kit/buttons';
 import { ConfirmButton } from '../../kit/confirm-button';
@@ -31,6 +32,9 @@ export interface StaffDetailProps {
   /** `entry` is the one being edited; absent when logging a new one. */
   onSaveCpe: (values: CpeFormValues, entry?: CpeEvent) => Promise<void>;
   onDeleteEntry: (entry: CpeEvent) => void;
+  filesOf: (entry: CpeEvent) => RecordFiles;
+  /** How many files the person's CPE entries, affirmations and statements hold: they go with the person. */
+  attachmentCount: number;
   onDeletePerson: () => void;
   onSaveExemption: (values: ExemptionFormValues) => Promise<void>;
   onDeleteExemption: (exemption: CpeExemption) => void;
@@ -79,6 +83,7 @@ export function StaffDetail(props: StaffDetailProps) {
           entries={entries}
           onEdit={(entry) => props.onOpenForm({ kind: 'edit-cpe', entry })}
           onDelete={props.onDeleteEntry}
+          filesOf={props.filesOf}
         />
       </>
     );
@@ -100,7 +105,7 @@ export function StaffDetail(props: StaffDetailProps) {
               <SmallButton onClick={() => props.onOpenForm({ kind: 'edit-profile' })}>Edit profile</SmallButton>
               <ConfirmButton
                 label="Delete"
-                confirmLabel={deletePersonConfirmText(entries.length, row.affirmationCount, row.statementCount)}
+                confirmLabel={deletePersonConfirmText(entries.length, row.affirmationCount, row.statementCount, props.attachmentCount)}
                 onConfirm={props.onDeletePerson}
               />
             </div>

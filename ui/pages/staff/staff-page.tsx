@@ -5,6 +5,7 @@ import { parseDayText } from '../../client/conventions/dates';
 import type { CpeEvent, CpeExemption, Staff } from '../../client/records/staff';
 import { PrimaryButton } from '../../kit/buttons';
 import { actionFailedText, ErrorLine, LoadingNotice, messageOf, ReadFailureNotice } from '../../kit/notices';
+import { useRecordAttachments } from '../../kit/attachments';
 import { usePageData } from '../../kit/page-data';
 import { PageFrame } from '../../kit/page-frame';
 import type { YearPageProps } from '../../shell/page-props';
@@ -45,7 +46,11 @@ interface PageMessage {
   place: 'page' | 'panel';
 }
 
+// Affirmations' and statements' files too: a person's delete takes them and says how many.
+const STAFF_FILES = ['cpe_event', 'independence_affirmation', 'engagement_staff'] as const;
+
 export function StaffPage({ client, auditYear }: YearPageProps) {
+  const files = useRecordAttachments(STAFF_FILES);
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [form, setForm] = useState<OpenForm | null>(null);
   const [message, setMessage] = useState<PageMessage | null>(null);
@@ -231,6 +236,7 @@ export function StaffPage({ client, auditYear }: YearPageProps) {
     >
       {readFailed && <ReadFailureNotice object="staff data" />}
       <ErrorLine className="staff-page-error" message={messageAt('page') ?? (selected ? null : messageAt('panel'))} />
+      <ErrorLine className="staff-page-error" message={files.readFailure} />
       {importResult !== null && <ImportResultBox result={importResult} />}
       {adding && (
         <div className="staff-add-form">
@@ -270,6 +276,12 @@ export function StaffPage({ client, auditYear }: YearPageProps) {
               onSaveProfile={(values) => editProfile(form, selected.staff, values)}
               onSaveCpe={(values, entry) => saveCpe(form, selected.staff, values, entry)}
               onDeleteEntry={(entry) => void deleteEntry(entry)}
+              filesOf={(entry) => files.files('cpe_event', entry.id)}
+              attachmentCount={
+                selected.entries.reduce((sum, entry) => sum + files.of('cpe_event', entry.id).length, 0) +
+                selected.affirmationIds.reduce((sum, id) => sum + files.of('independence_affirmation', id).length, 0) +
+                selected.statementIds.reduce((sum, id) => sum + files.of('engagement_staff', id).length, 0)
+              }
               onDeletePerson={() => void deletePerson(selected.staff)}
               onSaveExemption={(values) => saveExemption(form, selected.staff, values)}
               onDeleteExemption={(exemption) => void deleteExemption(exemption)}

@@ -3,7 +3,7 @@ import type { CpeEvent, Staff } from '../../client/records/staff';
 import { selectionAfterLoad, type StaffRow } from './staff-rows';
 
 describe('selection after a load', () => {
-  const row = (id: string): StaffRow => ({ staff: { id } as Staff, entries: [] as CpeEvent[], affirmationCount: 0, statementCount: 0 });
+  const row = (id: string): StaffRow => ({ staff: { id } as Staff, entries: [] as CpeEvent[], affirmationCount: 0, statementCount: 0, affirmationIds: [], statementIds: [] });
   const rows = [row('a'), row('b')];
 
   it.each([

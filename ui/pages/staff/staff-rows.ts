@@ -10,12 +10,15 @@ export interface StaffRow {
   /** Records that a delete of this person takes with them, besides the CPE entries. */
   affirmationCount: number;
   statementCount: number;
+  /** Their affirmations' and statements' ids: the files attached to those go with the person too. */
+  affirmationIds: string[];
+  statementIds: string[];
 }
 
-function countByStaff(rows: readonly { staffId: string }[]): Map<string, number> {
-  const counts = new Map<string, number>();
-  for (const row of rows) counts.set(row.staffId, (counts.get(row.staffId) ?? 0) + 1);
-  return counts;
+function idsByStaff(rows: readonly { id: string; staffId: string }[]): Map<string, string[]> {
+  const ids = new Map<string, string[]>();
+  for (const row of rows) ids.set(row.staffId, [...(ids.get(row.staffId) ?? []), row.id]);
+  return ids;
 }
 
 /** The list, everyone's entries, and how many affirmations and engagement statements each has. */
@@ -27,14 +30,20 @@ export async function loadStaffRows(client: DataClient): Promise<StaffRow[]> {
     client.listEngagementStaff(),
   ]);
   const byStaff = cpeEventsByStaff(events);
-  const affirmationCounts = countByStaff(affirmations);
-  const statementCounts = countByStaff(statements);
-  return staff.map((person) => ({
-    staff: person,
-    entries: byStaff.get(person.id) ?? [],
-    affirmationCount: affirmationCounts.get(person.id) ?? 0,
-    statementCount: statementCounts.get(person.id) ?? 0,
-  }));
+  const affirmationIds = idsByStaff(affirmations);
+  const statementIds = idsByStaff(statements);
+  return staff.map((person) => {
+    const ofAffirmations = affirmationIds.get(person.id) ?? [];
+    const ofStatements = statementIds.get(person.id) ?? [];
+    return {
+      staff: person,
+      entries: byStaff.get(person.id) ?? [],
+      affirmationCount: ofAffirmations.length,
+      statementCount: ofStatements.length,
+      affirmationIds: ofAffirmations,
+      statementIds: ofStatements,
+    };
+  });
 }
 
 /** The chosen person while they exist, otherwise the first in the list (none when it is empty). */
