@@ -100,7 +100,7 @@ std::string media_type_or_default(const std::string& given) {
                            std::all_of(given.begin(), given.end(), [](char c) {
                                const auto byte = static_cast<unsigned char>(c);
                                return byte > 0x20 && byte < 0x7f;
-                           }) ;
+                           });
     return plausible ? given : std::string(kDefaultMediaType);
 }
 
