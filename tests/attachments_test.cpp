@@ -384,6 +384,36 @@ TEST_F(AttachmentsTest, OpeningWritesAPrivateCopyUnderItsOwnName) {
     EXPECT_EQ(opener_.files.back().parent_path().parent_path(), folder);
 }
 
+// A program or script is saved, never run, by "open": the desktop would run it.
+TEST_F(AttachmentsTest, ProgramsAndScriptsAreNotOpened) {
+    struct Case {
+        std::string name;
+        bool opened;
+    };
+    const std::vector<Case> cases = {
+        {"Certificate.pdf", true}, {"scan.PNG", true},      {"notes.txt", true},   {"archive.zip", true},
+        {"no extension", true},    {"setup.exe", false},    {"SETUP.EXE", false},  {"run.bat", false},
+        {"tool.cmd", false},       {"macro.vbs", false},    {"script.ps1", false}, {"link.lnk", false},
+        {"app.desktop", false},    {"install.sh", false},   {"report.pdf.exe", false},
+        {"report.exe. . ", false},  // the name written drops the trailing dots and spaces
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const json row = attach(c.name, sample_bytes(64, 11));
+        const std::size_t before = opener_.files.size();
+        const std::string error = error_of("plugin:attachments|open", {{"db", kDb}, {"id", row.at("id")}});
+        if (c.opened) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(opener_.files.size(), before + 1);
+        } else {
+            EXPECT_EQ(error, kLeft + c.name + kRight + " is a program or script, so it is not opened from here; save a copy instead.");
+            EXPECT_EQ(opener_.files.size(), before);
+            // Its bytes are still there to be saved.
+            EXPECT_EQ(read_back(row.at("id")), sample_bytes(64, 11));
+        }
+    }
+}
+
 #ifndef _WIN32
 TEST_F(AttachmentsTest, AnOpenFolderSomeoneElsePlantedIsNotUsed) {
     const json row = attach("a.pdf", sample_bytes(100, 1));

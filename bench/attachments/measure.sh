@@ -32,6 +32,9 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 start_once() {
   local out="$work/out" start pid
   : >"$out"
+  # Whatever an earlier step left for the disk to write is written first:
+  # a start must not be timed waiting behind gigabytes of another's writeback.
+  sync
   start=$(now_ms)
   "$devhost" --data-dir "$2" >"$out" 2>"$work/err" &
   pid=$!

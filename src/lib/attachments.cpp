@@ -31,6 +31,14 @@ constexpr std::array<std::string_view, 8> kAttachableTables = {
 };
 
 constexpr std::string_view kOpenFolderPrefix = "tessary-open-";
+
+// Extensions the Windows shell or a Linux desktop runs rather than shows.
+constexpr std::array<std::string_view, 38> kProgramExtensions = {
+    "exe", "com", "bat", "cmd", "scr", "pif", "msi", "msp", "mst", "msc", "cpl", "hta", "jar",
+    "js",  "jse", "vbs", "vbe", "wsf", "wsh", "ws",  "ps1", "psm1", "psd1", "reg", "lnk", "url",
+    "scf", "inf", "application", "appref-ms", "gadget", "settingcontent-ms", "library-ms",
+    "desktop", "sh", "run", "appimage", "command",
+};
 constexpr std::string_view kDefaultMediaType = "application/octet-stream";
 constexpr std::string_view kRecordGone = "The record to attach to no longer exists.";
 constexpr std::string_view kAttachmentGone = "This attachment no longer exists.";
@@ -100,7 +108,7 @@ std::string media_type_or_default(const std::string& given) {
                            std::all_of(given.begin(), given.end(), [](char c) {
                                const auto byte = static_cast<unsigned char>(c);
                                return byte > 0x20 && byte < 0x7f;
-                           }) ;
+                           });
     return plausible ? given : std::string(kDefaultMediaType);
 }
 
@@ -185,6 +193,14 @@ std::string file_name_to_write(std::string_view name) {
     if (is_windows_device_name(written)) written.insert(0, "_");
     if (!storage::is_valid_utf8(written)) written = "attachment";
     return written;
+}
+
+bool runs_as_program(std::string_view name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    std::string extension(name.substr(dot + 1));
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    return std::find(kProgramExtensions.begin(), kProgramExtensions.end(), extension) != kProgramExtensions.end();
 }
 
 std::string open_folder_name(std::int64_t process_id) { return std::string(kOpenFolderPrefix) + std::to_string(process_id); }
@@ -351,6 +367,13 @@ std::string Attachments::open(const json& args) {
     const std::string id = string_arg(args, "id", "open");
     const Described described = describe(db, id);
     const fs::path store = store_file(db);
+    const std::string name = file_name_to_write(described.file_name);
+    // Handing a program to the desktop's "open" runs it, with no warning of
+    // where it came from: such a file is only ever saved as a copy.
+    if (runs_as_program(name)) {
+        throw std::runtime_error(in_quotes(described.file_name) +
+                                 " is a program or script, so it is not opened from here; save a copy instead.");
+    }
 
     std::lock_guard lock(mutex_);
     // One private folder per process; one folder per opening inside it, so
@@ -365,7 +388,7 @@ std::string Attachments::open(const json& args) {
         if (fs::create_directory(into, error)) break;
         if (error) throw std::system_error(error, "could not create a folder for the opened file");
     }
-    OpenedCopy copy(into / storage::path_from_text(file_name_to_write(described.file_name)));
+    OpenedCopy copy(into / storage::path_from_text(name));
     {
         std::ofstream out(copy.file(), std::ios::binary | std::ios::trunc);
         if (!out) throw std::runtime_error("could not write " + in_quotes(described.file_name) + " to open it");

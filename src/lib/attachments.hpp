@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -29,6 +28,11 @@ bool is_acceptable_file_name(std::string_view name);
 // characters no system takes in a name become "_", and a device name of
 // Windows (CON, NUL, COM1, ...) gets a leading "_". Never a path.
 std::string file_name_to_write(std::string_view name);
+
+// Whether a file of this name is run, not shown, when the desktop "opens" it:
+// programs, scripts, installers, shortcuts and launchers. Judged by the
+// extension, without regard to case, on every system alike.
+bool runs_as_program(std::string_view name);
 
 // The folder, under the user's temporary folder, that receives the copies a
 // process opens: one per process ("tessary-open-<pid>").
