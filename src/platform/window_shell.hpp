@@ -45,7 +45,8 @@ struct ShellSettings {
     // window. Shells with a web view of their own ignore it.
     bool print_address = false;
     // For tests: JavaScript run in the top frame of every page once it has loaded,
-    // to drive the interface from inside. The program never sets it.
+    // to drive the interface from inside; the window then shows the page's
+    // title, for a driver outside. The program never sets it.
     std::optional<std::string> test_user_script;
 };
 

@@ -103,6 +103,14 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     webkit_web_view_reload(view);
 }
 
+// A driven test window shows the page's title, so a driver outside can read
+// what the page tells it (xdotool finds windows by name).
+void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    const gchar* title = webkit_web_view_get_title(view);
+    if (shell->window != nullptr && title != nullptr && *title != '\0') gtk_window_set_title(GTK_WINDOW(shell->window), title);
+}
+
 // The hook reports its own problems; should one escape, start-up goes on all the same.
 void run_setup_hook(const std::function<void()>& hook) {
     if (!hook) return;
@@ -161,6 +169,7 @@ int run_window_shell(const ShellSettings& settings) {
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &shell);
     gtk::handle_print_requests(view, settings.print_to_pdf);
     gtk::answer_file_choosers(view, settings.choose_files);
+    if (settings.test_user_script) g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), &shell);
     const guint term_source = g_unix_signal_add(SIGTERM, &on_quit_signal, &shell);
     const guint int_source = g_unix_signal_add(SIGINT, &on_quit_signal, &shell);
 
