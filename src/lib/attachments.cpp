@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base64.hpp"
+#include "command_args.hpp"
 #include "path_text.hpp"
 #include "private_folder.hpp"
 #include "process_id.hpp"
@@ -45,44 +46,6 @@ constexpr std::string_view kAttachmentGone = "This attachment no longer exists."
 
 std::int64_t now_seconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-const json& arg(const json& args, const char* name, const char* command) {
-    if (!args.is_object() || !args.contains(name)) {
-        throw std::runtime_error(std::string("invalid args `") + name + "` for command `" + command +
-                                 "`: missing required key " + name);
-    }
-    return args.at(name);
-}
-
-std::string string_arg(const json& args, const char* name, const char* command) {
-    const json& value = arg(args, name, command);
-    if (!value.is_string()) {
-        throw std::runtime_error(std::string("invalid args `") + name + "` for command `" + command +
-                                 "`: expected a string");
-    }
-    return value.get<std::string>();
-}
-
-std::int64_t integer_arg(const json& args, const char* name, const char* command, std::int64_t least,
-                         std::int64_t most) {
-    const json& value = arg(args, name, command);
-    bool fits = false;
-    std::int64_t number = 0;
-    if (value.is_number_unsigned()) {
-        const auto unsigned_value = value.get<std::uint64_t>();
-        fits = unsigned_value <= static_cast<std::uint64_t>(most);
-        number = fits ? static_cast<std::int64_t>(unsigned_value) : 0;
-    } else if (value.is_number_integer()) {
-        number = value.get<std::int64_t>();
-        fits = true;
-    }
-    if (!fits || number < least || number > most) {
-        throw std::runtime_error(std::string("invalid args `") + name + "` for command `" + command +
-                                 "`: expected a whole number from " + std::to_string(least) + " to " +
-                                 std::to_string(most));
-    }
-    return number;
 }
 
 // The name as the user sees it in a message: on one line, whatever it holds.

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_paths.hpp"
+#include "command_args.hpp"
 #include "evidence_digest.hpp"
 #include "host_commands.hpp"
 #include "identity.hpp"
@@ -21,23 +22,6 @@ using Handler = std::string (*)(CommandRouter::Services&, const json&);
 
 // The path service's code for the application data folder.
 constexpr int kAppDataDirectoryCode = 14;
-
-const json& arg(const json& args, const char* name, const char* command) {
-    if (!args.is_object() || !args.contains(name)) {
-        throw std::runtime_error(std::string("invalid args `") + name + "` for command `" + command +
-                                 "`: missing required key " + name);
-    }
-    return args.at(name);
-}
-
-std::string string_arg(const json& args, const char* name, const char* command) {
-    const json& value = arg(args, name, command);
-    if (!value.is_string()) {
-        throw std::runtime_error(std::string("invalid args `") + name + "` for command `" + command +
-                                 "`: expected a string");
-    }
-    return value.get<std::string>();
-}
 
 std::string json_text(const std::string& text) { return json(text).dump(); }
 
