@@ -663,6 +663,11 @@ TEST(AttachmentMemoryTest, FiftyMegabytesAttachAndReadBackInPieces) {
     std::printf("50 MB attach: peak resident memory %.1f MB before, +%.1f MB after attaching, +%.1f MB after reading back\n",
                 static_cast<double>(report[1]) / 1048576.0, static_cast<double>(attach_growth) / 1048576.0,
                 static_cast<double>(read_growth) / 1048576.0);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed blocks aside to catch late uses, so the
+    // peak counts every piece ever sent: it says nothing of the copies held.
+    GTEST_SKIP() << "peak memory is not measured under AddressSanitizer";
+#endif
     // Held whole even once, the file would add 50 MB; three copies 150 MB.
     EXPECT_LT(attach_growth, kSize / 2);
     EXPECT_LT(read_growth, kSize / 2);
