@@ -32,17 +32,8 @@ interface AttachmentRow {
   attached_at: string;
 }
 
-/** The same row as finish returns it. */
-interface HostAttachment {
-  id: string;
-  recordTable: AttachableTable;
-  recordId: string;
-  fileName: string;
-  mediaType: string;
-  size: number;
-  sha256: string;
-  attachedAt: string;
-}
+/** The same row as finish returns it: the time as ISO text. */
+type HostAttachment = Omit<Attachment, 'attachedAt'> & { attachedAt: string };
 
 const COLUMNS = 'id, record_table, record_id, file_name, media_type, size, sha256, attached_at';
 
