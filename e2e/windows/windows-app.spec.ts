@@ -1,12 +1,14 @@
 // The Windows program as a shop meets it, under Wine: it starts, migrates its
 // database in %APPDATA%, shows the interface through its loopback server,
-// keeps records, exports and prints, recovers a damaged file, refuses
+// keeps records and attached files, exports and prints, recovers a damaged file, refuses
 // strangers, and ends when its window goes.
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { existsSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { join } from 'node:path';
 import { test as base, expect, type Page } from '@playwright/test';
+import { AttachmentsModel } from '../models/attachments-model';
 import { ShellModel } from '../models/shell-model';
 import { SettingsModel } from '../models/settings-model';
 import { StaffModel } from '../models/staff-model';
@@ -123,6 +125,35 @@ test('keeps staff and CPE, exports the CPE log to a CSV download, and prints to 
   writeFileSync(pdf, await page.pdf({ format: 'Letter' }));
   const text = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
   expect(text).toContain('Zoë Ørsted');
+});
+
+test('keeps an attached certificate in attachments.db beside the records, lists it in the packet, and backs its bytes up', async ({ page, app, prefix }) => {
+  const shell = await launch(page, app);
+  const staff = new StaffModel(shell);
+  await shell.goTo('Staff & CPE');
+  await staff.addStaff('Zoë Ørsted', 'zoe@county.gov', 'Staff');
+  await staff.logCpe({ date: '2026-03-02', hours: '8', category: 'Government', topic: 'Yellow Book update' });
+  const files = new AttachmentsModel(page);
+  const entry = 'CPE entry Yellow Book update, 3/2/2026';
+  const certificate = Buffer.from('%PDF-1.4\n% Certificate of completion: Yellow Book update, 8 hours.\n%%EOF\n');
+  const digest = createHash('sha256').update(certificate).digest('hex');
+  await files.attach(entry, [{ name: 'Yellow Book certificate.pdf', mimeType: 'application/pdf', buffer: certificate }]);
+  await expect(files.names(entry)).toHaveText(['Yellow Book certificate.pdf']);
+
+  await shell.goTo('Peer Review Packet');
+  await expect(page.getByRole('main')).toContainText('Yellow Book certificate.pdf');
+  await expect(page.getByRole('main')).toContainText(digest.match(/.{8}/g)!.join(' '));
+  expect(await closeWindow(page, app)).toBe(0);
+
+  // The description with the records, the bytes in their own file beside them.
+  expect(sqlite(join(prefix.dataDir, 'tarnwick.db'), "SELECT file_name || '|' || size || '|' || sha256 FROM attachment")).toBe(
+    `Yellow Book certificate.pdf|${certificate.length}|${digest}`,
+  );
+  expect(sqlite(join(prefix.dataDir, 'attachments.db'), 'SELECT sha256 FROM stored')).toBe(digest);
+  // The next start copies the new bytes into the backups once, beside the records' snapshot.
+  const second = await startApp(prefix);
+  await second.kill();
+  expect(sqlite(join(prefix.dataDir, 'backups', 'attachments.db'), 'SELECT sha256 FROM stored')).toBe(digest);
 });
 
 test('refuses a request without the session, from another site, or for another host name', async ({ page, app, context }) => {
