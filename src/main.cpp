@@ -13,6 +13,7 @@
 #include "identity.hpp"
 #include "migration.hpp"
 #include "opener.hpp"
+#include "page_printer.hpp"
 #include "window_shell.hpp"
 
 int main(int argc, char** argv) {
@@ -28,7 +29,11 @@ int main(int argc, char** argv) {
     storage::DatabaseBridge bridge(&host::app_data_directory);
     bridge.register_migrations(std::string(host::kDatabaseConnection), std::move(migrations));
     host::DatabaseRecovery recovery(bridge, &host::app_data_directory);
-    host::CommandRouter router({bridge, &host::app_data_directory, opener, &recovery});
+    host::PagePrinter page_printer;
+    host::CommandRouter::Services services{bridge, &host::app_data_directory, opener, &recovery};
+    services.downloads_directory = [] { return std::optional(platform::user_downloads_directory()); };
+    services.page_printer = &page_printer;
+    host::CommandRouter router(std::move(services));
     const host::AssetTable assets(host::embedded_interface());
 
     platform::ShellSettings settings;
@@ -38,6 +43,7 @@ int main(int argc, char** argv) {
     settings.assets = &assets;
     settings.router = &router;
     settings.opener = &opener;
+    settings.page_printer = &page_printer;
     settings.print_address = print_address;
     settings.setup_hook = [&recovery] {
         host::check_then_back_up(recovery, host::app_data_directory(), std::chrono::system_clock::now(), std::cerr);

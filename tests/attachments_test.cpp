@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "command_router.hpp"
 #include "file_bytes.hpp"
 #include "migration.hpp"
+#include "page_printer.hpp"
 #include "path_text.hpp"
 #include "process_id.hpp"
 #include "sha_digest.hpp"
@@ -153,9 +155,39 @@ protected:
     RecordingOpener opener_;
     storage::DatabaseBridge bridge_{[this] { return std::optional(data_dir()); }};
     host::Attachments attachments_{bridge_, opener_, temp_ / "tmp"};
+    host::PagePrinter printer_;
     host::CommandRouter router_{{bridge_, [this] { return std::optional(data_dir()); }, opener_, nullptr,
-                                 host::kHostPlatform, &attachments_},
+                                 host::kHostPlatform, &attachments_, [this] { return std::optional(downloads()); },
+                                 &printer_},
                                 2};
+
+    fs::path downloads() const { return temp_ / "Downloads"; }
+    std::vector<std::string> downloads_listing() const {
+        std::vector<std::string> names;
+        if (!fs::exists(downloads())) return names;
+        for (const auto& entry : fs::directory_iterator(downloads())) names.push_back(storage::path_text(entry.path().filename()));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Exports the given attachments under the given names; the folder's path.
+    std::string export_files(const std::vector<std::pair<std::string, std::string>>& files, bool pdf = true) {
+        const std::string token = call("plugin:attachments|export_begin", {{"db", kDb}, {"folder", "Peer Review Packet FY2024/25"}}).at("export");
+        for (const auto& [id, name] : files) call("plugin:attachments|export_file", {{"export", token}, {"id", id}, {"name", name}});
+        return call("plugin:attachments|export_finish", {{"export", token}, {"packetPdf", pdf}}).at("folder");
+    }
+    // Alters one byte of the first stored content in place, as a disk error would.
+    void damage_first_content(std::int64_t at) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(storage::path_text(store_file()).c_str(), &db), SQLITE_OK);
+        sqlite3_blob* blob = nullptr;
+        ASSERT_EQ(sqlite3_blob_open(db, "main", "content", "bytes", 1, 1, &blob), SQLITE_OK);
+        char byte = 0;
+        ASSERT_EQ(sqlite3_blob_read(blob, &byte, 1, static_cast<int>(at)), SQLITE_OK);
+        byte = static_cast<char>(byte ^ 0x01);
+        ASSERT_EQ(sqlite3_blob_write(blob, &byte, 1, static_cast<int>(at)), SQLITE_OK);
+        ASSERT_EQ(sqlite3_blob_close(blob), SQLITE_OK);
+        sqlite3_close(db);
+    }
 };
 
 TEST(Base64Test, EncodesAndDecodesTheStandardForm) {
@@ -452,15 +484,7 @@ TESSARY_CHILD_ROLE("exit-at-once", arguments) {
 TEST_F(AttachmentsTest, TheCheckFindsBytesAlteredInTheStore) {
     const std::string bytes = sample_bytes(200'000, 5);
     const json row = attach("Signed evaluation.pdf", bytes);
-    // One byte changed in place, the length kept, as a disk error would.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(storage::path_text(store_file()).c_str(), &db), SQLITE_OK);
-    sqlite3_blob* blob = nullptr;
-    ASSERT_EQ(sqlite3_blob_open(db, "main", "content", "bytes", 1, 1, &blob), SQLITE_OK);
-    const char changed = static_cast<char>(bytes[123'456] ^ 0x01);
-    ASSERT_EQ(sqlite3_blob_write(blob, &changed, 1, 123'456), SQLITE_OK);
-    ASSERT_EQ(sqlite3_blob_close(blob), SQLITE_OK);
-    sqlite3_close(db);
+    damage_first_content(123'456);
 
     EXPECT_EQ(call("plugin:attachments|check", {{"db", kDb}, {"id", row.at("id")}}), "damaged");
     EXPECT_EQ(error_of("plugin:attachments|open", {{"db", kDb}, {"id", row.at("id")}}),
@@ -469,6 +493,115 @@ TEST_F(AttachmentsTest, TheCheckFindsBytesAlteredInTheStore) {
     // Nothing left behind of the copy that was not opened.
     const fs::path folder = temp_ / "tmp" / host::open_folder_name(host::current_process_id());
     for (const auto& entry : fs::recursive_directory_iterator(folder)) EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+}
+
+// A printer standing in for the window's: writes a small PDF-like file, or fails.
+void install_printer(host::PagePrinter& printer, std::optional<std::string> failure = std::nullopt) {
+    printer.install([failure](const fs::path& pdf, host::PagePrinter::Done done) {
+        if (!failure) std::ofstream(pdf, std::ios::binary) << "%PDF-1.4 the packet";
+        // Answered from another thread, as the window's thread answers.
+        std::thread([done = std::move(done), failure] { done(failure); }).detach();
+    });
+}
+
+std::string file_text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(AttachmentsTest, AnExportHoldsThePacketEveryFileAndTheirSums) {
+    install_printer(printer_);
+    const std::string certificate = sample_bytes(1'500'000, 11);
+    const std::string report = sample_bytes(40'000, 12);
+    const std::string cert_id = attach("Ethics: certificate.pdf", certificate).at("id");
+    const std::string report_id = attach("report.pdf", report, 1 << 20, "peer_review", "pr-1").at("id");
+
+    const fs::path folder = storage::path_from_text(export_files({{cert_id, "01 Ethics: certificate.pdf"}, {report_id, "02 report.pdf"}}));
+    // The period's slash names no folder; the finished folder has the packet's own name.
+    EXPECT_EQ(downloads_listing(), std::vector<std::string>{"Peer Review Packet FY2024-25"});
+    EXPECT_EQ(folder, downloads() / "Peer Review Packet FY2024-25");
+    EXPECT_EQ(file_text(folder / "01 Ethics_ certificate.pdf"), certificate);
+    EXPECT_EQ(file_text(folder / "02 report.pdf"), report);
+    const std::string pdf = file_text(folder / "Peer Review Packet FY2024-25.pdf");
+    EXPECT_EQ(pdf, "%PDF-1.4 the packet");
+    EXPECT_EQ(file_text(folder / "SHA256SUMS.txt"),
+              sha256_hex(pdf) + "  Peer Review Packet FY2024-25.pdf\n" + sha256_hex(certificate) +
+                  "  01 Ethics_ certificate.pdf\n" + sha256_hex(report) + "  02 report.pdf\n");
+
+    // A second export never writes into the first.
+    export_files({{report_id, "01 report.pdf"}});
+    EXPECT_EQ(downloads_listing(), (std::vector<std::string>{"Peer Review Packet FY2024-25", "Peer Review Packet FY2024-25 (2)"}));
+    EXPECT_EQ(file_text(folder / "02 report.pdf"), report);
+}
+
+TEST_F(AttachmentsTest, AWindowThatCannotPrintExportsTheFilesAndSaysSo) {
+    const std::string id = attach("report.pdf", sample_bytes(5'000, 13), 1 << 20, "peer_review", "pr-1").at("id");
+    const std::string token = call("plugin:attachments|export_begin", {{"db", kDb}, {"folder", "Peer Review Packet"}}).at("export");
+    call("plugin:attachments|export_file", {{"export", token}, {"id", id}, {"name", "01 report.pdf"}});
+    const json result = call("plugin:attachments|export_finish", {{"export", token}, {"packetPdf", true}});
+    EXPECT_TRUE(result.at("packetPdf").is_null());
+    EXPECT_EQ(result.at("files"), json::parse(R"([{"name": "01 report.pdf", "sha256": ")" +
+                                               select("SELECT sha256 FROM attachment").at(0).at("sha256").get<std::string>() + R"("}])"));
+    const fs::path folder = storage::path_from_text(result.at("folder").get<std::string>());
+    EXPECT_TRUE(fs::exists(folder / "01 report.pdf"));
+    EXPECT_FALSE(fs::exists(folder / "Peer Review Packet.pdf"));
+}
+
+TEST_F(AttachmentsTest, AFailedExportLeavesNoFolderBehind) {
+    const std::string first = attach("a.pdf", sample_bytes(300'000, 14)).at("id");
+    const std::string second = attach("b.pdf", sample_bytes(300'000, 15), 1 << 20, "peer_review", "pr-1").at("id");
+    struct Case {
+        std::string what;
+        std::vector<std::pair<std::string, std::string>> files;  // the last one is refused
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"an attachment removed meanwhile", {{first, "01 a.pdf"}, {"att_gone", "02 b.pdf"}}, "This attachment no longer exists."},
+        {"a name with a folder in it", {{first, "../a.pdf"}}, kLeft + "../a.pdf" + kRight + " is not a file name."},
+        {"two names Windows takes as one", {{first, "01 a.pdf"}, {second, "01 A.PDF"}},
+         "Two files of the export would be named " + kLeft + "01 A.PDF" + kRight + "."},
+        {"the sums file's own name", {{first, "sha256sums.txt"}},
+         "Two files of the export would be named " + kLeft + "sha256sums.txt" + kRight + "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string token = call("plugin:attachments|export_begin", {{"db", kDb}, {"folder", "Packet"}}).at("export");
+        std::string error;
+        for (const auto& [id, name] : c.files) {
+            error = error_of("plugin:attachments|export_file", {{"export", token}, {"id", id}, {"name", name}});
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(downloads_listing(), std::vector<std::string>{});
+        // The export is over: the page starts again.
+        EXPECT_EQ(error_of("plugin:attachments|export_finish", {{"export", token}, {"packetPdf", false}}),
+                  "This export is not in progress; export the packet again.");
+    }
+
+    // A print that fails stops the export at the end.
+    install_printer(printer_, "the printer is out of paper");
+    const std::string token = call("plugin:attachments|export_begin", {{"db", kDb}, {"folder", "Packet"}}).at("export");
+    call("plugin:attachments|export_file", {{"export", token}, {"id", first}, {"name", "01 a.pdf"}});
+    EXPECT_EQ(error_of("plugin:attachments|export_finish", {{"export", token}, {"packetPdf", true}}),
+              "the packet could not be printed: the printer is out of paper");
+    EXPECT_EQ(downloads_listing(), std::vector<std::string>{});
+
+    // A cancelled export takes its folder with it.
+    const std::string cancelled = call("plugin:attachments|export_begin", {{"db", kDb}, {"folder", "Packet"}}).at("export");
+    EXPECT_EQ(downloads_listing(), std::vector<std::string>{"Packet (incomplete)"});
+    call("plugin:attachments|export_cancel", {{"export", cancelled}});
+    EXPECT_EQ(downloads_listing(), std::vector<std::string>{});
+}
+
+TEST_F(AttachmentsTest, DamagedEvidenceIsNeverExported) {
+    const std::string bytes = sample_bytes(2'500'000, 16);
+    const std::string id = attach("Signed statement.pdf", bytes).at("id");
+    // Past the first piece, so some bytes were already written when the damage shows.
+    damage_first_content(2'000'000);
+    const std::string token = call("plugin:attachments|export_begin", {{"db", kDb}, {"folder", "Packet"}}).at("export");
+    EXPECT_EQ(error_of("plugin:attachments|export_file", {{"export", token}, {"id", id}, {"name", "01 Signed statement.pdf"}}),
+              kLeft + "Signed statement.pdf" + kRight +
+                  " is damaged: its bytes no longer match their SHA-256, so the packet was not exported.");
+    EXPECT_EQ(downloads_listing(), std::vector<std::string>{});
 }
 
 // Child: attaches files to cpe-1 one after another, each through the real

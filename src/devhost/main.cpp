@@ -1,6 +1,7 @@
 // tessary-devhost: the application's router, bridge and interface over HTTP on
 // 127.0.0.1, for the interface's tests. Never shipped.
-//   tessary-devhost --data-dir DIR [--port N] [--platform linux|windows]
+//   tessary-devhost --data-dir DIR [--downloads-dir DIR] [--port N] [--platform linux|windows]
+// Exports go into --downloads-dir, by default DIR/downloads.
 // --platform makes the interface word things for that system, whichever this one is.
 #include <charconv>
 #include <cstdio>
@@ -25,12 +26,13 @@ namespace {
 
 struct Options {
     std::filesystem::path data_dir;
+    std::filesystem::path downloads_dir;
     int port = 0;
     std::string_view platform = tessary::host::kHostPlatform;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
-    std::cerr << "tessary-devhost: " << problem << "\nusage: tessary-devhost --data-dir DIR [--port N] [--platform linux|windows]\n";
+    std::cerr << "tessary-devhost: " << problem << "\nusage: tessary-devhost --data-dir DIR [--downloads-dir DIR] [--port N] [--platform linux|windows]\n";
     std::exit(2);
 }
 
@@ -42,6 +44,8 @@ Options parse(int argc, char** argv) {
         const std::string value = argv[++i];
         if (arg == "--data-dir") {
             options.data_dir = std::filesystem::absolute(tessary::storage::path_from_text(value));
+        } else if (arg == "--downloads-dir") {
+            options.downloads_dir = std::filesystem::absolute(tessary::storage::path_from_text(value));
         } else if (arg == "--port") {
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), options.port);
             if (error != std::errc{} || end != value.data() + value.size() || options.port < 0 || options.port > 65535) {
@@ -55,6 +59,7 @@ Options parse(int argc, char** argv) {
         }
     }
     if (options.data_dir.empty()) usage("--data-dir is required");
+    if (options.downloads_dir.empty()) options.downloads_dir = options.data_dir / "downloads";
     return options;
 }
 
@@ -74,7 +79,10 @@ int main(int argc, char** argv) {
     host::DatabaseRecovery recovery(bridge, data_directory);
     host::check_then_back_up(recovery, options.data_dir, std::chrono::system_clock::now(), std::cerr);
     devhost::RecordingOpener opener;
-    host::CommandRouter router({bridge, data_directory, opener, &recovery, options.platform});
+    host::CommandRouter::Services services{bridge, data_directory, opener, &recovery, options.platform};
+    // A browser shows the page: it prints through its own dialog, never for the host.
+    services.downloads_directory = [dir = options.downloads_dir] { return std::optional(dir); };
+    host::CommandRouter router(std::move(services));
     const host::AssetTable assets(host::embedded_interface());
 
     try {

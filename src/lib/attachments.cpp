@@ -48,16 +48,6 @@ std::int64_t now_seconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// The name as the user sees it in a message: on one line, whatever it holds.
-std::string in_quotes(std::string_view name) {
-    std::string shown;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        shown.push_back(byte < 0x20 || byte == 0x7f ? '?' : c);
-    }
-    return "\xE2\x80\x9C" + shown + "\xE2\x80\x9D";
-}
-
 // Megabytes of 1,048,576 bytes with one decimal, rounded up, so a file over
 // the limit never reads as exactly 50.0 MB.
 std::string megabytes(std::int64_t size) {
@@ -73,18 +63,6 @@ std::string media_type_or_default(const std::string& given) {
                                return byte > 0x20 && byte < 0x7f;
                            });
     return plausible ? given : std::string(kDefaultMediaType);
-}
-
-std::string random_id(std::string_view prefix) {
-    unsigned char bytes[16];
-    fill_random(bytes, sizeof bytes);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string id(prefix);
-    for (const unsigned char byte : bytes) {
-        id.push_back(kHex[byte >> 4]);
-        id.push_back(kHex[byte & 0x0f]);
-    }
-    return id;
 }
 
 json select(storage::DatabaseBridge& bridge, const std::string& db, const std::string& query, json values) {
@@ -120,6 +98,15 @@ private:
 };
 
 }  // namespace
+
+std::string in_quotes(std::string_view name) {
+    std::string shown;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        shown.push_back(byte < 0x20 || byte == 0x7f ? '?' : c);
+    }
+    return "\xE2\x80\x9C" + shown + "\xE2\x80\x9D";
+}
 
 bool is_attachable_table(std::string_view table) {
     return std::find(kAttachableTables.begin(), kAttachableTables.end(), table) != kAttachableTables.end();
@@ -355,26 +342,43 @@ std::string Attachments::open(const json& args) {
     {
         std::ofstream out(copy.file(), std::ios::binary | std::ios::trunc);
         if (!out) throw std::runtime_error("could not write " + in_quotes(described.file_name) + " to open it");
-        storage::Sha256Hasher hasher;
-        const bool found = store_at(store).read_all(described.sha256, [&](std::string_view piece) {
-            hasher.update(piece);
+        // Never hand over bytes that are not the ones attached.
+        copy_checked_locked(store, described, [&](std::string_view piece) {
             out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-        });
-        if (!found) {
-            throw std::runtime_error("The bytes of " + in_quotes(described.file_name) +
-                                     " are missing from the attachment store.");
-        }
+        }, ", so it was not opened");
         out.close();
         if (!out) throw std::runtime_error("could not write " + in_quotes(described.file_name) + " to open it");
-        // Never hand over bytes that are not the ones attached.
-        if (storage::hex_text(hasher.finish()) != described.sha256) {
-            throw std::runtime_error(in_quotes(described.file_name) +
-                                     " is damaged: its bytes no longer match their SHA-256, so it was not opened.");
-        }
     }
     opener_.open_file(fs::absolute(copy.file()));
     copy.keep();
     return "null";
+}
+
+void Attachments::copy_checked_locked(const fs::path& store, const Described& described,
+                                      const std::function<void(std::string_view)>& sink, std::string_view not_done) {
+    storage::Sha256Hasher hasher;
+    const bool found = store_at(store).read_all(described.sha256, [&](std::string_view piece) {
+        hasher.update(piece);
+        sink(piece);
+    });
+    if (!found) {
+        throw std::runtime_error("The bytes of " + in_quotes(described.file_name) +
+                                 " are missing from the attachment store" + std::string(not_done) + ".");
+    }
+    if (storage::hex_text(hasher.finish()) != described.sha256) {
+        throw std::runtime_error(in_quotes(described.file_name) + " is damaged: its bytes no longer match their SHA-256" +
+                                 std::string(not_done) + ".");
+    }
+}
+
+Attachments::Described Attachments::copy_checked(const std::string& db, const std::string& id,
+                                                 const std::function<void(std::string_view)>& sink,
+                                                 std::string_view not_done) {
+    const Described described = describe(db, id);
+    const fs::path store = store_file(db);
+    std::lock_guard lock(mutex_);
+    copy_checked_locked(store, described, sink, not_done);
+    return described;
 }
 
 std::string Attachments::check(const json& args) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,10 @@
 #include "opener.hpp"
 
 namespace tessary::host {
+
+// A file's name as a message shows it: in curly quotes, on one line
+// whatever it holds.
+std::string in_quotes(std::string_view name);
 
 // The record kinds a file may be attached to (attachment.record_table).
 bool is_attachable_table(std::string_view table);
@@ -65,6 +70,20 @@ public:
     std::string open(const nlohmann::json& args);
     std::string check(const nlohmann::json& args);
 
+    // What one attachment is, as its row in the records says.
+    struct Described {
+        std::string file_name;
+        std::string sha256;
+        std::int64_t size = 0;
+    };
+    // Streams the attachment's stored bytes into `sink`, piece by piece, and
+    // checks them against its SHA-256 at the end. Throws when it no longer
+    // exists, its bytes are missing, or they are damaged; the message ends
+    // with `not_done` (", so it was not opened"), and `sink` may then have
+    // taken bytes that must not be used.
+    Described copy_checked(const std::string& db, const std::string& id,
+                           const std::function<void(std::string_view)>& sink, std::string_view not_done);
+
 private:
     struct Upload {
         std::string db;
@@ -75,14 +94,12 @@ private:
         std::string media_type;
         std::int64_t size = 0;
     };
-    struct Described {
-        std::string file_name;
-        std::string sha256;
-        std::int64_t size = 0;
-    };
     storage::AttachmentStore& store_at(const std::filesystem::path& file);
     std::filesystem::path store_file(const std::string& db) const;
     Described describe(const std::string& db, const std::string& id);
+    // copy_checked with the lock held.
+    void copy_checked_locked(const std::filesystem::path& store, const Described& described,
+                             const std::function<void(std::string_view)>& sink, std::string_view not_done);
     Upload& upload_of(const std::string& token);
 
     storage::DatabaseBridge& bridge_;

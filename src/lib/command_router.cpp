@@ -120,6 +120,10 @@ const std::map<std::string_view, Handler>& command_table() {
         {commands::kAttachRead, [](CommandRouter::Services& s, const json& a) { return s.attachments->read(a); }},
         {commands::kAttachOpen, [](CommandRouter::Services& s, const json& a) { return s.attachments->open(a); }},
         {commands::kAttachCheck, [](CommandRouter::Services& s, const json& a) { return s.attachments->check(a); }},
+        {commands::kExportBegin, [](CommandRouter::Services& s, const json& a) { return s.evidence_export->begin(a); }},
+        {commands::kExportFile, [](CommandRouter::Services& s, const json& a) { return s.evidence_export->add(a); }},
+        {commands::kExportFinish, [](CommandRouter::Services& s, const json& a) { return s.evidence_export->finish(a); }},
+        {commands::kExportCancel, [](CommandRouter::Services& s, const json& a) { return s.evidence_export->cancel(a); }},
     };
     return table;
 }
@@ -138,6 +142,11 @@ CommandRouter::CommandRouter(Services services, std::size_t worker_threads)
       services_(std::move(services)),
       workers_(worker_threads) {
     if (own_attachments_) services_.attachments = own_attachments_.get();
+    if (services_.evidence_export == nullptr) {
+        own_export_ = std::make_unique<EvidenceExport>(*services_.attachments, services_.downloads_directory,
+                                                       services_.page_printer);
+        services_.evidence_export = own_export_.get();
+    }
 }
 
 CommandRouter::~CommandRouter() { shut_down(); }

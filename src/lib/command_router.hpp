@@ -11,6 +11,7 @@
 #include "attachments.hpp"
 #include "database_bridge.hpp"
 #include "database_recovery.hpp"
+#include "evidence_export.hpp"
 #include "opener.hpp"
 
 namespace tessary::host {
@@ -49,6 +50,12 @@ public:
         std::string_view platform = kHostPlatform;
         // The attachment commands; the router makes its own when none is given.
         Attachments* attachments = nullptr;
+        // Where an evidence export goes: the user's Downloads folder.
+        EvidenceExport::DirectoryResolver downloads_directory{};
+        // The window's print to a file, where it has one: the packet's PDF in an export.
+        PagePrinter* page_printer = nullptr;
+        // The export commands; the router makes its own, from the two above, when none is given.
+        EvidenceExport* evidence_export = nullptr;
     };
 
     explicit CommandRouter(Services services, std::size_t worker_threads = 4);
@@ -79,6 +86,7 @@ private:
     std::optional<CommandOutcome> refusal(std::string_view command, const CommandOrigin& origin) const;
 
     std::unique_ptr<Attachments> own_attachments_;
+    std::unique_ptr<EvidenceExport> own_export_;
     Services services_;
     asio::thread_pool workers_;
 };

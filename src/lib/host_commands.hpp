@@ -35,5 +35,10 @@ inline constexpr std::string_view kAttachCancel = "plugin:attachments|cancel";
 inline constexpr std::string_view kAttachRead = "plugin:attachments|read";
 inline constexpr std::string_view kAttachOpen = "plugin:attachments|open";
 inline constexpr std::string_view kAttachCheck = "plugin:attachments|check";
+// The packet's attached files written into one folder in Downloads, checked as they go.
+inline constexpr std::string_view kExportBegin = "plugin:attachments|export_begin";
+inline constexpr std::string_view kExportFile = "plugin:attachments|export_file";
+inline constexpr std::string_view kExportFinish = "plugin:attachments|export_finish";
+inline constexpr std::string_view kExportCancel = "plugin:attachments|export_cancel";
 
 }  // namespace tessary::host::commands

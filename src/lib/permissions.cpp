@@ -12,7 +12,7 @@ namespace {
 
 // Everything the interface may call. The opener's local-file command
 // (commands::kOpenPath) is deliberately absent.
-constexpr std::array<std::string_view, 22> kGranted = {
+constexpr std::array<std::string_view, 26> kGranted = {
     commands::kSqlLoad,         commands::kSqlExecute,      commands::kSqlSelect,
     commands::kSqlClose,        commands::kOpenUrl,         commands::kRevealItemInDir,
     commands::kAppVersion,      commands::kAppPlatform,     commands::kResolveDirectory,
@@ -20,7 +20,8 @@ constexpr std::array<std::string_view, 22> kGranted = {
     commands::kRestoreSnapshot, commands::kDatabaseHealth,  commands::kRecoverFromSnapshot,
     commands::kAttachBegin,     commands::kAttachWrite,     commands::kAttachFinish,
     commands::kAttachCancel,    commands::kAttachRead,      commands::kAttachOpen,
-    commands::kAttachCheck,
+    commands::kAttachCheck,     commands::kExportBegin,     commands::kExportFile,
+    commands::kExportFinish,    commands::kExportCancel,
 };
 
 constexpr std::array<std::string_view, 4> kOpenableSchemes = {"http://", "https://", "mailto:", "tel:"};

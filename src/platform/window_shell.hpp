@@ -9,6 +9,7 @@
 #include "asset_table.hpp"
 #include "command_router.hpp"
 #include "opener.hpp"
+#include "page_printer.hpp"
 
 namespace tessary::platform {
 
@@ -35,7 +36,9 @@ struct ShellSettings {
     host::Opener* opener = nullptr;              // links that leave the application
     std::function<void()> setup_hook;            // runs once the window exists, before any command
     std::optional<std::filesystem::path> web_data_directory;  // persistent web storage
-    std::optional<std::filesystem::path> downloads_directory;  // default: the user's Downloads folder
+    std::optional<std::filesystem::path> downloads_directory;  // default: user_downloads_directory()
+    // Where the shell's web view can print to a file, it lets the host do so through this.
+    host::PagePrinter* page_printer = nullptr;
     // For tests: the page's print goes straight into this PDF file, without a dialog.
     std::optional<std::filesystem::path> print_to_pdf;
     // For tests: the page's file choosers pick these files without a dialog.
@@ -49,6 +52,10 @@ struct ShellSettings {
     // title, for a driver outside. The program never sets it.
     std::optional<std::string> test_user_script;
 };
+
+// The user's Downloads folder, as the system names it: the XDG download
+// directory on Linux (else ~/Downloads), the Downloads known folder on Windows.
+std::filesystem::path user_downloads_directory();
 
 // Runs the window until it is closed. Returns the process exit status: 0 after
 // a normal close (also on SIGTERM or SIGINT; on Windows, Ctrl+C), 101 when the

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <string>
 
 #include "download_names.hpp"
@@ -94,6 +95,46 @@ gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer
 
 void free_target(gpointer data, GClosure*) { delete static_cast<PdfTarget*>(data); }
 
+// A print the host asked for (not the page): its file and who waits for it.
+struct HostPrint {
+    WebKitWebView* view;  // a reference held until the print starts
+    std::string path;
+    host::PagePrinter::Done done;
+    WebKitPrintOperation* operation = nullptr;
+    std::optional<std::string> failure{};
+};
+
+void on_host_print_failed(WebKitPrintOperation*, GError* error, gpointer data) {
+    static_cast<HostPrint*>(data)->failure = error->message;
+}
+
+void on_host_print_finished(WebKitPrintOperation*, gpointer data) {
+    std::unique_ptr<HostPrint> print(static_cast<HostPrint*>(data));
+    g_object_unref(print->operation);
+    print->done(print->failure);
+}
+
+// On the window's thread.
+gboolean start_host_print(gpointer data) {
+    auto* print = static_cast<HostPrint*>(data);
+    GError* error = nullptr;
+    gchar* uri = g_filename_to_uri(print->path.c_str(), nullptr, &error);
+    if (uri == nullptr) {
+        print->done(std::string(error->message));
+        g_error_free(error);
+        g_object_unref(print->view);
+        delete print;
+        return G_SOURCE_REMOVE;
+    }
+    print->operation = webkit_print_operation_new(print->view);
+    g_object_unref(print->view);
+    g_signal_connect(print->operation, "failed", G_CALLBACK(on_host_print_failed), print);
+    g_signal_connect(print->operation, "finished", G_CALLBACK(on_host_print_finished), print);
+    print_to_file(print->operation, PdfTarget{print->path, uri});
+    g_free(uri);
+    return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 void handle_print_requests(WebKitWebView* view, const std::optional<std::filesystem::path>& pdf) {
@@ -113,6 +154,15 @@ void handle_print_requests(WebKitWebView* view, const std::optional<std::filesys
         }
     }
     g_signal_connect_data(view, "print", G_CALLBACK(on_print), target, &free_target, GConnectFlags{});
+}
+
+void print_for_host(WebKitWebView* view, host::PagePrinter& printer) {
+    printer.install([view](const std::filesystem::path& pdf, host::PagePrinter::Done done) {
+        gchar* absolute = g_canonicalize_filename(pdf.c_str(), nullptr);
+        auto* print = new HostPrint{WEBKIT_WEB_VIEW(g_object_ref(view)), absolute, std::move(done)};
+        g_free(absolute);
+        g_main_context_invoke(nullptr, &start_host_print, print);
+    });
 }
 
 }  // namespace tessary::platform::gtk

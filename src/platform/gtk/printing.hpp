@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "page_printer.hpp"
+
 namespace tessary::platform::gtk {
 
 // Answers the page's print command (window.print()) with the system print
@@ -13,5 +15,10 @@ namespace tessary::platform::gtk {
 // dialog and writes "printed to <path>" on standard error once the file is
 // complete.
 void handle_print_requests(WebKitWebView* view, const std::optional<std::filesystem::path>& pdf);
+
+// Lets the host print the page the view shows into a PDF file, without a
+// dialog (an evidence export's packet). Remove it from `printer` before the
+// view goes.
+void print_for_host(WebKitWebView* view, host::PagePrinter& printer);
 
 }  // namespace tessary::platform::gtk

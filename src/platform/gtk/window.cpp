@@ -11,6 +11,7 @@
 
 #include "app_scheme.hpp"
 #include "color_scheme.hpp"
+#include "download_names.hpp"
 #include "file_chooser.hpp"
 #include "ipc_channel.hpp"
 #include "printing.hpp"
@@ -136,6 +137,8 @@ GtkWidget* create_window(const WindowSettings& settings, WebKitWebView* view) {
 
 }  // namespace
 
+std::filesystem::path user_downloads_directory() { return gtk::default_downloads_directory(); }
+
 int run_window_shell(const ShellSettings& settings) {
     if (settings.assets == nullptr || settings.router == nullptr || settings.opener == nullptr) {
         return fail("the window shell is missing its assets, router or opener");
@@ -168,6 +171,7 @@ int run_window_shell(const ShellSettings& settings) {
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &shell);
     gtk::handle_print_requests(view, settings.print_to_pdf);
+    if (settings.page_printer != nullptr) gtk::print_for_host(view, *settings.page_printer);
     gtk::answer_file_choosers(view, settings.choose_files);
     if (settings.test_user_script) g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), &shell);
     const guint term_source = g_unix_signal_add(SIGTERM, &on_quit_signal, &shell);
@@ -182,6 +186,7 @@ int run_window_shell(const ShellSettings& settings) {
     run_setup_hook(settings.setup_hook);
     if (!shell.closed) gtk_main();
 
+    if (settings.page_printer != nullptr) settings.page_printer->remove();
     g_source_remove(term_source);
     g_source_remove(int_source);
     if (shell.close_retry != 0) g_source_remove(shell.close_retry);

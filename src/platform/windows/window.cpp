@@ -1,11 +1,14 @@
 // The Windows shell: the program's own loopback server, shown by Microsoft
 // Edge in application mode. It runs until the page goes away.
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "app_server.hpp"
@@ -43,6 +46,16 @@ int fail(const std::string& cause) {
 }
 
 }  // namespace
+
+std::filesystem::path user_downloads_directory() {
+    // The known-folder interface follows a Downloads folder the user moved.
+    PWSTR downloads = nullptr;
+    const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_Downloads, KF_FLAG_DEFAULT, nullptr, &downloads);
+    const std::unique_ptr<wchar_t, decltype(&::CoTaskMemFree)> owned(downloads, &::CoTaskMemFree);
+    if (SUCCEEDED(result) && downloads != nullptr && *downloads != L'\0') return std::filesystem::path(downloads);
+    const wchar_t* profile = _wgetenv(L"USERPROFILE");
+    return std::filesystem::path(profile != nullptr ? profile : L".") / L"Downloads";
+}
 
 int run_window_shell(const ShellSettings& settings) {
     if (settings.assets == nullptr || settings.router == nullptr || settings.opener == nullptr) {
