@@ -109,4 +109,5 @@ export interface DataClient {
   openAttachment: AttachmentOperations['openAttachment'];
   readAttachment: AttachmentOperations['readAttachment'];
   checkAttachment: AttachmentOperations['checkAttachment'];
+  exportEvidence: AttachmentOperations['exportEvidence'];
 }

@@ -22,6 +22,10 @@ export const hostCommands = {
   attachmentsRead: 'plugin:attachments|read',
   attachmentsOpen: 'plugin:attachments|open',
   attachmentsCheck: 'plugin:attachments|check',
+  exportBegin: 'plugin:attachments|export_begin',
+  exportFile: 'plugin:attachments|export_file',
+  exportFinish: 'plugin:attachments|export_finish',
+  exportCancel: 'plugin:attachments|export_cancel',
 } as const;
 
 export type HostCommand = (typeof hostCommands)[keyof typeof hostCommands];

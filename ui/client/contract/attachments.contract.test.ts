@@ -4,7 +4,10 @@
 // words when it cannot be kept. The database block checks the host's own
 // refusals, which the client's early checks would otherwise hide.
 import { createHash } from 'node:crypto';
-import { readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { clientKinds, contractTargets, type ClientKind } from '../../tests/contract';
 import type { DataClient } from '../data-client';
@@ -13,8 +16,10 @@ import {
   ATTACHMENT_GONE,
   MAX_ATTACHMENT_BYTES,
   RECORD_GONE,
+  SUMS_FILE_NAME,
   attachableTables,
   type AttachableTable,
+  type EvidenceExport,
 } from '../records/attachments';
 
 const targets = contractTargets();
@@ -83,6 +88,16 @@ async function makeRecord(client: DataClient, table: AttachableTable): Promise<M
       return { id: evaluation.id, remove: () => client.deleteQualityEvaluation(evaluation.id) };
     }
   }
+}
+
+/** The folder an export wrote: on the desktop as it is; the preview's .zip opened by Python's own reader. */
+async function exportedFolder(exported: EvidenceExport, folderName: string): Promise<string> {
+  if (!exported.download) return exported.location;
+  const into = mkdtempSync(join(tmpdir(), 'tessary-export-'));
+  const zip = join(into, exported.download.fileName);
+  writeFileSync(zip, new Uint8Array(await exported.download.bytes.arrayBuffer()));
+  execFileSync('python3', ['-c', 'import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\nz.extractall(sys.argv[2])', zip, into]);
+  return join(into, folderName);
 }
 
 const ofRecord = async (client: DataClient, table: AttachableTable, id: string) =>
@@ -219,6 +234,49 @@ describe.each(clientKinds)('attachments on the %s client', (kind: ClientKind) =>
     expect(onFindings.filter((entry) => entry.recordId === attachment.id).map((entry) => entry.operation)).toEqual(['delete', 'insert']);
     const onMonitoring = await client.listRecentChanges({ page: 'monitoring' });
     expect(onMonitoring.some((entry) => entry.recordId === attachment.id)).toBe(false);
+  });
+});
+
+describe.each(clientKinds)('evidence export on the %s client', (kind: ClientKind) => {
+  it('writes each file under the name the packet gives it, checked against its digest, with the digest list', async () => {
+    const client = targets.client(kind);
+    const record = await makeRecord(client, 'finding');
+    const reply = await client.attachFile('finding', record.id, fileOf('Reply.pdf', 5000));
+    const scan = await client.attachFile('finding', record.id, fileOf('Scan.png', 70, 'image/png'));
+    const progress: number[] = [];
+    const exported = await client.exportEvidence(
+      `Packet ${mark()}`,
+      [
+        { id: reply.id, name: '01 Reply.pdf' },
+        { id: scan.id, name: '02 Scan.png' },
+      ],
+      (written, total) => progress.push(written / total),
+    );
+    expect(exported.files).toEqual([
+      { name: '01 Reply.pdf', sha256: reply.sha256 },
+      { name: '02 Scan.png', sha256: scan.sha256 },
+    ]);
+    expect(progress).toEqual([0, 0.5, 1]);
+    // The test host shows the page in a browser, which prints through its own dialog.
+    expect(exported.packetPdf).toBeNull();
+    expect(exported.download === null).toBe(kind === 'database');
+
+    const folder = await exportedFolder(exported, exported.location.split(/[/\\]/).at(-1)!.replace(/\.zip$/, ''));
+    for (const file of exported.files) {
+      expect(createHash('sha256').update(readFileSync(join(folder, file.name))).digest('hex'), file.name).toBe(file.sha256);
+    }
+    expect(readFileSync(join(folder, SUMS_FILE_NAME), 'utf8')).toBe(`${reply.sha256}  01 Reply.pdf\n${scan.sha256}  02 Scan.png\n`);
+  });
+
+  it.each([
+    ['two files of one name', (id: string) => [{ id, name: '01 a.pdf' }, { id, name: '01 A.PDF' }], 'Two files of the export would be named \u201c01 A.PDF\u201d.'],
+    ['a name with a folder', (id: string) => [{ id, name: '../a.pdf' }], '\u201c../a.pdf\u201d is not a file name.'],
+    ['an attachment that is gone', () => [{ id: 'att_gone', name: '01 a.pdf' }], ATTACHMENT_GONE],
+  ])('refuses %s in the host’s words', async (_, files, text) => {
+    const client = targets.client(kind);
+    const record = await makeRecord(client, 'finding');
+    const attachment = await client.attachFile('finding', record.id, fileOf('a.pdf', 20));
+    await expect(client.exportEvidence('Refused', files(attachment.id))).rejects.toThrow(text);
   });
 });
 

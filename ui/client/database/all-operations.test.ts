@@ -1,4 +1,4 @@
-// Every one of the 93 operations, once, in a fresh database: each result must
+// Every one of the 94 operations, once, in a fresh database: each result must
 // have exactly the fields of its record kind, with values of the right sort.
 import { expect, it } from 'vitest';
 import { useDevhost } from '../../tests/use-devhost';
@@ -90,7 +90,7 @@ async function storedIds(table: string): Promise<string[]> {
   return rows.map((row) => row.id);
 }
 
-it('runs all 93 operations once, each result of its record kind', async () => {
+it('runs all 94 operations once, each result of its record kind', async () => {
   const called = new Set<string>();
   const inner = createDatabaseClient();
   const client = new Proxy(inner, {
@@ -152,6 +152,8 @@ it('runs all 93 operations once, each result of its record kind', async () => {
   expect(await (await client.readAttachment(attachment.id)).text()).toBe('scanned reply');
   expect(await client.checkAttachment(attachment.id)).toBe('ok');
   await client.openAttachment(attachment.id);
+  const exported = await client.exportEvidence('Evidence', [{ id: attachment.id, name: '01 reply.pdf' }]);
+  expect(exported.files).toEqual([{ name: '01 reply.pdf', sha256: attachment.sha256 }]);
   await client.removeAttachment(attachment.id);
   expect(await storedIds('attachment')).toEqual([]);
 
@@ -261,6 +263,6 @@ it('runs all 93 operations once, each result of its record kind', async () => {
   expect(await storedIds('quality_evaluation')).toEqual([signed.id]);
 
   const operations = Object.keys(inner).filter((key) => key !== 'mode');
-  expect(operations).toHaveLength(93);
+  expect(operations).toHaveLength(94);
   expect(operations.filter((name) => !called.has(name))).toEqual([]);
 });

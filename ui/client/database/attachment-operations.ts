@@ -18,6 +18,9 @@ import {
   type AttachmentCheck,
   type AttachmentOperations,
   type AttachProgress,
+  type EvidenceExport,
+  type ExportedFileRequest,
+  type ExportProgress,
 } from '../records/attachments';
 import type { Database } from './database';
 
@@ -129,6 +132,27 @@ export function attachmentOperations(db: Database): AttachmentOperations {
     async checkAttachment(id: string): Promise<AttachmentCheck> {
       const handle = await db.open();
       return invoke<AttachmentCheck>(hostCommands.attachmentsCheck, { db: handle, id });
+    },
+
+    async exportEvidence(folderName: string, files: readonly ExportedFileRequest[], onProgress?: ExportProgress): Promise<EvidenceExport> {
+      const handle = await db.open();
+      const { export: token } = await invoke<{ export: string }>(hostCommands.exportBegin, { db: handle, folder: folderName });
+      try {
+        onProgress?.(0, files.length);
+        for (const [index, file] of files.entries()) {
+          await invoke<{ name: string; sha256: string }>(hostCommands.exportFile, { export: token, id: file.id, name: file.name });
+          onProgress?.(index + 1, files.length);
+        }
+        const done = await invoke<{ folder: string; files: EvidenceExport['files']; packetPdf: string | null }>(
+          hostCommands.exportFinish,
+          { export: token, packetPdf: true },
+        );
+        return { location: done.folder, files: done.files, packetPdf: done.packetPdf, download: null };
+      } catch (failure) {
+        // The host drops a failed export itself; this covers a failure on the way to it.
+        await invoke<null>(hostCommands.exportCancel, { export: token }).catch(() => undefined);
+        throw failure;
+      }
     },
   };
 }

@@ -15,8 +15,15 @@ import {
   type AttachmentCheck,
   type AttachmentOperations,
   type AttachProgress,
+  SUMS_FILE_NAME,
+  damagedNotExportedText,
+  quotedName,
+  type EvidenceExport,
+  type ExportedFileRequest,
+  type ExportProgress,
 } from '../records/attachments';
 import { storeLists } from './history-preview';
+import { storedZip, type ZipEntry } from './stored-zip';
 import { compareText, copy, removeWhere, type PreviewAttachment, type PreviewStore } from './preview-store';
 
 async function sha256OfBytes(bytes: ArrayBuffer): Promise<string> {
@@ -119,6 +126,33 @@ export function attachmentPreview(store: PreviewStore): AttachmentOperations {
       const bytes = store.attachmentBytes.get(attachment.sha256);
       if (!bytes) return 'missing';
       return (await sha256OfBytes(await bytes.arrayBuffer())) === attachment.sha256 ? 'ok' : 'damaged';
+    },
+
+    // One .zip for the page to save: a folder of the files and their sums.
+    // The packet's PDF is the user's to add, from the print dialog.
+    async exportEvidence(folderName: string, files: readonly ExportedFileRequest[], onProgress?: ExportProgress): Promise<EvidenceExport> {
+      const folder = folderName.replaceAll('/', '-');
+      const entries: ZipEntry[] = [];
+      const written: EvidenceExport['files'] = [];
+      const taken = new Set([SUMS_FILE_NAME.toLowerCase()]);
+      onProgress?.(0, files.length);
+      for (const [index, file] of files.entries()) {
+        const attachment = find(file.id);
+        if (attachmentRefusal(file.name, 1) !== null) throw new Error(`${quotedName(file.name)} is not a file name.`);
+        if (taken.has(file.name.toLowerCase())) throw new Error(`Two files of the export would be named ${quotedName(file.name)}.`);
+        taken.add(file.name.toLowerCase());
+        const stored = store.attachmentBytes.get(attachment.sha256);
+        if (!stored) throw new Error(`The bytes of ${quotedName(attachment.fileName)} are missing from the attachment store, so the packet was not exported.`);
+        const bytes = new Uint8Array(await stored.arrayBuffer());
+        if ((await sha256OfBytes(bytes.buffer)) !== attachment.sha256) throw new Error(damagedNotExportedText(attachment.fileName));
+        entries.push({ name: `${folder}/${file.name}`, bytes });
+        written.push({ name: file.name, sha256: attachment.sha256 });
+        onProgress?.(index + 1, files.length);
+      }
+      const sums = written.map((file) => `${file.sha256}  ${file.name}\n`).join('');
+      entries.push({ name: `${folder}/${SUMS_FILE_NAME}`, bytes: new TextEncoder().encode(sums) });
+      const fileName = `${folder}.zip`;
+      return { location: fileName, files: written, packetPdf: null, download: { fileName, bytes: storedZip(entries) } };
     },
   };
 }

@@ -83,6 +83,33 @@ export function mediaTypeOf(file: { type: string }): string {
 
 export type AttachProgress = (sent: number, total: number) => void;
 
+/** One file of an evidence export: the attachment and the name the packet lists it under. */
+export interface ExportedFileRequest {
+  id: string;
+  name: string;
+}
+
+/** What an evidence export wrote. */
+export interface EvidenceExport {
+  /** Where it went: the folder's path on the desktop, the .zip file's name in the preview. */
+  location: string;
+  /** Each file as written, in order; its bytes were checked against this digest on the way. */
+  files: { name: string; sha256: string }[];
+  /** The packet's PDF in the folder, or null when the page must print it for the user to save there. */
+  packetPdf: string | null;
+  /** Where the export is one file for the page to save as a download (the preview's .zip). */
+  download: { fileName: string; bytes: Blob } | null;
+}
+
+export type ExportProgress = (written: number, total: number) => void;
+
+/** The digest list a reviewer checks the folder against: sha256sum's own format. */
+export const SUMS_FILE_NAME = 'SHA256SUMS.txt';
+
+export function damagedNotExportedText(fileName: string): string {
+  return `${quotedName(fileName)} is damaged: its bytes no longer match their SHA-256, so the packet was not exported.`;
+}
+
 export interface AttachmentOperations {
   /** Every attachment, or those of one record kind; by time attached, then name. */
   listAttachments(recordTable?: AttachableTable): Promise<Attachment[]>;
@@ -96,6 +123,12 @@ export interface AttachmentOperations {
   readAttachment(id: string): Promise<Blob>;
   /** Hashes the stored bytes again. */
   checkAttachment(id: string): Promise<AttachmentCheck>;
+  /**
+   * Writes the files, in order, into one folder named `folderName` (with the
+   * packet's PDF where the window can print it there), each checked against
+   * its digest; a damaged or missing file stops the export and nothing is left.
+   */
+  exportEvidence(folderName: string, files: readonly ExportedFileRequest[], onProgress?: ExportProgress): Promise<EvidenceExport>;
 }
 
 /** Base64 of bytes, in slices so a large chunk never overflows the argument list. */
