@@ -1,6 +1,6 @@
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Locator, Page } from '@playwright/test';
 import { hostCommands } from '../ui/client/host-commands';
@@ -36,6 +36,8 @@ class PacketModel {
   readonly printButton: Locator;
   readonly readFailure: Locator;
   readonly digest: Locator;
+  readonly exportButton: Locator;
+  readonly exportStatus: Locator;
 
   constructor(readonly shell: ShellModel) {
     this.page = shell.page;
@@ -45,6 +47,8 @@ class PacketModel {
     this.printButton = this.main.getByRole('button', { name: 'Print / Save as PDF' });
     this.readFailure = this.main.getByText(/^Couldn’t read the packet data/);
     this.digest = this.packet.locator('.packet-digest');
+    this.exportButton = this.main.getByRole('button', { name: 'Export packet with attachments' });
+    this.exportStatus = this.main.locator('.packet-export-status');
   }
 
   async open(): Promise<void> {
@@ -62,6 +66,15 @@ class PacketModel {
       .locator('tbody tr')
       .evaluateAll((rows) => rows.map((row) => [...row.querySelectorAll('td')].map((cell) => cell.textContent ?? '')));
   }
+}
+
+/** The print dialog stood in for: each print keeps the page's title, the file name a "Save as PDF" offers. */
+async function capturePrints(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const titles: string[] = [];
+    (window as unknown as { printedTitles: string[] }).printedTitles = titles;
+    window.print = () => titles.push(document.title);
+  });
 }
 
 /** A small audit shop across three years, with a separated auditor. */
@@ -225,11 +238,7 @@ test.describe('on paper', () => {
     await expect(view.packet.locator('.packet-heading')).toHaveCount(HEADINGS.length);
 
     // While printing, the page carries the packet's title and period: the file name a "Save as PDF" offers.
-    await page.evaluate(() => {
-      const titles: string[] = [];
-      (window as unknown as { printedTitles: string[] }).printedTitles = titles;
-      window.print = () => titles.push(document.title);
-    });
+    await capturePrints(page);
     await view.printButton.click();
     // The stored record is hashed afresh before the print dialog opens.
     const period = await view.main.getByLabel('Period covered').inputValue();
@@ -262,36 +271,42 @@ test.describe('on paper', () => {
   });
 });
 
+/** The shop with three files on records the packet shows, and one on a record it does not. */
+async function attachEvidence(devhost: RunningDevhost) {
+  await seedShop(devhost);
+  const client = hostClient(devhost);
+  const findings = await client.listFindings();
+  const overtime = findings.find((finding) => finding.title.startsWith('Overtime'))!;
+  const fleetCards = findings.find((finding) => finding.title.startsWith('Cards'))!;
+  const [review] = await client.listPeerReviews();
+  const fraud = (await client.listCpeEvents()).find((entry) => entry.topic === 'Fraud')!;
+  const files = {
+    reply: Buffer.alloc(3000, 7),
+    report: Buffer.from('The published report.'),
+    certificate: Buffer.alloc(2_200_000, 1),
+  };
+  const reply = await attachStored(devhost, 'finding', overtime.id, 'Overtime response.pdf', files.reply);
+  const report = await attachStored(devhost, 'peer_review', review!.id, 'Peer review report.pdf', files.report);
+  const certificate = await attachStored(devhost, 'cpe_event', fraud.id, 'Fraud certificate.png', files.certificate, 'image/png');
+  // A 2023 engagement's finding: outside the period, so its file is not listed.
+  await attachStored(devhost, 'finding', fleetCards.id, 'Old fleet memo.pdf', Buffer.from('memo'));
+  for (const [stored, bytes] of [[reply, files.reply], [report, files.report], [certificate, files.certificate]] as const) {
+    expect(stored.sha256).toBe(createHash('sha256').update(bytes).digest('hex'));
+  }
+  return { overtime, reply, report, certificate };
+}
+
 test.describe('attached evidence', () => {
   test('lists the files of the records shown, each with its SHA-256, on screen and on paper', async ({ devhost, page, shell }) => {
-    await seedShop(devhost);
-    const client = hostClient(devhost);
-    const findings = await client.listFindings();
-    const overtime = findings.find((finding) => finding.title.startsWith('Overtime'))!;
-    const fleetCards = findings.find((finding) => finding.title.startsWith('Cards'))!;
-    const [review] = await client.listPeerReviews();
-    const fraud = (await client.listCpeEvents()).find((entry) => entry.topic === 'Fraud')!;
-    const files = {
-      reply: Buffer.alloc(3000, 7),
-      report: Buffer.from('The published report.'),
-      certificate: Buffer.alloc(2_200_000, 1),
-    };
-    const reply = await attachStored(devhost, 'finding', overtime.id, 'Overtime response.pdf', files.reply);
-    const report = await attachStored(devhost, 'peer_review', review!.id, 'Peer review report.pdf', files.report);
-    const certificate = await attachStored(devhost, 'cpe_event', fraud.id, 'Fraud certificate.png', files.certificate, 'image/png');
-    // A 2023 engagement's finding: outside the period, so its file is not listed.
-    await attachStored(devhost, 'finding', fleetCards.id, 'Old fleet memo.pdf', Buffer.from('memo'));
-    for (const [stored, bytes] of [[reply, files.reply], [report, files.report], [certificate, files.certificate]] as const) {
-      expect(stored.sha256).toBe(createHash('sha256').update(bytes).digest('hex'));
-    }
+    const { overtime, reply, report, certificate } = await attachEvidence(devhost);
 
     const view = new PacketModel(shell);
     await view.open();
     await expect(view.section(10).locator('.packet-heading')).toHaveText('10 · Attached evidence');
     expect(await view.rows(10)).toEqual([
-      ['CPE · Dana Reyes · Fraud (Feb 1, 2026)', 'Fraud certificate.png', '2.1 MB', groupedDigest(certificate.sha256)],
-      [`Finding ${overtime.shortId} Overtime approved after payment`, 'Overtime response.pdf', '3 KB', groupedDigest(reply.sha256)],
-      ['Peer review · State Auditors Peer Program (May 10, 2023)', 'Peer review report.pdf', '1 KB', groupedDigest(report.sha256)],
+      ['01', 'CPE · Dana Reyes · Fraud (Feb 1, 2026)', 'Fraud certificate.png', '2.1 MB', groupedDigest(certificate.sha256)],
+      ['02', `Finding ${overtime.shortId} Overtime approved after payment`, 'Overtime response.pdf', '3 KB', groupedDigest(reply.sha256)],
+      ['03', 'Peer review · State Auditors Peer Program (May 10, 2023)', 'Peer review report.pdf', '1 KB', groupedDigest(report.sha256)],
     ]);
 
     const text = pdfText(await page.pdf({ format: 'Letter' }), 'packet-evidence');
@@ -332,6 +347,51 @@ test.describe('attached evidence', () => {
       await expect(view.section(10).locator('tbody tr .orv-attachment-damaged')).toHaveText(mark);
     });
   }
+  test('“Export packet with attachments” writes every listed file under its number, checked, and opens the print dialog for the packet', async ({ devhost, page, shell }) => {
+    const { reply, report, certificate } = await attachEvidence(devhost);
+    const view = new PacketModel(shell);
+    await view.open();
+    await expect(view.digest).toHaveText(/^Content digest/);
+    await capturePrints(page);
+
+    await view.exportButton.click();
+    const title = `Peer Review Packet ${await view.period.inputValue()}`;
+    const folder = join(devhost.dataDir, 'downloads', title);
+    await expect(view.exportStatus).toHaveText(
+      `The 3 attached files and SHA256SUMS.txt are in ${folder}. Save the packet there too: choose \u201cSave as PDF\u201d in the print dialog and that folder.`,
+    );
+    // The test host shows the page in a browser: the packet is saved from its print dialog, under the packet's title.
+    await expect.poll(() => page.evaluate(() => (window as unknown as { printedTitles: string[] }).printedTitles)).toEqual([title]);
+    const expected = [
+      ['01 Fraud certificate.png', certificate.sha256],
+      ['02 Overtime response.pdf', reply.sha256],
+      ['03 Peer review report.pdf', report.sha256],
+    ];
+    expect(readdirSync(folder).sort()).toEqual([...expected.map(([name]) => name), 'SHA256SUMS.txt']);
+    for (const [name, sha256] of expected) {
+      expect(createHash('sha256').update(readFileSync(join(folder, name!))).digest('hex'), name).toBe(sha256);
+    }
+    expect(readFileSync(join(folder, 'SHA256SUMS.txt'), 'utf8')).toBe(expected.map(([name, sha256]) => `${sha256}  ${name}\n`).join(''));
+  });
+
+  test('a damaged file stops the export, says which, and leaves nothing in Downloads', async ({ devhost, page, shell }) => {
+    const { report } = await attachEvidence(devhost);
+    execFileSync('sqlite3', [
+      join(devhost.dataDir, 'attachments.db'),
+      `UPDATE content SET bytes = zeroblob(length(bytes)) WHERE id = (SELECT content_id FROM stored WHERE sha256 = '${report.sha256}')`,
+    ]);
+    const view = new PacketModel(shell);
+    await view.open();
+    await expect(view.digest).toHaveText(/^Content digest/);
+    await capturePrints(page);
+    await view.exportButton.click();
+    await expect(view.main.getByRole('alert').filter({ hasText: 'not exported' })).toHaveText(
+      'The packet was not exported: \u201cPeer review report.pdf\u201d is damaged: its bytes no longer match their SHA-256, so the packet was not exported.',
+    );
+    expect(readdirSync(join(devhost.dataDir, 'downloads'))).toEqual([]);
+    expect(await page.evaluate(() => (window as unknown as { printedTitles: string[] }).printedTitles)).toEqual([]);
+    await expect(view.exportButton).toBeEnabled();
+  });
 });
 
 test.describe('the packet’s content digest', () => {

@@ -13,6 +13,7 @@ import {
 } from '../client/records/attachments';
 import { TextLinkButton, SmallButton } from './buttons';
 import { ConfirmButton } from './confirm-button';
+import { downloadBlob } from './download';
 import { ErrorLine, actionFailedText, messageOf } from './notices';
 import './kit.css';
 
@@ -154,19 +155,6 @@ function CheckMark({ check }: { check: AttachmentCheck | null }) {
   return <strong className="orv-attachment-damaged">{check === 'damaged' ? DAMAGED : MISSING}</strong>;
 }
 
-/** Saves the bytes as any download is saved: a link with the file's own name. */
-function saveBlob(blob: Blob, fileName: string): void {
-  const url = URL.createObjectURL(blob);
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = fileName;
-  link.style.display = 'none';
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 10_000);
-}
-
 const DAMAGED = 'damaged';
 // As dense as the small button beside it.
 const DENSE = { padding: '4px 10px', fontSize: 11 };
@@ -206,7 +194,7 @@ function AttachmentItem({
         const state = await client.checkAttachment(attachment.id);
         if (state === 'damaged') throw new Error('its stored bytes no longer match the file that was attached');
         if (state === 'missing') throw new Error('its bytes are missing from the store');
-        saveBlob(await client.readAttachment(attachment.id), name);
+        downloadBlob(await client.readAttachment(attachment.id), name);
       },
       (failure) => `Couldn\u2019t save a copy of \u201c${name}\u201d: ${messageOf(failure)}`,
     );

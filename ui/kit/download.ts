@@ -7,11 +7,14 @@ export interface TextFile {
 }
 
 export function downloadTextFile(file: TextFile, type: string): void {
-  const blob = new Blob([file.text], { type });
+  downloadBlob(new Blob([file.text], { type }), file.fileName);
+}
+
+export function downloadBlob(blob: Blob, fileName: string): void {
   const url = URL.createObjectURL(blob);
   const link = document.createElement('a');
   link.href = url;
-  link.download = file.fileName;
+  link.download = fileName;
   link.style.display = 'none';
   document.body.append(link);
   link.click();

@@ -3,6 +3,7 @@
 import { Fragment, memo, type ReactNode } from 'react';
 import { AttachmentCheckMark as EvidenceCheck } from '../../kit/attachments';
 import { groupedDigest } from '../../client/evidence/digest-text';
+import { SUMS_FILE_NAME } from '../../client/records/attachments';
 import { sectionLabels } from '../independence/display';
 import {
   organizationOrDefault,
@@ -298,9 +299,15 @@ const PacketSections = memo(function PacketSections({ packet, preparedOn }: { pa
         {packet.evidence.length === 0 ? (
           <None>No files attached to the records in this packet.</None>
         ) : (
-          <Table heads={['Record', 'File', 'Size', 'SHA-256']}>
+          <>
+          <p className="packet-evidence-note">
+            In a folder exported with this packet, each file is named by its number and its own name (&ldquo;01
+            certificate.pdf&rdquo;), and {SUMS_FILE_NAME} lists the SHA-256 of every file.
+          </p>
+          <Table heads={['No.', 'Record', 'File', 'Size', 'SHA-256']}>
             {packet.evidence.map((row) => (
               <tr key={row.id}>
+                <td className="packet-nowrap">{row.number}</td>
                 <td>{row.record}</td>
                 <td className="packet-file">
                   {row.fileName}
@@ -311,6 +318,7 @@ const PacketSections = memo(function PacketSections({ packet, preparedOn }: { pa
               </tr>
             ))}
           </Table>
+          </>
         )}
       </Section>
 

@@ -15,6 +15,7 @@ import type { ClientPageProps } from '../../shell/page-props';
 import { PacketDocument } from './packet-document';
 import { loadPacket } from './packet-data';
 import { PrintButton } from '../../kit/print-button';
+import { PacketExport } from './packet-export';
 import {
   PACKET_DIGEST_LABEL,
   PACKET_DIGEST_PENDING,
@@ -71,6 +72,13 @@ export function PacketPage({ client }: ClientPageProps) {
             disabled={!data || readFailed || digestLine === PACKET_DIGEST_PENDING}
             beforePrint={signedCheck.recheck}
             document={{ title: 'Peer Review Packet', period: periodText }}
+          />
+          <PacketExport
+            client={client}
+            rows={packet?.evidence ?? []}
+            period={periodText}
+            disabled={!data || !packet || readFailed || digestLine === PACKET_DIGEST_PENDING}
+            beforeExport={signedCheck.recheck}
           />
         </div>
       }

@@ -472,6 +472,8 @@ export function inspectionRows(
 export interface EvidenceRow {
   /** The attachment's id. */
   id: string;
+  /** Its place in the list, "01", "02"…: an exported file's name begins with it. */
+  number: string;
   /** The record it belongs to, as the packet names it: "Finding 2026-003 Late reviews". */
   record: string;
   fileName: string;
@@ -502,7 +504,7 @@ export function evidenceRows(
   const rows: EvidenceRow[] = [];
   const add = (table: Attachment['recordTable'], id: string, record: string) => {
     for (const file of filesOf.get(`${table}\u0000${id}`) ?? []) {
-      rows.push({ id: file.id, record, fileName: file.fileName, size: fileSizeText(file.size), sha256: file.sha256 });
+      rows.push({ id: file.id, number: '', record, fileName: file.fileName, size: fileSizeText(file.size), sha256: file.sha256 });
     }
   };
   const shownStaff = new Set(data.staff.map((person) => person.id));
@@ -535,7 +537,14 @@ export function evidenceRows(
   for (const row of inspectionRows(data.inspections, data.engagements, period, locale)) {
     add('qc_inspection', row.id, `QC inspection \u00b7 ${row.engagement} (${row.date})`);
   }
-  return rows;
+  // Two digits at least, so the exported files sort in the packet's order.
+  const width = Math.max(2, String(rows.length).length);
+  return rows.map((row, index) => ({ ...row, number: String(index + 1).padStart(width, '0') }));
+}
+
+/** The name an exported file is written under: its number in the packet, then its own name. */
+export function exportedFileName(row: Pick<EvidenceRow, 'number' | 'fileName'>): string {
+  return `${row.number} ${row.fileName}`;
 }
 
 // The whole packet
