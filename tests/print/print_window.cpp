@@ -78,7 +78,12 @@ int main(int argc, char** argv) {
     storage::DatabaseBridge bridge(&host::app_data_directory);
     bridge.register_migrations(std::string(host::kDatabaseConnection), storage::application_migrations());
     host::DatabaseRecovery recovery(bridge, &host::app_data_directory);
-    host::CommandRouter router({bridge, &host::app_data_directory, opener, &recovery});
+    // As the program does: exports go to Downloads, with the packet printed by the window.
+    host::PagePrinter page_printer;
+    host::CommandRouter::Services services{bridge, &host::app_data_directory, opener, &recovery};
+    services.downloads_directory = [] { return std::optional(platform::user_downloads_directory()); };
+    services.page_printer = &page_printer;
+    host::CommandRouter router(std::move(services));
     const host::AssetTable assets(test_page ? host::print_test_assets() : host::embedded_interface());
 
     settings.window.label = "main";
@@ -87,6 +92,7 @@ int main(int argc, char** argv) {
     settings.assets = &assets;
     settings.router = &router;
     settings.opener = &opener;
+    settings.page_printer = &page_printer;
     settings.print_to_pdf = pdf;
     settings.choose_files = chosen_files;
     settings.setup_hook = [&recovery] {
