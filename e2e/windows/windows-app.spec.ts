@@ -1,6 +1,6 @@
 // The Windows program as a shop meets it, under Wine: it starts, migrates its
 // database in %APPDATA%, shows the interface through its loopback server,
-// keeps records and attached files, exports and prints, recovers a damaged file, refuses
+// keeps records and attached files, exports (the packet with its files too) and prints, recovers a damaged file, refuses
 // strangers, and ends when its window goes.
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -143,6 +143,24 @@ test('keeps an attached certificate in attachments.db beside the records, lists 
   await shell.goTo('Peer Review Packet');
   await expect(page.getByRole('main')).toContainText('Yellow Book certificate.pdf');
   await expect(page.getByRole('main')).toContainText(digest.match(/.{8}/g)!.join(' '));
+
+  // Exported with the packet: Edge prints through its own dialog, so the files go to Downloads
+  // and the dialog opens for the packet to be saved beside them.
+  await page.evaluate(() => {
+    const titles: string[] = [];
+    (window as unknown as { printedTitles: string[] }).printedTitles = titles;
+    window.print = () => titles.push(document.title);
+  });
+  await expect(page.locator('#packet .packet-digest')).toHaveText(/^Content digest/);
+  await page.getByRole('button', { name: 'Export packet with attachments' }).click();
+  const status = page.locator('.packet-export-status');
+  await expect(status).toHaveText(/^The 1 attached file and SHA256SUMS\.txt are in C:\\users\\.+\\Downloads\\Peer Review Packet .+\. Save the packet there too/);
+  const folder = (await status.textContent())!.match(/are in C:\\(.+)\. Save/)![1]!.split('\\');
+  const exported = join(prefix.dir, 'drive_c', ...folder);
+  expect(readdirSync(exported).sort()).toEqual(['01 Yellow Book certificate.pdf', 'SHA256SUMS.txt']);
+  expect(readFileSync(join(exported, '01 Yellow Book certificate.pdf'))).toEqual(certificate);
+  expect(readFileSync(join(exported, 'SHA256SUMS.txt'), 'utf8')).toBe(`${digest}  01 Yellow Book certificate.pdf\n`);
+  await expect.poll(() => page.evaluate(() => (window as unknown as { printedTitles: string[] }).printedTitles)).toHaveLength(1);
   expect(await closeWindow(page, app)).toBe(0);
 
   // The description with the records, the bytes in their own file beside them.
