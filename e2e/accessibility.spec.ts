@@ -2,20 +2,9 @@
 // checks them, with a small shop's records, in both themes.
 import AxeBuilder from '@axe-core/playwright';
 import type { Page } from '@playwright/test';
+import { axeViolations } from './axe';
 import { expect, test } from './fixtures';
 import { EVERY_PAGE, seedSmallShop } from './small-shop';
-
-/** The rule, its impact and the first few elements of each violation, for a readable failure. */
-async function violations(page: Page, where: string): Promise<string[]> {
-  const results = await new AxeBuilder({ page }).withTags(['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa']).analyze();
-  return results.violations.map(
-    (violation) =>
-      `${where}: ${violation.id} (${violation.impact}) ${violation.nodes
-        .slice(0, 3)
-        .map((node) => node.target.join(' '))
-        .join(' | ')}${violation.nodes.length > 3 ? ` and ${violation.nodes.length - 3} more` : ''}`,
-  );
-}
 
 for (const theme of ['light', 'dark'] as const) {
   test(`every page in the ${theme} theme meets WCAG 2.1 AA as axe checks it`, async ({ page, devhost, shell }) => {
@@ -30,13 +19,13 @@ for (const theme of ['light', 'dark'] as const) {
       await shell.goTo(label);
       await expect(shell.currentEntry).toHaveText(label);
       await expect(page.getByText('Loading…', { exact: true })).toHaveCount(0);
-      found.push(...(await violations(page, label)));
+      found.push(...(await axeViolations(page, label)));
       // The page's first "+ …" button opens its form: the form is checked too.
       const opener = page.getByRole('main').getByRole('button', { name: /^\+ / }).first();
       if ((await opener.count()) > 0 && (await opener.isEnabled())) {
         await opener.click();
         await expect(page.getByRole('main').getByRole('form').first()).toBeVisible();
-        found.push(...(await violations(page, `${label}, its form open`)));
+        found.push(...(await axeViolations(page, `${label}, its form open`)));
       }
     }
     expect(found).toEqual([]);

@@ -1,6 +1,6 @@
 // A person's CPE requirement set on the staff page follows on every page that
 // shows CPE standing: the staff card, the home dashboard and the packet.
-import AxeBuilder from '@axe-core/playwright';
+import { axeViolations } from './axe';
 import { mkdirSync } from 'node:fs';
 import type { Page } from '@playwright/test';
 import type { RunningDevhost } from '../ui/tests/devhost';
@@ -20,11 +20,6 @@ async function seed(devhost: RunningDevhost): Promise<void> {
   await client.createStaff({ displayName: 'Omar Quist', email: 'omar@calder.example', roles: ['Staff'] });
   await client.createCpeEvent(noor.id, { eventDate: day('2026-03-02'), topic: 'Yellow Book 2024', hours: 12, category: 'Government' });
   await client.createCpeEvent(noor.id, { eventDate: day('2026-04-06'), topic: 'Data analytics', hours: 28, category: 'General' });
-}
-
-async function axeViolations(page: Page, where: string): Promise<string[]> {
-  const results = await new AxeBuilder({ page }).withTags(['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa']).analyze();
-  return results.violations.map((violation) => `${where}: ${violation.id} ${violation.nodes.map((node) => node.target.join(' ')).join(' | ')}`);
 }
 
 test.beforeEach(async ({ page }) => {

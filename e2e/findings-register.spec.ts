@@ -1,7 +1,7 @@
 // A register of thousands of findings: only the cards near the view are drawn,
 // yet the end is reachable by scrolling and by Tab, and a print or a find in
 // the page sees every finding.
-import AxeBuilder from '@axe-core/playwright';
+import { axeViolations } from './axe';
 import type { Page } from '@playwright/test';
 import { DATABASE, expect, test } from './fixtures';
 import { hostClient } from './host-records';
@@ -114,8 +114,7 @@ test.describe('a register of 2,000 findings', () => {
     await findings.open();
     await findings.main.evaluate((main) => main.scrollTo(0, main.scrollHeight / 2));
     await expect(findings.card('F-0001')).toHaveCount(0);
-    const results = await new AxeBuilder({ page }).withTags(['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa']).analyze();
-    expect(results.violations.map((violation) => `${violation.id}: ${violation.nodes[0]?.target.join(' ')}`)).toEqual([]);
+    expect(await axeViolations(page, 'findings, scrolled')).toEqual([]);
   });
 
   test('a print draws every finding, and the window comes back after it', async ({ page, shell }) => {

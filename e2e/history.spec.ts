@@ -4,7 +4,7 @@
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import AxeBuilder from '@axe-core/playwright';
+import { axeViolations } from './axe';
 import type { Locator, Page } from '@playwright/test';
 import { expect, test } from './fixtures';
 import { FindingsModel } from './models/findings-model';
@@ -15,11 +15,6 @@ import { EVERY_PAGE, seedSmallShop } from './small-shop';
 // Written out here rather than imported, so a changed colour in the app shows up.
 const RED = { light: 'rgb(179, 53, 40)', dark: 'rgb(228, 112, 101)' } as const;
 const SHOTS = process.env.TESSARY_SHOTS;
-
-async function axeViolations(page: Page): Promise<string[]> {
-  const results = await new AxeBuilder({ page }).withTags(['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa']).analyze();
-  return results.violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(' | ')}`);
-}
 
 async function shot(page: Page, target: Locator, name: string): Promise<void> {
   if (SHOTS) await target.screenshot({ path: join(SHOTS, `${name}.png`) });
@@ -81,7 +76,7 @@ for (const theme of ['light', 'dark'] as const) {
       await expect(entries.nth(1)).toContainText('Due date changed from Mar 1, 2026 to Jun 30, 2026');
       await expect(entries.nth(2)).toContainText('Finding created');
       await expect(history.getByText('Changed after signing')).toHaveCount(0);
-      expect(await axeViolations(page)).toEqual([]);
+      expect(await axeViolations(page, 'history')).toEqual([]);
       await shot(page, findings.card('F-001'), `finding-history-${theme}`);
 
       await page.keyboard.press('Enter');
@@ -107,7 +102,7 @@ for (const theme of ['light', 'dark'] as const) {
       await expect(flagged).toHaveCSS('color', RED[theme]);
       // The signing and the deficiency's creation before it are not marked.
       await expect(row.locator('.orv-history-entry:not(.orv-history-after-signing)')).toHaveCount(1);
-      expect(await axeViolations(page)).toEqual([]);
+      expect(await axeViolations(page, 'history')).toEqual([]);
       await shot(page, row, `evaluation-history-${theme}`);
 
       await shell.goTo('Settings');
@@ -120,7 +115,7 @@ for (const theme of ['light', 'dark'] as const) {
       await expect(items.first()).toContainText('Changed after signing');
       await expect(items.first()).toHaveCSS('color', RED[theme]);
       await expect(recent).toContainText('Staff member created: Priya Natarajan');
-      expect(await axeViolations(page)).toEqual([]);
+      expect(await axeViolations(page, 'history')).toEqual([]);
       await shot(page, card, `recent-changes-${theme}`);
 
       // By page: only the evaluation's records.
@@ -214,7 +209,7 @@ for (const theme of ['light', 'dark'] as const) {
         opened += 1;
       }
       await expect(page.getByText('Reading the history…')).toHaveCount(0);
-      found.push(...(await axeViolations(page)).map((violation) => `${label}: ${violation}`));
+      found.push(...(await axeViolations(page, label)));
     }
     expect(found).toEqual([]);
     expect(opened).toBeGreaterThanOrEqual(8);

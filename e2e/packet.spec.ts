@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import type { Locator, Page } from '@playwright/test';
 import { hostCommands } from '../ui/client/host-commands';
 import type { RunningDevhost } from '../ui/tests/devhost';
+import { axeViolations } from './axe';
 import { expect, storeSetting, test } from './fixtures';
 import { answerCommands } from './host-replies';
 import type { ShellModel } from './models/shell-model';
@@ -13,6 +14,8 @@ import { groupedDigest } from '../ui/client/evidence/digest-text';
 
 // Local noon on a fixed day in 2026: the packet defaults to 2024–2026.
 const TODAY = new Date('2026-03-10T12:00:00');
+// Set to a folder to keep screenshots of the states looked at.
+const SHOTS = process.env.TESSARY_SHOTS;
 
 const HEADINGS = [
   '1 · System of Quality Management',
@@ -372,6 +375,19 @@ test.describe('attached evidence', () => {
       expect(createHash('sha256').update(readFileSync(join(folder, name!))).digest('hex'), name).toBe(sha256);
     }
     expect(readFileSync(join(folder, 'SHA256SUMS.txt'), 'utf8')).toBe(expected.map(([name, sha256]) => `${sha256}  ${name}\n`).join(''));
+
+    // The outcome reads in both themes, and the button is reached by Tab from the period field.
+    const found: string[] = [];
+    for (const theme of ['light', 'dark'] as const) {
+      await page.emulateMedia({ colorScheme: theme });
+      found.push(...(await axeViolations(page, `packet after an export, ${theme}`)));
+      if (SHOTS) await view.main.screenshot({ path: join(SHOTS, `packet-exported-${theme}.png`) });
+    }
+    expect(found).toEqual([]);
+    await view.period.focus();
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    await expect(view.exportButton).toBeFocused();
   });
 
   test('a damaged file stops the export, says which, and leaves nothing in Downloads', async ({ devhost, page, shell }) => {

@@ -66,7 +66,7 @@
               waitFor(
                 () => {
                   const status = document.querySelector('.packet-export-status');
-                  const failed = document.querySelector('.packet-export [role="alert"]');
+                  const failed = document.querySelector('.packet-export-error');
                   if (failed) console.error('export failed: ' + failed.textContent);
                   return status && status.textContent.startsWith('Exported to ') && status;
                 },

@@ -85,14 +85,15 @@ export function PacketExport({ client, rows, period, disabled, beforeExport }: P
   };
 
   return (
-    <div className="packet-export">
+    <>
       <SecondaryButton disabled={disabled || progress !== null} onClick={() => void exportPacket()}>
         {EXPORT_LABEL}
       </SecondaryButton>
+      {/* A line of their own under the controls' row. */}
       <p className="packet-export-status" role="status">
         {progress ?? done ?? ''}
       </p>
-      <ErrorLine message={error} />
-    </div>
+      <ErrorLine message={error} className="packet-export-error" />
+    </>
   );
 }
