@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string_view>
 
 #include "app_paths.hpp"
 #include "asset_table.hpp"
+#include "attachment_backup.hpp"
 #include "command_router.hpp"
 #include "database_bridge.hpp"
 #include "database_recovery.hpp"
@@ -45,8 +47,11 @@ int main(int argc, char** argv) {
     settings.opener = &opener;
     settings.page_printer = &page_printer;
     settings.print_address = print_address;
-    settings.setup_hook = [&recovery] {
+    // The new attached files are backed up while the window already serves.
+    std::optional<host::AttachmentBackupCopy> attachment_copy;
+    settings.setup_hook = [&recovery, &attachment_copy] {
         host::check_then_back_up(recovery, host::app_data_directory(), std::chrono::system_clock::now(), std::cerr);
+        if (const auto data = host::app_data_directory()) attachment_copy.emplace(*data, std::cerr);
     };
     if (const auto data = host::app_data_directory()) settings.web_data_directory = *data / "webview";
     // For tests of the real program: print into this file instead of showing the dialog.

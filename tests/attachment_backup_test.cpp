@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "attachment_backup.hpp"
@@ -131,13 +132,15 @@ protected:
     }
 
     // A start of the program at `now`: the integrity check, the snapshot of
-    // the records, the backup of the attachments. The pools are closed
-    // meanwhile, as they are before the window serves the page.
+    // the records and the collection of unneeded bytes, with the pools closed
+    // as they are before the window serves the page; then the copy of the
+    // new files, which the program runs in the background, run to its end.
     std::string start_at(Clock::time_point now) {
         bridge_.close_all();
         std::ostringstream report;
         host::check_then_back_up(recovery_, data_dir(), now, report);
         bridge_.load({{"db", kDb}});
+        host::copy_new_attachments(data_dir(), report);
         return report.str();
     }
 
@@ -266,6 +269,64 @@ TEST_F(AttachmentBackupTest, RestoringASnapshotBringsItsFilesBack) {
     bridge_.load({{"db", kDb}});
     EXPECT_EQ(read_whole(row.at("id")), bytes);
     EXPECT_EQ(call("plugin:attachments|check", {{"db", kDb}, {"id", row.at("id")}}), "ok");
+}
+
+TEST_F(AttachmentBackupTest, NewFilesAreBackedUpInTheBackgroundWhileTheProgramWorks) {
+    std::vector<std::string> files;
+    for (unsigned n = 0; n < 6; ++n) files.push_back(attach("Certificate " + std::to_string(n) + ".pdf", sample_bytes(1'500'000, 20 + n)).at("sha256"));
+    const auto t0 = later(std::chrono::seconds(5));
+    bridge_.close_all();
+    std::ostringstream report;
+    host::check_then_back_up(recovery_, data_dir(), t0, report);
+    bridge_.load({{"db", kDb}});
+    // The start itself copies nothing: the window is served at once.
+    EXPECT_TRUE(!fs::exists(backup_store()) || stored_in(backup_store()).empty());
+    const std::string snapshot = "tarnwick-" + std::to_string(host::whole_seconds_since_epoch(t0)) + ".db";
+
+    {
+        host::AttachmentBackupCopy copy(data_dir(), report);
+        // Meanwhile a file is attached and a snapshot restored: both go through, in turns.
+        const json late = attach("Late statement.pdf", sample_bytes(800'000, 30));
+        const json restored = json::parse(recovery_.restore_snapshot(snapshot));
+        EXPECT_EQ(restored.at("restored"), snapshot);
+        bridge_.load({{"db", kDb}});
+        copy.wait();
+    }
+    EXPECT_EQ(report.str().find("skipped"), std::string::npos) << report.str();
+    storage::AttachmentStore backup(backup_store());
+    for (const std::string& digest : files) EXPECT_EQ(backup.check(digest), storage::AttachmentStore::Check::kOk) << digest;
+}
+
+TEST_F(AttachmentBackupTest, AStoppedBackgroundCopyKeepsOnlyWholeFilesAndTheNextStartFinishesIt) {
+    std::set<std::string> files;
+    for (unsigned n = 0; n < 8; ++n) files.insert(attach("Scan " + std::to_string(n) + ".pdf", sample_bytes(2'000'000, 40 + n)).at("sha256"));
+    std::ostringstream report;
+    {
+        host::AttachmentBackupCopy copy(data_dir(), report);
+        // The window closed once the copy is under way: it stops between two files.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto none_yet = [this] {
+            try {
+                return query_file(backup_store(), "SELECT count(*) AS n FROM stored") == json::parse(R"([{"n":0}])");
+            } catch (const std::exception&) {
+                return true;  // not there yet, or its tables not yet made
+            }
+        };
+        while (std::chrono::steady_clock::now() < deadline && none_yet()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    {
+        storage::AttachmentStore backup(backup_store());
+        for (const auto& [digest, added_at] : stored_in(backup_store())) {
+            EXPECT_TRUE(files.contains(digest));
+            EXPECT_EQ(backup.check(digest), storage::AttachmentStore::Check::kOk) << digest;
+        }
+    }
+    host::copy_new_attachments(data_dir(), report);
+    std::set<std::string> backed_up;
+    for (const auto& [digest, added_at] : stored_in(backup_store())) backed_up.insert(digest);
+    EXPECT_EQ(backed_up, files);
 }
 
 // Child: begins an upload, writes half of it, says so and waits to be killed.

@@ -4,11 +4,13 @@
 # without them. The start is timed from launch until the program serves the
 # interface: the test host (tessary-devhost) runs the same start-up sequence
 # as the window (the stale-file clean-up, the integrity check, the records'
-# snapshot into backups/, the backup of the attachments and its collection)
-# and prints its address only after it, so no window or web view blurs the
-# figure. Each shop gets one first start (for the one with attachments, the
-# start that copies every file into backups/attachments.db once), then RUNS
-# later starts like every other day's. Prints medians and the ratio.
+# snapshot into backups/ and the collection of unneeded attached files) and
+# prints its address only after it, so no window or web view blurs the figure.
+# The new attached files are then copied into backups/attachments.db in the
+# background, while the program serves; that copy is timed too, until the
+# host reports it done. Each shop gets one first start (for the one with
+# attachments, the start whose background copy takes every file once), then
+# RUNS later starts like every other day's. Prints medians and the ratio.
 # Usage: measure.sh BUILD-DIR [RUNS] [TOTAL-MB]   (7 runs, 2048 MB by default)
 set -euo pipefail
 
@@ -47,6 +49,18 @@ start_once() {
     sleep 0.005
   done
   echo "$1 $3 $(($(now_ms) - start))" >>"$results"
+  # The first start with attachments backs them up behind the served window: until it says so.
+  if [ "$1" = with ] && [ "$3" = first ]; then
+    until grep -q 'attached file(s) backed up in' "$work/err" 2>/dev/null; do
+      if ! kill -0 "$pid" 2>/dev/null || [ $(($(now_ms) - start)) -gt "$limit_ms" ]; then
+        echo "the background copy did not finish:" >&2
+        cat "$work/err" >&2
+        exit 1
+      fi
+      sleep 0.05
+    done
+    echo "$1 copied $(($(now_ms) - start))" >>"$results"
+  fi
   kill -TERM "$pid"
   wait "$pid" || true
   if [ -s "$work/err" ]; then
@@ -87,8 +101,8 @@ mb = lambda n: n / 1048576
 without, with_ = statistics.median(times('without', 'later')), statistics.median(times('with', 'later'))
 print(f'start-up until the interface is served (tessary-devhost), a shop with {sys.argv[2]} MB of attachments / the same shop without')
 print(f'  later start, median of {len(times("with", "later"))} (ms)            {with_:9.1f} / {without:9.1f}   ratio {with_ / without:.2f}')
-print(f'  first start (ms)                              {times("with", "first")[0]:9.1f} / {times("without", "first")[0]:9.1f}'
-      '   (with: every file copied into backups/attachments.db once)')
+print(f'  first start (ms)                              {times("with", "first")[0]:9.1f} / {times("without", "first")[0]:9.1f}')
+print(f'    its background copy of every file into backups/attachments.db, done after (ms) {times("with", "copied")[0]:9.1f}')
 print(f'  runs, later starts (ms): with {" ".join(str(int(t)) for t in times("with", "later"))}; '
       f'without {" ".join(str(int(t)) for t in times("without", "later"))}')
 print(f'  backups/ after {size("with", "snapshots")} / {size("without", "snapshots")} snapshots of the records (MB)'

@@ -168,8 +168,10 @@ test('keeps an attached certificate in attachments.db beside the records, lists 
     `Yellow Book certificate.pdf|${certificate.length}|${digest}`,
   );
   expect(sqlite(join(prefix.dataDir, 'attachments.db'), 'SELECT sha256 FROM stored')).toBe(digest);
-  // The next start copies the new bytes into the backups once, beside the records' snapshot.
+  // The next start copies the new bytes into the backups once, beside the records' snapshot,
+  // while it already serves; it says when the copy is done.
   const second = await startApp(prefix);
+  await expect.poll(() => second.errors(), { timeout: 60_000 }).toContain('startup backup: 1 attached file(s) backed up');
   await second.kill();
   expect(sqlite(join(prefix.dataDir, 'backups', 'attachments.db'), 'SELECT sha256 FROM stored')).toBe(digest);
 });

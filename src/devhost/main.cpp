@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "asset_table.hpp"
+#include "attachment_backup.hpp"
 #include "command_router.hpp"
 #include "database_bridge.hpp"
 #include "database_recovery.hpp"
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
     bridge.register_migrations(std::string(host::kDatabaseConnection), storage::application_migrations());
     host::DatabaseRecovery recovery(bridge, data_directory);
     host::check_then_back_up(recovery, options.data_dir, std::chrono::system_clock::now(), std::cerr);
+    // As in the program: the new attached files are backed up while it serves.
+    host::AttachmentBackupCopy attachment_copy(options.data_dir, std::cerr);
     devhost::RecordingOpener opener;
     host::CommandRouter::Services services{bridge, data_directory, opener, &recovery, options.platform};
     // A browser shows the page: it prints through its own dialog, never for the host.

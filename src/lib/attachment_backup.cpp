@@ -1,5 +1,6 @@
 #include "attachment_backup.hpp"
 
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -68,6 +69,13 @@ std::optional<std::set<std::string>> digests_still_referred_to(const fs::path& d
 
 std::int64_t seconds_of(std::chrono::system_clock::time_point now) { return whole_seconds_since_epoch(now); }
 
+// The background copy and a restore's bring-back write the two stores from
+// each other; they take turns, a file at a time for the copy.
+std::mutex& store_turns() {
+    static std::mutex turns;
+    return turns;
+}
+
 }  // namespace
 
 void clear_abandoned_attachment_work(const fs::path& data_directory, const fs::path& temporary_folder) {
@@ -85,27 +93,52 @@ void clear_abandoned_attachment_work(const fs::path& data_directory, const fs::p
     }
 }
 
-void back_up_attachments(const fs::path& data_directory, std::chrono::system_clock::time_point now,
+void collect_attachments(const fs::path& data_directory, std::chrono::system_clock::time_point now,
                          std::ostream& report) {
     const fs::path live_file = live_store_file(data_directory);
     if (!file_exists(live_file)) return;  // nothing ever attached
     try {
+        const auto keep = digests_still_referred_to(data_directory, report);
+        if (!keep) return;
+        const std::int64_t stored_before = seconds_of(now) - kUnreferencedBytesKept.count();
+        storage::AttachmentStore live(live_file);
+        live.collect(*keep, stored_before);
+        live.close();
+        if (!file_exists(backup_store_file(data_directory))) return;
+        storage::AttachmentStore backup(backup_store_file(data_directory));
+        backup.collect(*keep, stored_before);
+        backup.close();
+    } catch (const std::exception& error) {
+        report << "attachments not collected: " << error.what() << '\n';
+    }
+}
+
+std::size_t copy_new_attachments(const fs::path& data_directory, std::ostream& report, const std::atomic<bool>* stop) {
+    const fs::path live_file = live_store_file(data_directory);
+    if (!file_exists(live_file)) return 0;
+    std::size_t copied = 0;
+    try {
+        fs::create_directories(backup_store_file(data_directory).parent_path());
         storage::AttachmentStore live(live_file);
         storage::AttachmentStore backup(backup_store_file(data_directory));
-        // Collected first, so bytes about to go are not copied on the way out.
-        if (const auto keep = digests_still_referred_to(data_directory, report)) {
-            const std::int64_t stored_before = seconds_of(now) - kUnreferencedBytesKept.count();
-            live.collect(*keep, stored_before);
-            backup.collect(*keep, stored_before);
-        }
         // Only what the backup lacks is copied, one file at a time in pieces.
         const std::vector<std::string> backed_up = backup.stored_digests();
         const std::set<std::string> have(backed_up.begin(), backed_up.end());
         for (const std::string& digest : live.stored_digests()) {
+            if (stop != nullptr && stop->load()) break;
             if (have.contains(digest)) continue;
-            if (backup.copy_from(live, digest) == storage::AttachmentStore::Copy::kDamaged) {
-                report << "startup backup: the attached file " << digest
-                       << " no longer matches its SHA-256 and was not backed up\n";
+            std::lock_guard turn(store_turns());
+            switch (backup.copy_from(live, digest)) {
+                case storage::AttachmentStore::Copy::kCopied:
+                    ++copied;
+                    break;
+                case storage::AttachmentStore::Copy::kDamaged:
+                    report << "startup backup: the attached file " << digest
+                           << " no longer matches its SHA-256 and was not backed up\n";
+                    break;
+                case storage::AttachmentStore::Copy::kAlreadyHere:
+                case storage::AttachmentStore::Copy::kMissing:
+                    break;  // a restore brought it, or a collection took it, meanwhile
             }
         }
         backup.close();
@@ -113,6 +146,26 @@ void back_up_attachments(const fs::path& data_directory, std::chrono::system_clo
     } catch (const std::exception& error) {
         report << "startup backup of attachments skipped: " << error.what() << '\n';
     }
+    return copied;
+}
+
+AttachmentBackupCopy::AttachmentBackupCopy(fs::path data_directory, std::ostream& report)
+    : thread_([this, data_directory = std::move(data_directory), &report] {
+          const auto started = std::chrono::steady_clock::now();
+          const std::size_t copied = copy_new_attachments(data_directory, report, &stop_);
+          if (copied > 0) {
+              const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+              report << "startup backup: " << copied << " attached file(s) backed up in " << took.count() << " ms\n";
+          }
+      }) {}
+
+AttachmentBackupCopy::~AttachmentBackupCopy() {
+    stop_ = true;
+    wait();
+}
+
+void AttachmentBackupCopy::wait() {
+    if (thread_.joinable()) thread_.join();
 }
 
 std::size_t bring_back_attachments(const fs::path& data_directory) {
@@ -122,6 +175,7 @@ std::size_t bring_back_attachments(const fs::path& data_directory) {
     std::optional<storage::AttachmentStore> backup;
     if (file_exists(backup_store_file(data_directory))) backup.emplace(backup_store_file(data_directory));
     std::size_t missing = 0;
+    std::lock_guard turn(store_turns());
     for (const std::string& digest : *needed) {
         if (live.size_of(digest)) continue;
         if (!backup || live.copy_from(*backup, digest) !=

@@ -255,8 +255,9 @@ void run_startup_backup(const std::optional<std::filesystem::path>& data_directo
         failure = error.what();
     }
     if (failure) report << "startup backup skipped: " << *failure << '\n';
-    // The attached files' bytes, apart: only those the backup lacks are copied.
-    back_up_attachments(*data_directory, now, report);
+    // The attached files' bytes no snapshot needs any longer; copying the new
+    // ones is left to a background copy (AttachmentBackupCopy).
+    collect_attachments(*data_directory, now, report);
 }
 
 void run_startup_backup() { run_startup_backup(app_data_directory(), std::chrono::system_clock::now(), std::cerr); }

@@ -21,8 +21,9 @@ std::int64_t whole_seconds_since_epoch(std::chrono::system_clock::time_point now
 
 // Copies "tarnwick.db" of `data_directory` into its "backups" folder as
 // "tarnwick-<seconds since 1970>.db" and prunes the copies so that the ten
-// that sort last by name remain; then brings the backup of the attached
-// files up to date (see attachment_backup.hpp). Never fails: a problem is reported as one
+// that sort last by name remain; then lets go of the attached files no
+// snapshot needs (see attachment_backup.hpp; the new ones are backed up by an
+// AttachmentBackupCopy once the window serves). Never fails: a problem is reported as one
 // "startup backup skipped: ..." line on `report`, and start-up goes on.
 void run_startup_backup(const std::optional<std::filesystem::path>& data_directory,
                         std::chrono::system_clock::time_point now, std::ostream& report);

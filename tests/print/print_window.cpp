@@ -8,12 +8,14 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
 #include "app_paths.hpp"
 #include "asset_table.hpp"
+#include "attachment_backup.hpp"
 #include "command_router.hpp"
 #include "database_bridge.hpp"
 #include "database_recovery.hpp"
@@ -95,8 +97,11 @@ int main(int argc, char** argv) {
     settings.page_printer = &page_printer;
     settings.print_to_pdf = pdf;
     settings.choose_files = chosen_files;
-    settings.setup_hook = [&recovery] {
+    // The new attached files are backed up while the window already serves.
+    std::optional<host::AttachmentBackupCopy> attachment_copy;
+    settings.setup_hook = [&recovery, &attachment_copy] {
         host::check_then_back_up(recovery, host::app_data_directory(), std::chrono::system_clock::now(), std::cerr);
+        if (const auto data = host::app_data_directory()) attachment_copy.emplace(*data, std::cerr);
     };
     if (const auto data = host::app_data_directory()) settings.web_data_directory = *data / "webview";
 
