@@ -5,20 +5,7 @@
 // export folder itself; once the page says so, the page is printed too, which
 // ends the run (the runner then checks the folder).
 (function () {
-  const DB = 'sqlite:tarnwick.db';
   const CERTIFICATE = 'Certificate of completion: Ethics for government auditors, 4 CPE hours.\n';
-
-  function waitFor(find, then) {
-    (function poll() {
-      const found = find();
-      if (found) then(found);
-      else setTimeout(poll, 100);
-    })();
-  }
-
-  function button(root, text) {
-    return Array.from(root.querySelectorAll('button')).find((element) => element.textContent === text);
-  }
 
   async function seed(host) {
     const now = new Date().toISOString();

@@ -6,26 +6,7 @@
 // Packet" and prints it: the packet's evidence section must name the file with
 // the digest of the bytes the window read from disk.
 (function () {
-  const DB = 'sqlite:tarnwick.db';
   const FINDING = 'Window attach finding';
-
-  function waitFor(find, then) {
-    (function poll() {
-      const found = find();
-      if (found) then(found);
-      else setTimeout(poll, 100);
-    })();
-  }
-
-  function button(root, text) {
-    return Array.from(root.querySelectorAll('button')).find((element) => element.textContent === text);
-  }
-
-  function labelled(prefix) {
-    return Array.from(document.querySelectorAll('main button')).find((element) =>
-      (element.getAttribute('aria-label') || '').startsWith(prefix),
-    );
-  }
 
   async function seed(host) {
     const now = new Date().toISOString();

@@ -4,21 +4,8 @@
 // Packet" and presses "Print / Save as PDF". The packet must run over several
 // sheets; the Playwright tests cover the sections themselves.
 (function () {
-  const DB = 'sqlite:tarnwick.db';
   // A script run before this one may set another count (packet_headings.js).
   const AUDITORS = typeof window.packetAuditors === 'number' ? window.packetAuditors : 60;
-
-  function waitFor(find, then) {
-    (function poll() {
-      const found = find();
-      if (found) then(found);
-      else setTimeout(poll, 100);
-    })();
-  }
-
-  function button(root, text) {
-    return Array.from(root.querySelectorAll('button')).find((element) => element.textContent === text);
-  }
 
   async function seed(host) {
     const now = new Date().toISOString();

@@ -4,7 +4,6 @@
 // Evaluation", selects it and presses "Print / Save as PDF". Signing through
 // the page is covered by the Playwright tests; this one is about the window.
 (function () {
-  const DB = 'sqlite:tarnwick.db';
   const ID = 'qev_window_print';
   // Not the record's own digest: the report must print that the record no longer matches.
   const DIGEST = '0123456789abcdef'.repeat(4);
@@ -22,18 +21,6 @@
     risks: [{ id: 'qr_window_print', objectiveId: 'qo_window_print', description: 'Window print risk', likelihood: 'High', impact: 'High' }],
     responses: [{ id: 'qresp_window_print', riskId: 'qr_window_print', description: 'Window print response' }],
   };
-
-  function waitFor(find, then) {
-    (function poll() {
-      const found = find();
-      if (found) then(found);
-      else setTimeout(poll, 100);
-    })();
-  }
-
-  function button(root, text) {
-    return Array.from(root.querySelectorAll('button')).find((element) => element.textContent === text);
-  }
 
   async function seed(host) {
     const now = new Date().toISOString();

@@ -5,19 +5,6 @@
 // engagements are normally added; this test does not depend on it.
 (function () {
   const TITLE = 'Window Print Engagement';
-  const DB = 'sqlite:tarnwick.db';
-
-  function waitFor(find, then) {
-    (function poll() {
-      const found = find();
-      if (found) then(found);
-      else setTimeout(poll, 100);
-    })();
-  }
-
-  function button(root, text) {
-    return Array.from(root.querySelectorAll('button')).find((element) => element.textContent === text);
-  }
 
   async function seed(host) {
     await host.invoke('plugin:sql|load', { db: DB });

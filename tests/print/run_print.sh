@@ -16,7 +16,8 @@
 # JavaScript in the top frame of every page once it has loaded.
 #
 # To print another page of the real interface, write a driver script like
-# print_home.js that finds that page's navigation button
+# print_home.js (given after --script page_driver.js, whose waitFor, button and
+# labelled it may use) that finds that page's navigation button
 # (document.querySelectorAll('nav.orv-nav button'), by its label), clicks it,
 # waits for the page's content to show, and calls window.print(); then add a
 # CTest entry that passes it with --script and lists the texts the PDF must
