@@ -20,6 +20,6 @@ text=$(pdftotext -layout "${pdfs[0]}" - | tr -s '[:space:]' ' ')
 for wanted in "10 · Attached evidence" "ethics-certificate.txt" "SHA256SUMS.txt lists" 3c4f2747 350075bd 5408239d 9a7620b2 7b456ffa 220a32a5 e35f307a 09145228; do
   grep -qF -- "$wanted" <<<"$text" || { echo "the packet's PDF lacks \"$wanted\": $text"; exit 1; }
 done
-for unwanted in "Export packet with attachments" "Printing the packet"; do
+for unwanted in "Export packet with attachments" "Finishing the folder"; do
   if grep -qF -- "$unwanted" <<<"$text"; then echo "the packet's PDF holds \"$unwanted\""; exit 1; fi
 done

@@ -19,7 +19,7 @@ function filesText(count: number): string {
 }
 
 export function exportProgressText(written: number, total: number): string {
-  return written < total ? `Writing file ${written + 1} of ${total}\u2026` : 'Printing the packet into the folder\u2026';
+  return written < total ? `Writing file ${written + 1} of ${total}\u2026` : 'Finishing the folder\u2026';
 }
 
 /** What the page says once the export is written. */
