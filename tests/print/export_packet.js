@@ -8,21 +8,11 @@
   const CERTIFICATE = 'Certificate of completion: Ethics for government auditors, 4 CPE hours.\n';
 
   async function seed(host) {
-    const now = new Date().toISOString();
-    const year = new Date().getFullYear();
-    await host.invoke('plugin:sql|load', { db: DB });
-    await host.invoke('plugin:sql|execute', {
-      db: DB,
-      query: 'INSERT INTO engagement (id, tenant_id, title, category, status, year) VALUES ($1, $2, $3, $4, $5, $6)',
-      values: ['eng_window_export', 'tnt_local', 'Window Export Engagement', 'FinancialAudit', 'Active', year],
-    });
-    await host.invoke('plugin:sql|execute', {
-      db: DB,
-      query:
-        'INSERT INTO finding (id, tenant_id, audit_id, short_id, title, severity, status, identified_at, framework, ' +
-        "created_at, updated_at) VALUES ('fnd_window_export', 'tnt_local', 'eng_window_export', 'F-001', " +
-        "'Window export finding', 'Medium', 'Open', $1, 'GAGAS', $2, $2)",
-      values: [`${year}-02-01T00:00:00.000Z`, now],
+    await seedFinding(host, {
+      engagementId: 'eng_window_export',
+      engagementTitle: 'Window Export Engagement',
+      findingId: 'fnd_window_export',
+      title: 'Window export finding',
     });
     const { upload } = await host.invoke('plugin:attachments|begin', {
       db: DB,

@@ -23,3 +23,23 @@ function labelled(prefix) {
     (element.getAttribute('aria-label') || '').startsWith(prefix),
   );
 }
+
+// Stores an engagement of this year and its finding F-001, through the
+// page's own host channel.
+async function seedFinding(host, { engagementId, engagementTitle, findingId, title, condition = null }) {
+  const now = new Date().toISOString();
+  const year = new Date().getFullYear();
+  await host.invoke('plugin:sql|load', { db: DB });
+  await host.invoke('plugin:sql|execute', {
+    db: DB,
+    query: 'INSERT INTO engagement (id, tenant_id, title, category, status, year) VALUES ($1, $2, $3, $4, $5, $6)',
+    values: [engagementId, 'tnt_local', engagementTitle, 'FinancialAudit', 'Active', year],
+  });
+  await host.invoke('plugin:sql|execute', {
+    db: DB,
+    query:
+      'INSERT INTO finding (id, tenant_id, audit_id, short_id, title, severity, status, identified_at, framework, ' +
+      "condition, created_at, updated_at) VALUES ($1, 'tnt_local', $2, 'F-001', $3, 'Medium', 'Open', $4, 'GAGAS', $5, $6, $6)",
+    values: [findingId, engagementId, title, `${year}-02-01T00:00:00.000Z`, condition, now],
+  });
+}

@@ -8,22 +8,13 @@
 (function () {
   const FINDING = 'Window attach finding';
 
-  async function seed(host) {
-    const now = new Date().toISOString();
-    const year = new Date().getFullYear();
-    await host.invoke('plugin:sql|load', { db: DB });
-    await host.invoke('plugin:sql|execute', {
-      db: DB,
-      query: 'INSERT INTO engagement (id, tenant_id, title, category, status, year) VALUES ($1, $2, $3, $4, $5, $6)',
-      values: ['eng_window_attach', 'tnt_local', 'Window Attach Engagement', 'FinancialAudit', 'Active', year],
-    });
-    await host.invoke('plugin:sql|execute', {
-      db: DB,
-      query:
-        'INSERT INTO finding (id, tenant_id, audit_id, short_id, title, severity, status, identified_at, framework, ' +
-        "condition, created_at, updated_at) VALUES ('fnd_window_attach', 'tnt_local', 'eng_window_attach', 'F-001', $1, " +
-        "'Medium', 'Open', $2, 'GAGAS', 'Certificates kept in a shared folder.', $3, $3)",
-      values: [FINDING, `${year}-02-01T00:00:00.000Z`, now],
+  function seed(host) {
+    return seedFinding(host, {
+      engagementId: 'eng_window_attach',
+      engagementTitle: 'Window Attach Engagement',
+      findingId: 'fnd_window_attach',
+      title: FINDING,
+      condition: 'Certificates kept in a shared folder.',
     });
   }
 
