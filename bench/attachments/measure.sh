@@ -30,6 +30,19 @@ limit_ms=600000
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
+# wait_for_line FILE PATTERN PROBLEM: until the running test host ($pid,
+# started at $start) writes a line matching PATTERN into FILE.
+wait_for_line() {
+  until grep -q -- "$2" "$1" 2>/dev/null; do
+    if ! kill -0 "$pid" 2>/dev/null || [ $(($(now_ms) - start)) -gt "$limit_ms" ]; then
+      echo "$3:" >&2
+      cat "$work/err" >&2
+      exit 1
+    fi
+    sleep 0.005
+  done
+}
+
 # start_once KIND DATA PHASE: appends "KIND PHASE milliseconds" to the results.
 start_once() {
   local out="$work/out" start pid
@@ -40,25 +53,11 @@ start_once() {
   start=$(now_ms)
   "$devhost" --data-dir "$2" >"$out" 2>"$work/err" &
   pid=$!
-  until grep -q '^listening ' "$out" 2>/dev/null; do
-    if ! kill -0 "$pid" 2>/dev/null || [ $(($(now_ms) - start)) -gt "$limit_ms" ]; then
-      echo "the test host did not start:" >&2
-      cat "$work/err" >&2
-      exit 1
-    fi
-    sleep 0.005
-  done
+  wait_for_line "$out" '^listening ' "the test host did not start"
   echo "$1 $3 $(($(now_ms) - start))" >>"$results"
   # The first start with attachments backs them up behind the served window: until it says so.
   if [ "$1" = with ] && [ "$3" = first ]; then
-    until grep -q 'attached file(s) backed up in' "$work/err" 2>/dev/null; do
-      if ! kill -0 "$pid" 2>/dev/null || [ $(($(now_ms) - start)) -gt "$limit_ms" ]; then
-        echo "the background copy did not finish:" >&2
-        cat "$work/err" >&2
-        exit 1
-      fi
-      sleep 0.05
-    done
+    wait_for_line "$work/err" 'attached file(s) backed up in' "the background copy did not finish"
     echo "$1 copied $(($(now_ms) - start))" >>"$results"
   fi
   kill -TERM "$pid"

@@ -26,34 +26,23 @@
     await host.invoke('plugin:attachments|finish', { upload });
   }
 
-  waitFor(
-    () => window.__TESSARY_HOST__ && document.querySelector('nav.orv-nav'),
-    (navigation) => {
-      seed(window.__TESSARY_HOST__).then(
-        () => {
-          button(navigation, 'Peer Review Packet').click();
-          waitFor(
-            () => {
-              const exporter = button(document, 'Export packet with attachments');
-              return document.querySelector('#packet .packet-sha256') && document.querySelector('#packet .packet-digest') &&
-                exporter && !exporter.disabled && exporter;
-            },
-            (exporter) => {
-              exporter.click();
-              waitFor(
-                () => {
-                  const status = document.querySelector('.packet-export-status');
-                  const failed = document.querySelector('.packet-export-error');
-                  if (failed) console.error('export failed: ' + failed.textContent);
-                  return status && status.textContent.startsWith('Exported to ') && status;
-                },
-                () => window.print(),
-              );
-            },
-          );
-        },
-        (failure) => console.error('seeding failed: ' + failure),
-      );
-    },
-  );
+  afterSeeding(seed, (navigation) => {
+    button(navigation, 'Peer Review Packet').click();
+    whenPacketReady(
+      '.packet-sha256',
+      'Export packet with attachments',
+      (exporter) => {
+        exporter.click();
+        waitFor(
+          () => {
+            const status = document.querySelector('.packet-export-status');
+            const failed = document.querySelector('.packet-export-error');
+            if (failed) console.error('export failed: ' + failed.textContent);
+            return status && status.textContent.startsWith('Exported to ') && status;
+          },
+          () => window.print(),
+        );
+      },
+    );
+  });
 })();

@@ -43,3 +43,28 @@ async function seedFinding(host, { engagementId, engagementTitle, findingId, tit
     values: [findingId, engagementId, title, `${year}-02-01T00:00:00.000Z`, condition, now],
   });
 }
+
+// Calls `then` with the packet page's button `text` once the packet shows
+// `selector` and its content digest (printing and exporting wait for it),
+// and the button is enabled.
+function whenPacketReady(selector, text, then) {
+  waitFor(() => {
+    const found = button(document, text);
+    return document.querySelector('#packet ' + selector) && document.querySelector('#packet .packet-digest') &&
+      found && !found.disabled && found;
+  }, then);
+}
+
+// Once the interface and its host channel are there: runs `seed` with the
+// host, then `then` with the navigation.
+function afterSeeding(seed, then) {
+  waitFor(
+    () => window.__TESSARY_HOST__ && document.querySelector('nav.orv-nav'),
+    (navigation) => {
+      seed(window.__TESSARY_HOST__).then(
+        () => then(navigation),
+        (failure) => console.error('seeding failed: ' + failure),
+      );
+    },
+  );
+}

@@ -18,39 +18,24 @@
     });
   }
 
-  waitFor(
-    () => window.__TESSARY_HOST__ && document.querySelector('nav.orv-nav'),
-    (navigation) => {
-      seed(window.__TESSARY_HOST__).then(
-        () => {
-          button(navigation, 'Findings').click();
-          waitFor(
-            () => labelled('Attach file to F-001'),
-            (attach) => {
-              // A file chooser opens only for a click the user made: the
-              // runner clicks where the title says, through the X server.
-              attach.scrollIntoView({ block: 'center' });
-              const box = attach.getBoundingClientRect();
-              document.title = 'click at ' + Math.round(box.left + box.width / 2) + ' ' + Math.round(box.top + box.height / 2);
-              waitFor(
-                () => labelled('Open cpe-certificate.pdf'),
-                () => {
-                  button(navigation, 'Peer Review Packet').click();
-                  waitFor(
-                    () => {
-                      const print = button(document, 'Print / Save as PDF');
-                      return document.querySelector('#packet .packet-sha256') && document.querySelector('#packet .packet-digest') &&
-                        print && !print.disabled && print;
-                    },
-                    (print) => print.click(),
-                  );
-                },
-              );
-            },
-          );
-        },
-        (failure) => console.error('seeding failed: ' + failure),
-      );
-    },
-  );
+  afterSeeding(seed, (navigation) => {
+    button(navigation, 'Findings').click();
+    waitFor(
+      () => labelled('Attach file to F-001'),
+      (attach) => {
+        // A file chooser opens only for a click the user made: the
+        // runner clicks where the title says, through the X server.
+        attach.scrollIntoView({ block: 'center' });
+        const box = attach.getBoundingClientRect();
+        document.title = 'click at ' + Math.round(box.left + box.width / 2) + ' ' + Math.round(box.top + box.height / 2);
+        waitFor(
+          () => labelled('Open cpe-certificate.pdf'),
+          () => {
+            button(navigation, 'Peer Review Packet').click();
+            whenPacketReady('.packet-sha256', 'Print / Save as PDF', (print) => print.click());
+          },
+        );
+      },
+    );
+  });
 })();

@@ -34,23 +34,8 @@
     });
   }
 
-  waitFor(
-    () => window.__TESSARY_HOST__ && document.querySelector('nav.orv-nav'),
-    (navigation) => {
-      seed(window.__TESSARY_HOST__).then(
-        () => {
-          button(navigation, 'Peer Review Packet').click();
-          waitFor(
-            // Printing waits for the header's content digest.
-            () => {
-              const print = button(document, 'Print / Save as PDF');
-              return document.querySelector('#packet .packet-footer') && document.querySelector('#packet .packet-digest') && print && !print.disabled && print;
-            },
-            (print) => print.click(),
-          );
-        },
-        (failure) => console.error('seeding failed: ' + failure),
-      );
-    },
-  );
+  afterSeeding(seed, (navigation) => {
+    button(navigation, 'Peer Review Packet').click();
+    whenPacketReady('.packet-footer', 'Print / Save as PDF', (print) => print.click());
+  });
 })();

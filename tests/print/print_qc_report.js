@@ -56,25 +56,17 @@
     });
   }
 
-  waitFor(
-    () => window.__TESSARY_HOST__ && document.querySelector('nav.orv-nav'),
-    (navigation) => {
-      seed(window.__TESSARY_HOST__).then(
-        () => {
-          button(navigation, 'Annual Evaluation').click();
-          waitFor(
-            () => document.querySelector('ul[aria-label="Evaluations"] button'),
-            (row) => {
-              row.click();
-              waitFor(
-                () => document.querySelector('#qcreport') && button(document, 'Print / Save as PDF'),
-                (print) => print.click(),
-              );
-            },
-          );
-        },
-        (failure) => console.error('seeding failed: ' + failure),
-      );
-    },
-  );
+  afterSeeding(seed, (navigation) => {
+    button(navigation, 'Annual Evaluation').click();
+    waitFor(
+      () => document.querySelector('ul[aria-label="Evaluations"] button'),
+      (row) => {
+        row.click();
+        waitFor(
+          () => document.querySelector('#qcreport') && button(document, 'Print / Save as PDF'),
+          (print) => print.click(),
+        );
+      },
+    );
+  });
 })();

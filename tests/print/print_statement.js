@@ -16,25 +16,17 @@
     });
   }
 
-  waitFor(
-    () => window.__TESSARY_HOST__ && document.querySelector('nav.orv-nav'),
-    (navigation) => {
-      seed(window.__TESSARY_HOST__).then(
-        () => {
-          button(navigation, 'Independence & Objectivity').click();
-          waitFor(
-            () => button(document, 'Print a blank statement'),
-            (show) => {
-              show.click();
-              waitFor(
-                () => document.querySelector('.orv-print-target'),
-                (form) => button(form, 'Print / Save as PDF').click(),
-              );
-            },
-          );
-        },
-        (failure) => console.error('seeding failed: ' + failure),
-      );
-    },
-  );
+  afterSeeding(seed, (navigation) => {
+    button(navigation, 'Independence & Objectivity').click();
+    waitFor(
+      () => button(document, 'Print a blank statement'),
+      (show) => {
+        show.click();
+        waitFor(
+          () => document.querySelector('.orv-print-target'),
+          (form) => button(form, 'Print / Save as PDF').click(),
+        );
+      },
+    );
+  });
 })();
