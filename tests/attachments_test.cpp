@@ -604,22 +604,35 @@ TEST_F(AttachmentsTest, DamagedEvidenceIsNeverExported) {
     EXPECT_EQ(downloads_listing(), std::vector<std::string>{});
 }
 
+// The bridge and router a child process runs the page's commands through,
+// on the records of `data_dir`.
+struct ChildHost {
+    explicit ChildHost(const fs::path& data_dir)
+        : bridge([data_dir] { return std::optional(data_dir); }),
+          router({bridge, [data_dir] { return std::optional(data_dir); }, opener}, 1) {
+        bridge.register_migrations(kDb, storage::application_migrations());
+        bridge.load({{"db", kDb}});
+    }
+    // The command's result, or throws its error text.
+    json call(const std::string& command, const json& args) {
+        const host::CommandOutcome outcome = router.run(command, args, {"main", true});
+        if (!outcome.ok) throw std::runtime_error(outcome.payload);
+        return json::parse(outcome.payload);
+    }
+
+    storage::DatabaseBridge bridge;
+    RecordingOpener opener;
+    host::CommandRouter router;
+};
+
 // Child: attaches files to cpe-1 one after another, each through the real
 // router, until killed. It tells the parent each time a finish returned.
 TESSARY_CHILD_ROLE("attach-until-killed", arguments) {
     const fs::path data_dir = storage::path_from_text(arguments.at(0));
     const std::int64_t first_seed = std::stoll(arguments.at(1));
     try {
-        storage::DatabaseBridge bridge([data_dir] { return std::optional(data_dir); });
-        bridge.register_migrations(kDb, storage::application_migrations());
-        bridge.load({{"db", kDb}});
-        RecordingOpener opener;
-        host::CommandRouter router({bridge, [data_dir] { return std::optional(data_dir); }, opener}, 1);
-        const auto call = [&](const std::string& command, const json& args) {
-            const host::CommandOutcome outcome = router.run(command, args, {"main", true});
-            if (!outcome.ok) throw std::runtime_error(outcome.payload);
-            return json::parse(outcome.payload);
-        };
+        ChildHost host(data_dir);
+        const auto call = [&host](const std::string& command, const json& args) { return host.call(command, args); };
         const std::int64_t started = -1;
         send_to_parent(&started, sizeof started);
         for (std::int64_t n = first_seed;; ++n) {
@@ -728,17 +741,9 @@ std::int64_t peak_resident_bytes() {
 TESSARY_CHILD_ROLE("attach-fifty-megabytes", arguments) {
     const fs::path data_dir = storage::path_from_text(arguments.at(0));
     try {
-        storage::DatabaseBridge bridge([data_dir] { return std::optional(data_dir); });
-        bridge.register_migrations(kDb, storage::application_migrations());
-        bridge.load({{"db", kDb}});
-        bridge.execute({{"db", kDb}, {"query", kRecords}, {"values", json::array()}});
-        RecordingOpener opener;
-        host::CommandRouter router({bridge, [data_dir] { return std::optional(data_dir); }, opener}, 1);
-        const auto call = [&](const std::string& command, const json& args) {
-            const host::CommandOutcome outcome = router.run(command, args, {"main", true});
-            if (!outcome.ok) throw std::runtime_error(outcome.payload);
-            return json::parse(outcome.payload);
-        };
+        ChildHost host(data_dir);
+        host.bridge.execute({{"db", kDb}, {"query", kRecords}, {"values", json::array()}});
+        const auto call = [&host](const std::string& command, const json& args) { return host.call(command, args); };
         constexpr std::size_t kSize = 52'428'800;
         constexpr std::size_t kPiece = 1 << 20;
         // The pieces are made as they are sent, as a page reading a file does.
