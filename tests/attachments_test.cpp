@@ -170,10 +170,10 @@ protected:
         return names;
     }
     // Exports the given attachments under the given names; the folder's path.
-    std::string export_files(const std::vector<std::pair<std::string, std::string>>& files, bool pdf = true) {
+    std::string export_files(const std::vector<std::pair<std::string, std::string>>& files) {
         const std::string token = call("plugin:attachments|export_begin", {{"db", kDb}, {"folder", "Peer Review Packet FY2024/25"}}).at("export");
         for (const auto& [id, name] : files) call("plugin:attachments|export_file", {{"export", token}, {"id", id}, {"name", name}});
-        return call("plugin:attachments|export_finish", {{"export", token}, {"packetPdf", pdf}}).at("folder");
+        return call("plugin:attachments|export_finish", {{"export", token}}).at("folder");
     }
     // Alters one byte of the first stored content in place, as a disk error would.
     void damage_first_content(std::int64_t at) {
@@ -538,7 +538,7 @@ TEST_F(AttachmentsTest, AWindowThatCannotPrintExportsTheFilesAndSaysSo) {
     const std::string id = attach("report.pdf", sample_bytes(5'000, 13), 1 << 20, "peer_review", "pr-1").at("id");
     const std::string token = call("plugin:attachments|export_begin", {{"db", kDb}, {"folder", "Peer Review Packet"}}).at("export");
     call("plugin:attachments|export_file", {{"export", token}, {"id", id}, {"name", "01 report.pdf"}});
-    const json result = call("plugin:attachments|export_finish", {{"export", token}, {"packetPdf", true}});
+    const json result = call("plugin:attachments|export_finish", {{"export", token}});
     EXPECT_TRUE(result.at("packetPdf").is_null());
     EXPECT_EQ(result.at("files"), json::parse(R"([{"name": "01 report.pdf", "sha256": ")" +
                                                select("SELECT sha256 FROM attachment").at(0).at("sha256").get<std::string>() + R"("}])"));
@@ -573,7 +573,7 @@ TEST_F(AttachmentsTest, AFailedExportLeavesNoFolderBehind) {
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(downloads_listing(), std::vector<std::string>{});
         // The export is over: the page starts again.
-        EXPECT_EQ(error_of("plugin:attachments|export_finish", {{"export", token}, {"packetPdf", false}}),
+        EXPECT_EQ(error_of("plugin:attachments|export_finish", {{"export", token}}),
                   "This export is not in progress; export the packet again.");
     }
 
@@ -581,7 +581,7 @@ TEST_F(AttachmentsTest, AFailedExportLeavesNoFolderBehind) {
     install_printer(printer_, "the printer is out of paper");
     const std::string token = call("plugin:attachments|export_begin", {{"db", kDb}, {"folder", "Packet"}}).at("export");
     call("plugin:attachments|export_file", {{"export", token}, {"id", first}, {"name", "01 a.pdf"}});
-    EXPECT_EQ(error_of("plugin:attachments|export_finish", {{"export", token}, {"packetPdf", true}}),
+    EXPECT_EQ(error_of("plugin:attachments|export_finish", {{"export", token}}),
               "the packet could not be printed: the printer is out of paper");
     EXPECT_EQ(downloads_listing(), std::vector<std::string>{});
 

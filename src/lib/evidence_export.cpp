@@ -150,12 +150,10 @@ std::string EvidenceExport::add(const json& args) {
 
 std::string EvidenceExport::finish(const json& args) {
     const std::string token = string_arg(args, "export", "export_finish");
-    const json& wants_pdf = arg(args, "packetPdf", "export_finish");
-    if (!wants_pdf.is_boolean()) throw std::runtime_error("invalid args `packetPdf` for command `export_finish`: expected true or false");
     Session session = take(token);
     try {
         std::vector<Written> sums = session.files;
-        const bool print = wants_pdf.get<bool>() && printer_ != nullptr && printer_->available();
+        const bool print = printer_ != nullptr && printer_->available();
         std::string pdf_name;
         if (print) {
             pdf_name = session.name + ".pdf";

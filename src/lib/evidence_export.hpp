@@ -48,9 +48,9 @@ public:
     std::string begin(const nlohmann::json& args);
     // {export, id, name} -> {name, sha256}: writes one attachment as `name`.
     std::string add(const nlohmann::json& args);
-    // {export, packetPdf} -> {folder, files, packetPdf}: prints the page into
-    // the folder when asked and the window can, writes the sums and gives
-    // the folder its name.
+    // {export} -> {folder, files, packetPdf}: prints the page into the folder
+    // where the window can (packetPdf names the file, else it is null),
+    // writes the sums and gives the folder its name.
     std::string finish(const nlohmann::json& args);
     // {export}: drops the folder being written.
     std::string cancel(const nlohmann::json& args);

@@ -143,10 +143,9 @@ export function attachmentOperations(db: Database): AttachmentOperations {
           await invoke<{ name: string; sha256: string }>(hostCommands.exportFile, { export: token, id: file.id, name: file.name });
           onProgress?.(index + 1, files.length);
         }
-        const done = await invoke<{ folder: string; files: EvidenceExport['files']; packetPdf: string | null }>(
-          hostCommands.exportFinish,
-          { export: token, packetPdf: true },
-        );
+        const done = await invoke<{ folder: string; files: EvidenceExport['files']; packetPdf: string | null }>(hostCommands.exportFinish, {
+          export: token,
+        });
         return { location: done.folder, files: done.files, packetPdf: done.packetPdf, download: null };
       } catch (failure) {
         // The host drops a failed export itself; this covers a failure on the way to it.
