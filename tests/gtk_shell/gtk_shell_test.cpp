@@ -255,3 +255,16 @@ TEST_F(GtkShell, FollowsTheDesktopColourScheme) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GtkShell, ZoomsWithTheKeyboardAndKeepsTheLevelForTheNextStart) {
+    // A plain "=" is the page's; Ctrl + =, Ctrl + plus and Ctrl + minus step the zoom.
+    EXPECT_TRUE(has_line(read_lines(paths_.at(0).window()), "zoom.start=1.00")) << evidence();
+    EXPECT_TRUE(has_line(read_lines(paths_.at(0).window()), "zoom.steps=1.00,1.10,1.25,1.10")) << evidence();
+    // The next start opens at the kept level, and Ctrl + 0 goes back to 100 %.
+    EXPECT_TRUE(has_line(read_lines(paths_.at(1).window()), "zoom.start=1.10")) << evidence();
+    EXPECT_TRUE(has_line(read_lines(paths_.at(1).window()), "zoom.steps=1.00")) << evidence();
+}
+
+}  // namespace

@@ -95,6 +95,51 @@ WebKitWebView* find_view(GtkWindow** window) {
     return view;
 }
 
+// Delivers a key press to the window as the keyboard would.
+void press_key(GtkWindow* window, guint keyval, GdkModifierType state) {
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.state = state;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+
+std::string zoom_text(WebKitWebView* view) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", webkit_web_view_get_zoom_level(view));
+    return text;
+}
+
+// Zooms with the keys a person uses: the first run steps in and out (the
+// level is kept), the next starts at that level and resets it.
+void exercise_zoom(const HarnessPaths& paths, int run) {
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = find_view(&window);
+    if (view == nullptr) return;
+    std::ofstream out(paths.window(), std::ios::app);
+    out << "zoom.start=" << zoom_text(view) << '\n';
+    const auto ctrl = GDK_CONTROL_MASK;
+    const auto ctrl_shift = static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+    struct Key {
+        guint key;
+        GdkModifierType state;
+    };
+    const std::vector<Key> keys =
+        run == kFullRun
+            ? std::vector<Key>{{GDK_KEY_equal, GdkModifierType{}}, {GDK_KEY_equal, ctrl}, {GDK_KEY_plus, ctrl_shift}, {GDK_KEY_minus, ctrl}}
+            : std::vector<Key>{{GDK_KEY_0, ctrl}};
+    std::string steps;
+    for (const auto& key : keys) {
+        press_key(window, key.key, key.state);
+        steps += (steps.empty() ? "" : ",") + zoom_text(view);
+    }
+    out << "zoom.steps=" << steps << '\n';
+}
+
 // Watches the run from the main loop and ends it.
 struct Watch {
     const HarnessPaths& paths;
@@ -179,6 +224,7 @@ struct Watch {
         if (run == kFullRun) talk_to_page();
         const std::string absent = missing();
         if (absent.empty()) {
+            exercise_zoom(paths, run);
             describe_window("");
             // Asks for far less than the minimum; the window must not go below it.
             GtkWindow* window = nullptr;

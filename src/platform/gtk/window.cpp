@@ -17,6 +17,7 @@
 #include "printing.hpp"
 #include "web_view.hpp"
 #include "window_shell.hpp"
+#include "zoom.hpp"
 
 namespace tessary::platform {
 namespace {
@@ -173,6 +174,10 @@ int run_window_shell(const ShellSettings& settings) {
     gtk::handle_print_requests(view, settings.print_to_pdf);
     if (settings.page_printer != nullptr) gtk::print_for_host(view, *settings.page_printer);
     gtk::answer_file_choosers(view, settings.choose_files);
+    // The level lives with the window's own web storage, never with the records.
+    gtk::handle_zoom_keys(shell.window, view,
+                          settings.web_data_directory ? std::optional(*settings.web_data_directory / "zoom-level")
+                                                      : std::nullopt);
     if (settings.test_user_script) g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), &shell);
     const guint term_source = g_unix_signal_add(SIGTERM, &on_quit_signal, &shell);
     const guint int_source = g_unix_signal_add(SIGINT, &on_quit_signal, &shell);
