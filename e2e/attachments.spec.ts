@@ -118,6 +118,10 @@ test.describe('a finding’s files', () => {
     const saved = await download;
     expect(saved.suggestedFilename()).toBe('Management reply.pdf');
     expect(sha256(readFileSync(await saved.path()))).toBe(sha256(reply.buffer));
+    // The page says where the copy went, as the other downloads do.
+    await expect(page.getByRole('main').getByRole('region', { name }).getByRole('status')).toHaveText(
+      'Saved a copy of \u201cManagement reply.pdf\u201d to your Downloads.',
+    );
 
     await files.remove(name, 'Management reply.pdf');
     await expect(files.list(name)).toHaveCount(0);

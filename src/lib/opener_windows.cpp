@@ -15,6 +15,7 @@ namespace {
 void shell_open(const std::filesystem::path& target) {
     const auto result = reinterpret_cast<INT_PTR>(
         ::ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result == SE_ERR_NOASSOC) throw std::runtime_error("no program on this computer is set to open this kind of file");
     if (result <= 32) {
         throw std::runtime_error("failed to open: " + storage::os_error_category().message(static_cast<int>(::GetLastError())));
     }

@@ -8,6 +8,7 @@
 #include "app_paths.hpp"
 #include "connection.hpp"
 #include "identity.hpp"
+#include "scoped_environment.hpp"
 #include "startup_backup.hpp"
 #include "temp_dir.hpp"
 
@@ -15,26 +16,6 @@ namespace tessary::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-        if (const char* previous = std::getenv(name)) saved_ = previous;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (saved_) {
-            ::setenv(name_, saved_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
 
 TEST(AppDataDirectory, FollowsXdgDataHomeWhenAbsoluteElseHome) {
     TempDir home;

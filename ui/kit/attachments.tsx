@@ -160,14 +160,21 @@ const DAMAGED = 'damaged';
 const DENSE = { padding: '4px 10px', fontSize: 11 };
 const MISSING = 'missing from the store';
 
+/** Where "Save a copy" put the file, in the words the other downloads use. */
+export function savedCopyText(fileName: string): string {
+  return `Saved a copy of \u201c${fileName}\u201d to your Downloads.`;
+}
+
 function AttachmentItem({
   attachment,
   onRemoved,
   onError,
+  onSaved,
 }: {
   attachment: Attachment;
   onRemoved: () => Promise<void>;
   onError: (message: string | null) => void;
+  onSaved: (message: string | null) => void;
 }) {
   const client = useAttachmentClient();
   const check = useCheck(client, attachment);
@@ -177,6 +184,7 @@ function AttachmentItem({
   const act = async (work: () => Promise<void>, failed: (failure: unknown) => string) => {
     setBusy(true);
     onError(null);
+    onSaved(null);
     try {
       await work();
     } catch (failure) {
@@ -195,6 +203,7 @@ function AttachmentItem({
         if (state === 'damaged') throw new Error('its stored bytes no longer match the file that was attached');
         if (state === 'missing') throw new Error('its bytes are missing from the store');
         downloadBlob(await client.readAttachment(attachment.id), name);
+        onSaved(savedCopyText(name));
       },
       (failure) => `Couldn\u2019t save a copy of \u201c${name}\u201d: ${messageOf(failure)}`,
     );
@@ -258,6 +267,7 @@ export function RecordAttachments({ table, recordId, recordName, attachments, on
   const input = useRef<HTMLInputElement>(null);
   const [sending, setSending] = useState<Sending | null>(null);
   const [error, setError] = useState<string | null>(null);
+  const [saved, setSaved] = useState<string | null>(null);
   const [dragging, setDragging] = useState(false);
   const listId = useId();
   const busy = sending !== null;
@@ -353,7 +363,13 @@ export function RecordAttachments({ table, recordId, recordName, attachments, on
       {attachments.length > 0 ? (
         <ul className="orv-attachment-list" id={listId} aria-label={`Files attached to ${recordName}`}>
           {attachments.map((attachment) => (
-            <AttachmentItem key={attachment.id} attachment={attachment} onRemoved={onChanged} onError={setError} />
+            <AttachmentItem
+              key={attachment.id}
+              attachment={attachment}
+              onRemoved={onChanged}
+              onError={setError}
+              onSaved={setSaved}
+            />
           ))}
         </ul>
       ) : null}
@@ -386,6 +402,11 @@ export function RecordAttachments({ table, recordId, recordName, attachments, on
         ) : null}
       </div>
       <ErrorLine message={error} className="orv-attachment-error" />
+      {saved ? (
+        <p className="orv-attachment-saved" role="status">
+          {saved}
+        </p>
+      ) : null}
     </div>
   );
 }
