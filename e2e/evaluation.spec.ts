@@ -382,7 +382,8 @@ test.describe('the printed report', () => {
     await expect
       .poll(() => page.evaluate(() => (window as unknown as { printedTitles: string[] }).printedTitles))
       .toEqual(['Quality Control Report FY2026']);
-    await expect(page).toHaveTitle('Brellwick');
+    // The page keeps the report's name while the report is shown, so the window has it long before a print.
+    await expect(page).toHaveTitle('Quality Control Report FY2026');
 
     const text = pdfText(await page.pdf({ format: 'Letter' }), 'qc-report');
     expect(pdfPages(text)).toBeGreaterThan(1);

@@ -248,7 +248,8 @@ test.describe('on paper', () => {
     await expect
       .poll(() => page.evaluate(() => (window as unknown as { printedTitles: string[] }).printedTitles))
       .toEqual([`Peer Review Packet ${period}`]);
-    await expect(page).toHaveTitle('Brellwick');
+    // The page keeps the packet's name while the packet is shown, so the window has it long before a print.
+    await expect(page).toHaveTitle(`Peer Review Packet ${period}`);
 
     await page.emulateMedia({ colorScheme: 'light' });
     await page.screenshot({ path: test.info().outputPath('packet-light.png') });

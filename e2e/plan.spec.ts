@@ -349,13 +349,16 @@ test('prints the year plan as planned against performed, without the page around
   await page.emulateMedia({ colorScheme: 'dark' });
   await plan.card(EVAL).getByRole('button', { name: 'Mark done', exact: true }).click();
 
-  // The page's own button opens the print dialog.
+  // The page's own button opens the print dialog, under the plan's title and year: the file name a "Save as PDF" offers.
   await page.evaluate(() => {
-    (window as unknown as { printed: number }).printed = 0;
-    window.print = () => ((window as unknown as { printed: number }).printed += 1);
+    const titles: string[] = [];
+    (window as unknown as { printedTitles: string[] }).printedTitles = titles;
+    window.print = () => titles.push(document.title);
   });
   await plan.main.getByRole('button', { name: 'Print / Save as PDF', exact: true }).click();
-  await expect.poll(() => page.evaluate(() => (window as unknown as { printed: number }).printed)).toBe(1);
+  await expect
+    .poll(() => page.evaluate(() => (window as unknown as { printedTitles: string[] }).printedTitles))
+    .toEqual(['Annual Quality Plan FY2026']);
   for (const scheme of ['light', 'dark'] as const) {
     await page.emulateMedia({ colorScheme: scheme });
     await page.screenshot({ path: test.info().outputPath(`plan-print-button-${scheme}.png`) });

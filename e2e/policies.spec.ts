@@ -216,13 +216,21 @@ test.describe('own policies', () => {
     await expect(card.getByRole('button', { name: 'Collapse' })).toBeVisible();
     expect(await policies.body('Records retention policy').evaluate((element) => (element as HTMLElement).innerText)).toBe(OWN_BODY);
 
-    // The page's own button opens the print dialog; the button itself is not printed.
+    // The page's own button opens the print dialog, under the document's title and the day printed:
+    // the file name a "Save as PDF" offers. The button itself is not printed.
     await page.evaluate(() => {
-      (window as unknown as { printed: number }).printed = 0;
-      window.print = () => ((window as unknown as { printed: number }).printed += 1);
+      const titles: string[] = [];
+      (window as unknown as { printedTitles: string[] }).printedTitles = titles;
+      window.print = () => titles.push(document.title);
     });
     await policies.main.getByRole('button', { name: 'Print / Save as PDF', exact: true }).click();
-    await expect.poll(() => page.evaluate(() => (window as unknown as { printed: number }).printed)).toBe(1);
+    const today = await page.evaluate(() => {
+      const now = new Date();
+      return `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, '0')}-${String(now.getDate()).padStart(2, '0')}`;
+    });
+    await expect
+      .poll(() => page.evaluate(() => (window as unknown as { printedTitles: string[] }).printedTitles))
+      .toEqual([`Written Policies ${today}`]);
     for (const scheme of ['light', 'dark'] as const) {
       await page.emulateMedia({ colorScheme: scheme });
       await page.screenshot({ path: test.info().outputPath(`policies-print-button-${scheme}.png`) });
@@ -251,6 +259,14 @@ test.describe('own policies', () => {
 
     await card.locator('.policy-title').click();
     await expect(policies.body('Records retention policy')).toHaveCount(0);
+    // Closed on screen, the policy still prints whole.
+    const closed = pdfText(await page.pdf({ format: 'Letter' }), 'policy-closed').replace(/\s+/g, ' ');
+    expect(closed).toContain('Records retention policy');
+    expect(closed).toContain('Purpose. Keep audit files for seven years.');
+    expect(closed).toContain('Scope. Every engagement.');
+    // Leaving the page gives the window its own title back.
+    await shell.goTo('Home');
+    await expect(page).toHaveTitle('Brellwick');
   });
 
   test('one policy open at a time; leaving edit mode by the title; a failed save keeps the form', async ({ devhost, page, shell }) => {
@@ -261,7 +277,8 @@ test.describe('own policies', () => {
     await policies.open();
     await policies.expand('First policy');
     await policies.expand('Second policy');
-    await expect(policies.main.locator('.policy-body')).toHaveText(['Second text.']);
+    // On screen only the open one shows its text (paper gets both).
+    await expect(policies.main.locator('.policy-body').filter({ visible: true })).toHaveText(['Second text.']);
 
     await policies.card('Second policy').getByRole('button', { name: 'Edit', exact: true }).click();
     await expect(policies.editForm).toBeVisible();

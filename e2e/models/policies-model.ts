@@ -47,8 +47,9 @@ export class PoliciesModel {
     return this.card(title).locator('.policy-review');
   }
 
+  /** The text as the screen shows it, once the policy is open (the copy for paper aside). */
   body(title: string): Locator {
-    return this.card(title).locator('.policy-body');
+    return this.card(title).locator('.policy-body-area:not(.orv-print-only) .policy-body');
   }
 
   async expand(title: string): Promise<void> {

@@ -9,15 +9,18 @@ export function documentTitle(title: string, period: string): string {
 
 export function printDocument(title: string, period: string): void {
   const shown = document.title;
-  document.title = documentTitle(title, period);
+  const printed = documentTitle(title, period);
+  document.title = printed;
   // WebKit passes a new title on to the window later, not at once (a print
-  // started in the same task still finds the old one): print after the next frame.
+  // started in the same task still finds the old one): print after the next
+  // frame. A page that shows the document names it from the start
+  // (usePrintedTitle), so there the title is long known.
   window.requestAnimationFrame(() =>
     setTimeout(() => {
       try {
         window.print();
       } finally {
-        document.title = shown;
+        if (shown !== printed) document.title = shown;
       }
     }, 0),
   );

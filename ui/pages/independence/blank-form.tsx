@@ -1,6 +1,8 @@
 // A form printed blank for someone to sign on paper. While it is shown it is
 // the page's print target, so printing puts it alone on the sheet.
 import { SecondaryButton } from '../../kit/buttons';
+import { PRINT_LABEL, usePrintedTitle } from '../../kit/print-button';
+import { printDocument } from '../../kit/print';
 import { AFFIRMATION_TEXT, STATEMENT_TEXT, organizationLine, sectionLabels } from './display';
 
 interface BlankFormProps {
@@ -11,10 +13,11 @@ interface BlankFormProps {
 }
 
 function BlankForm({ title, subtitle, statement, label }: BlankFormProps) {
+  usePrintedTitle({ title, period: '' });
   return (
     <section className="indep-blank orv-print-target" aria-label={label}>
       <div className="indep-blank-print orv-screen-only">
-        <SecondaryButton onClick={() => window.print()}>Print / Save as PDF</SecondaryButton>
+        <SecondaryButton onClick={() => printDocument(title, '')}>{PRINT_LABEL}</SecondaryButton>
       </div>
       <h2 className="indep-blank-title">{title}</h2>
       <p className="indep-blank-subtitle">{subtitle}</p>

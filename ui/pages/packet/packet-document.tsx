@@ -1,6 +1,6 @@
 // The packet itself: the one part of the page that prints, over as many
 // sheets as it takes.
-import { Fragment, memo, type ReactNode } from 'react';
+import { memo, type ReactNode } from 'react';
 import { AttachmentCheckMark as EvidenceCheck } from '../../kit/attachments';
 import { groupedDigest } from '../../client/evidence/digest-text';
 import { SUMS_FILE_NAME } from '../../client/records/attachments';
@@ -33,7 +33,8 @@ function Section({ number, title, children }: { number: number; title: string; c
   );
 }
 
-function Table({ heads, children }: { heads: string[]; children: ReactNode }) {
+/** A table; `grouped` when the children are row groups of their own (<tbody>), each kept whole on a sheet. */
+function Table({ heads, children, grouped = false }: { heads: string[]; children: ReactNode; grouped?: boolean }) {
   return (
     <table className="packet-table">
       <thead>
@@ -43,7 +44,7 @@ function Table({ heads, children }: { heads: string[]; children: ReactNode }) {
           ))}
         </tr>
       </thead>
-      <tbody>{children}</tbody>
+      {grouped ? children : <tbody>{children}</tbody>}
     </table>
   );
 }
@@ -101,7 +102,7 @@ const PacketSections = memo(function PacketSections({ packet, preparedOn }: { pa
         ) : (
           packet.policies.map((policy) => (
             <div key={policy.id} className="packet-policy">
-              <p>
+              <p className="orv-keep-with-next">
                 {policy.code && <span className="packet-code">{policy.code}</span>}
                 <strong>{policy.title}</strong>
                 <span className="packet-small packet-muted"> · {policyReviewLine(policy)}</span>
@@ -113,9 +114,10 @@ const PacketSections = memo(function PacketSections({ packet, preparedOn }: { pa
       </Section>
 
       <Section number={3} title={titles[2]!}>
-        <Table heads={['Auditor', 'Role', 'Total CPE', 'Government', 'Each year (≥20 h)', 'Status']}>
+        <Table heads={['Auditor', 'Role', 'Total CPE', 'Government', 'Each year (≥20 h)', 'Status']} grouped>
           {packet.cpe.map((row) => (
-            <Fragment key={row.id}>
+            // A person's row and basis line share a sheet.
+            <tbody key={row.id} className="packet-cpe-person">
               <tr className={row.basis ? 'packet-cpe-has-basis' : undefined}>
                 <td>{row.name}</td>
                 <td>{row.roles}</td>
@@ -133,7 +135,7 @@ const PacketSections = memo(function PacketSections({ packet, preparedOn }: { pa
                   </td>
                 </tr>
               )}
-            </Fragment>
+            </tbody>
           ))}
         </Table>
       </Section>
@@ -237,7 +239,7 @@ const PacketSections = memo(function PacketSections({ packet, preparedOn }: { pa
       <Section number={7} title={titles[6]!}>
         {packet.engagements.map((engagement) => (
           <div key={engagement.id} className="packet-engagement">
-            <p>
+            <p className="orv-keep-with-next">
               <strong>{engagement.title}</strong>
               <span className="packet-small packet-muted"> · {engagement.status}</span>
             </p>

@@ -116,7 +116,7 @@ export function PlanPage({ client, auditYear }: YearPageProps) {
         <span className="plan-header-buttons orv-screen-only">
           {items.length > 0 && !adding ? <DashedButton onClick={() => setAdding(true)}>+ Add activity</DashedButton> : null}
           {/* A plan that could not be read must not go on paper as if it were empty. */}
-          <PrintButton disabled={!recordsRead} />
+          <PrintButton disabled={!recordsRead} document={{ title: pageTitle('plan'), period: `FY${auditYear}` }} />
         </span>
       }
       intro={PLAN_INTRO}

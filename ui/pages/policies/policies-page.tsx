@@ -1,6 +1,7 @@
 // The Written Policies page: the organisation's quality-management policies
 // under their SQM components, each with the date of its last annual review.
 import { useRef, useState } from 'react';
+import { todayText } from '../../client/conventions/dates';
 import type { QmPolicy } from '../../client/records/quality';
 import { DashedButton, PrimaryButton, TextLinkButton } from '../../kit/buttons';
 import { Card } from '../../kit/cards';
@@ -90,7 +91,11 @@ export function PoliciesPage({ client }: ClientPageProps) {
       ) : null}
       {policies.length > 0 && !adding ? <DashedButton onClick={() => setAdding(true)}>+ Add policy</DashedButton> : null}
       {/* Policies that could not be read must not go on paper as if there were none. */}
-      <PrintButton disabled={!recordsRead} />
+      <PrintButton
+        disabled={!recordsRead}
+        // Policies cover no period: the day they were printed names the copy.
+        document={{ title: pageTitle('policies'), period: todayText() }}
+      />
     </span>
   );
 

@@ -28,7 +28,7 @@ export function PolicyCard(props: PolicyCardProps) {
   const badge = reviewBadge(policy.lastReviewedAt, props.now);
   return (
     <Card className="policy-card" label={policy.title}>
-      <div className="policy-head">
+      <div className="policy-head orv-keep-with-next">
         {policy.code ? <CodeChip code={policy.code} /> : null}
         <button type="button" className="policy-title" aria-expanded={expanded} onClick={props.onTitle}>
           {policy.title}
@@ -43,8 +43,14 @@ export function PolicyCard(props: PolicyCardProps) {
         </span>
       </div>
       {expanded && editing ? (
-        <div className="policy-body-area">
+        <div className="policy-body-area orv-screen-only">
           <EditPolicyForm policy={policy} onCancel={props.onCancelEdit} onSave={props.onSave} />
+        </div>
+      ) : null}
+      {/* Paper gets every policy's text as stored, whichever is open on screen. */}
+      {!expanded || editing ? (
+        <div className="policy-body-area orv-print-only">
+          <p className="policy-body">{policy.body}</p>
         </div>
       ) : null}
       {expanded && !editing ? (
