@@ -155,7 +155,10 @@ test.describe('words for the system it runs on', () => {
         'Before you remove or upgrade: removing the package (sudo apt remove brellwick-tessary) or upgrading it takes the ' +
         'program only and leaves this data folder as it is \u2014 that file holds every engagement, finding, and signed report ' +
         'you have. Only delete the folder if you truly mean to erase everything.',
-      otherSystem: /Windows|uninstall/,
+      clock: "That reminder uses only this computer's clock; it never touches the internet.",
+      guide: 'reminds you to keep it when removing the package or upgrading.',
+      guideOther: 'uninstall',
+      otherSystem: /Windows|uninstall|\bPC\b/,
     },
     {
       platform: 'windows',
@@ -164,6 +167,9 @@ test.describe('words for the system it runs on', () => {
       removal:
         'Before you uninstall or upgrade: if the uninstaller offers to remove application data, choose keep \u2014 that file ' +
         'holds every engagement, finding, and signed report you have. Only remove it if you truly mean to erase everything.',
+      clock: "That reminder uses only this PC's clock; it never touches the internet.",
+      guide: 'reminds you to keep it when uninstalling or upgrading.',
+      guideOther: 'removing the package',
       otherSystem: /apt|your desktop/,
     },
   ] as const;
@@ -178,6 +184,8 @@ test.describe('words for the system it runs on', () => {
         await expect(settings.dataCard.locator('p', { hasText: /^Before you/ })).toHaveText(system.removal);
         await expect(settings.appearance).not.toContainText(system.otherSystem);
         await expect(settings.dataCard).not.toContainText(system.otherSystem);
+        await expect(settings.updates).toContainText(system.clock);
+        await expect(settings.updates).not.toContainText(system.otherSystem);
 
         // By hand or by the card, a restore keeps today's records first.
         await expect(settings.dataCard.locator('p', { hasText: /^To back up:/ })).toContainText(
@@ -189,6 +197,12 @@ test.describe('words for the system it runs on', () => {
             'of its own, so a restore can be undone.',
         );
         await expect(settings.snapshotsCard).toContainText('The database as it is now is kept first as a snapshot of its own');
+
+        // The guide says the same of removing the program.
+        await settings.shell.goTo('User Guide');
+        const guide = page.getByRole('main').getByRole('region', { name: 'Settings' });
+        await expect(guide).toContainText(system.guide);
+        await expect(guide).not.toContainText(system.guideOther);
       } finally {
         await devhost.stop();
       }

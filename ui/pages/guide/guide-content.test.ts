@@ -44,4 +44,11 @@ describe('user guide', () => {
     // The bodies never name a page by its label.
     expect(guideSections(renamed).map((section) => section.body)).toEqual(guideSections(pageLabel).map((section) => section.body));
   });
+
+  it('says how the program leaves the computer in that system\u2019s words', () => {
+    const settings = (platform: 'linux' | 'windows') => guideSections(pageLabel, platform).find((section) => section.title === 'Settings')!.body;
+    expect(settings('windows')).toContain('keep it when uninstalling or upgrading');
+    expect(settings('linux')).toContain('keep it when removing the package or upgrading');
+    expect(settings('linux')).not.toContain('uninstall');
+  });
 });

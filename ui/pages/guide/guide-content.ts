@@ -1,5 +1,6 @@
 // The guide's fixed texts. Four pages are named by their navigation labels
 // from the shared table, so the guide follows any change there.
+import type { HostPlatform } from '../../client/host';
 import type { PageId } from '../../shell/pages';
 
 export type LabelOf = (page: PageId) => string;
@@ -31,7 +32,10 @@ export interface GuideSection {
   body: string;
 }
 
-export function guideSections(label: LabelOf): GuideSection[] {
+/** How the program leaves a computer, in that system's words. */
+const removing = (platform: HostPlatform | null) => (platform === 'linux' ? 'removing the package' : 'uninstalling');
+
+export function guideSections(label: LabelOf, platform: HostPlatform | null = 'windows'): GuideSection[] {
   return [
     {
       title: 'Home',
@@ -96,7 +100,7 @@ export function guideSections(label: LabelOf): GuideSection[] {
     {
       title: 'Settings',
       body:
-        'Your organization\u2019s name and the head of the audit organization, printed on the packet and the QC report \u2014 set them before you produce anything a reviewer reads. The signer\u2019s name and title on a signed QC report are captured at signing and never change afterwards. Settings also shows where your data lives, how to back it up, and reminds you to keep it when uninstalling or upgrading.',
+        `Your organization\u2019s name and the head of the audit organization, printed on the packet and the QC report \u2014 set them before you produce anything a reviewer reads. The signer\u2019s name and title on a signed QC report are captured at signing and never change afterwards. Settings also shows where your data lives, how to back it up, and reminds you to keep it when ${removing(platform)} or upgrading.`,
     },
   ];
 }

@@ -1,4 +1,5 @@
 // The User Guide: the yearly cycle through the pages, then what each page is for.
+import { useHostPlatform } from '../../kit/host-platform';
 import { PageFrame } from '../../kit/page-frame';
 import type { GuidePageProps } from '../../shell/page-props';
 import { pageLabel, pageTitle } from '../../shell/pages';
@@ -8,6 +9,7 @@ import './guide-page.css';
 export const GUIDE_PAGE_WIDTH = 760;
 
 export function GuidePage(_props: GuidePageProps) {
+  const platform = useHostPlatform();
   return (
     <PageFrame maxWidth={GUIDE_PAGE_WIDTH} heading={pageTitle('guide')} intro={GUIDE_INTRO} className="guide-page">
       <section className="guide-card" aria-label="The cycle">
@@ -18,7 +20,7 @@ export function GuidePage(_props: GuidePageProps) {
           ))}
         </ol>
       </section>
-      {guideSections(pageLabel).map((section) => (
+      {guideSections(pageLabel, platform).map((section) => (
         <section key={section.title} className="guide-card" aria-label={section.title}>
           <h2 className="guide-title">{section.title}</h2>
           <p className="guide-body">{section.body}</p>

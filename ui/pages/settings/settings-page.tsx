@@ -3,7 +3,8 @@
 import { useEffect, useState } from 'react';
 import { settingsFromRows } from '../../client/rules/settings-rules';
 import type { AppSettings } from '../../client/records/settings';
-import { app, isInsideHost, paths, type HostPlatform } from '../../client/host';
+import { app, isInsideHost, paths } from '../../client/host';
+import { useHostPlatform } from '../../kit/host-platform';
 import { PageFrame } from '../../kit/page-frame';
 import type { SettingsPageProps } from '../../shell/page-props';
 import { pageTitle } from '../../shell/pages';
@@ -26,8 +27,7 @@ export function SettingsPage({ client, themePreference, onThemePreferenceChange 
   const [databasePath, setDatabasePath] = useState<string | null>(null);
   const [version, setVersion] = useState<string | null>(null);
   const insideHost = isInsideHost();
-  // The browser preview shows the Windows edition (its path is the Windows one too).
-  const [platform, setPlatform] = useState<HostPlatform | null>(insideHost ? null : 'windows');
+  const platform = useHostPlatform();
 
   useEffect(() => {
     let current = true;
@@ -43,7 +43,6 @@ export function SettingsPage({ client, themePreference, onThemePreferenceChange 
         .then((folder) => paths.join(folder, DATABASE_FILE_NAME))
         .then((path) => current && setDatabasePath(path), () => undefined);
       app.version().then((found) => current && setVersion(found), () => undefined);
-      app.platform().then((found) => current && setPlatform(found), () => undefined);
     }
     return () => {
       current = false;
@@ -64,7 +63,7 @@ export function SettingsPage({ client, themePreference, onThemePreferenceChange 
         <SnapshotsCard insideHost={insideHost} />
         <HistoryCard client={client} />
         <AppearanceCard preference={themePreference} onChoose={onThemePreferenceChange} platform={platform} />
-        <UpdatesCard stored={stored} onChange={(updateCheckOptIn) => write({ updateCheckOptIn })} />
+        <UpdatesCard platform={platform} stored={stored} onChange={(updateCheckOptIn) => write({ updateCheckOptIn })} />
       </div>
     </PageFrame>
   );

@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import type { HostPlatform } from '../../client/host';
 import type { AppSettings } from '../../client/records/settings';
 import { Card } from '../../kit/cards';
 import { actionFailedText } from '../../kit/notices';
@@ -6,6 +7,7 @@ import { appConfig } from '../../app-config';
 import { updateCheckText } from './settings-rules';
 
 export interface UpdatesCardProps {
+  platform: HostPlatform | null;
   /** Null until the settings are read: the checkbox waits for them. */
   stored: AppSettings | null;
   /** Stores the choice at once; resolves with the settings as stored. */
@@ -14,7 +16,7 @@ export interface UpdatesCardProps {
 
 const websiteHost = new URL(appConfig.websiteUrl).host;
 
-export function UpdatesCard({ stored, onChange }: UpdatesCardProps) {
+export function UpdatesCard({ platform, stored, onChange }: UpdatesCardProps) {
   const [optIn, setOptIn] = useState<boolean | null>(null);
   const [message, setMessage] = useState<{ ok: boolean; text: string } | null>(null);
   const checked = optIn ?? stored?.updateCheckOptIn ?? false;
@@ -39,7 +41,7 @@ export function UpdatesCard({ stored, onChange }: UpdatesCardProps) {
         <div className="settings-card-title">Updates</div>
         <p className="settings-text">
           Every October through December 15 {'\u2014'} evaluation season {'\u2014'} the Home screen reminds you to get on the current
-          release before signing the annual evaluation. That reminder uses only this PC's clock; it never touches the
+          release before signing the annual evaluation. That reminder uses only {platform === 'windows' ? "this PC's" : "this computer's"} clock; it never touches the
           internet.
         </p>
         <label className="settings-check">
