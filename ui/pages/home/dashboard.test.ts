@@ -86,7 +86,8 @@ describe('dashboard', () => {
       ['staff', 'amber', '1 auditor finished a year under the 20-hour CPE minimum.'],
       ['monitoring', 'amber', 'External peer review is due within six months.'],
       ['evaluation', 'amber', '1 deficiency from a signed QM evaluation still awaits remediation.'],
-      ['independence', 'amber', '1 staff member hasn\u2019t affirmed independence for 2026.'],
+      // Cy, and Bob, who worked in January before leaving: the Independence page lists both for 2026.
+      ['independence', 'amber', '2 staff members haven\u2019t affirmed independence for 2026.'],
       ['independence', 'amber', '1 engagement independence statement is outstanding.'],
       ['plan', 'amber', '1 quality-plan activity is past its target date.'],
       ['quality', 'amber', 'The quality-management register is empty \u2014 load the GAGAS starter pack.'],
