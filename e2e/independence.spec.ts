@@ -334,9 +334,9 @@ test.describe('affirmations', () => {
       'Each staff member affirms independence in writing once a year; record the date the signed form came in. ' +
         'The paper stays in your files \u2014 reviewers sample these.',
     );
-    // The separated person is not asked.
-    await expect(view.affirmationNames).toHaveText(['Ann Auditor', 'Bob Reviewer']);
-    await expect(view.affirmations.getByText('2 of 2 still outstanding for 2026.')).toBeVisible();
+    // Cy, who left in February, worked part of 2026 and is listed for it too.
+    await expect(view.affirmationNames).toHaveText(['Ann Auditor', 'Bob Reviewer', 'Cy Former']);
+    await expect(view.affirmations.getByText('3 of 3 still outstanding for 2026.')).toBeVisible();
 
     await view.affirmationRow('Ann Auditor').getByRole('button', { name: '+ Record' }).click();
     await expect(view.affirmationRow('Ann Auditor').getByRole('button', { name: '+ Record' })).toHaveCount(0);
@@ -354,7 +354,7 @@ test.describe('affirmations', () => {
     await expect(view.affirmationsError).toHaveCount(0);
     await expect(view.affirmationRow('Ann Auditor')).toContainText('Received Mar 2, 2026');
     await expect(view.affirmationRow('Ann Auditor').locator('.indep-row-note')).toHaveText('in personnel file');
-    await expect(view.affirmations.getByText('1 of 2 still outstanding for 2026.')).toBeVisible();
+    await expect(view.affirmations.getByText('2 of 3 still outstanding for 2026.')).toBeVisible();
     expect(await storedRows(devhost, 'SELECT staff_id, year, received_on, note FROM independence_affirmation')).toEqual([
       { staff_id: staff['Ann Auditor'], year: 2026, received_on: '2026-03-02T00:00:00.000Z', note: 'in personnel file' },
     ]);
