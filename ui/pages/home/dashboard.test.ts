@@ -109,7 +109,8 @@ describe('dashboard', () => {
     // A year still to come asks for no affirmations; the year before has its own figures.
     expect(dashboardFigures(await loadDashboard(client, 2027), TODAY, CLOCK).missingAffirmations).toBe(0);
     const before = dashboardFigures(await loadDashboard(client, 2025), TODAY, CLOCK);
-    expect([before.yearEngagements, before.overdueFindings, before.missingAffirmations]).toEqual([1, 1, 2]);
+    // Bob, who left in 2026, worked all of 2025: three are asked for it.
+    expect([before.yearEngagements, before.overdueFindings, before.missingAffirmations]).toEqual([1, 1, 3]);
     expect(attentionItems(before).some((item) => item.text.startsWith('The FY2025'))).toBe(false);
   });
 
