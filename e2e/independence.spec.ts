@@ -334,9 +334,9 @@ test.describe('affirmations', () => {
       'Each staff member affirms independence in writing once a year; record the date the signed form came in. ' +
         'The paper stays in your files \u2014 reviewers sample these.',
     );
-    // The separated person is not asked.
-    await expect(view.affirmationNames).toHaveText(['Ann Auditor', 'Bob Reviewer']);
-    await expect(view.affirmations.getByText('2 of 2 still outstanding for 2026.')).toBeVisible();
+    // Cy, who left in February, worked part of 2026 and is listed for it too.
+    await expect(view.affirmationNames).toHaveText(['Ann Auditor', 'Bob Reviewer', 'Cy Former']);
+    await expect(view.affirmations.getByText('3 of 3 still outstanding for 2026.')).toBeVisible();
 
     await view.affirmationRow('Ann Auditor').getByRole('button', { name: '+ Record' }).click();
     await expect(view.affirmationRow('Ann Auditor').getByRole('button', { name: '+ Record' })).toHaveCount(0);
@@ -354,7 +354,7 @@ test.describe('affirmations', () => {
     await expect(view.affirmationsError).toHaveCount(0);
     await expect(view.affirmationRow('Ann Auditor')).toContainText('Received Mar 2, 2026');
     await expect(view.affirmationRow('Ann Auditor').locator('.indep-row-note')).toHaveText('in personnel file');
-    await expect(view.affirmations.getByText('1 of 2 still outstanding for 2026.')).toBeVisible();
+    await expect(view.affirmations.getByText('2 of 3 still outstanding for 2026.')).toBeVisible();
     expect(await storedRows(devhost, 'SELECT staff_id, year, received_on, note FROM independence_affirmation')).toEqual([
       { staff_id: staff['Ann Auditor'], year: 2026, received_on: '2026-03-02T00:00:00.000Z', note: 'in personnel file' },
     ]);
@@ -504,7 +504,9 @@ test('a date after today is asked about once, then saved as given, in both recor
     await open();
     await view.fillRecordForm(form, { date: '2026-06-29' });
     const warning = form.getByRole('alert');
-    await expect(warning).toHaveText(`\u201c${label}\u201d is Jun 29, 2026, after today. Correct it, or press \u201cSave anyway\u201d to keep it.`);
+    // Cy left in February: a statement of theirs dated after that is named too.
+    const left = label === 'Date signed' ? 'Cy Former left on Feb 28, 2026; this statement is dated after that. ' : '';
+    await expect(warning).toHaveText(`${left}\u201c${label}\u201d is Jun 29, 2026, after today. Correct it, or press \u201cSave anyway\u201d to keep it.`);
     await expect(warning).toHaveCSS('color', 'rgb(141, 97, 0)');
     await page.screenshot({ path: test.info().outputPath(`future-${label}.png`) });
     expect(await stored()).toEqual([]);
@@ -518,6 +520,46 @@ test('a date after today is asked about once, then saved as given, in both recor
     await expect(shown()).toContainText(after);
     expect(await stored()).toEqual([{ day: '2026-06-30T00:00:00.000Z' }]);
   }
+});
+
+test('a statement dated after its member left is asked about, even when not after today', async ({ devhost, shell }) => {
+  const { staff } = await seed(devhost);
+  const view = new IndependenceModel(shell);
+  await view.open();
+  const form = view.statementForm(PAYROLL);
+  await view.teamRow(PAYROLL, 'Cy Former').getByRole('button', { name: '+ Record statement' }).click();
+  await view.fillRecordForm(form, { date: '2026-03-02' });
+  await expect(form.getByRole('alert')).toHaveText(
+    'Cy Former left on Feb 28, 2026; this statement is dated after that. Correct it, or press \u201cSave anyway\u201d to keep it.',
+  );
+  const stored = () => storedRows(devhost, 'SELECT signed_on AS day FROM engagement_staff WHERE staff_id = $1 AND signed_on IS NOT NULL', [staff['Cy Former']]);
+  expect(await stored()).toEqual([]);
+  // On the day they left there is nothing to ask.
+  await form.locator('.orv-date-input').fill('2026-02-28');
+  await expect(form.getByRole('alert')).toHaveCount(0);
+  await view.fillRecordForm(form, {});
+  await expect(form).toHaveCount(0);
+  expect(await stored()).toEqual([{ day: '2026-02-28T00:00:00.000Z' }]);
+});
+
+test('a year lists everyone employed in it: a leaver’s affirmation stays visible, a later starter is not asked', async ({ devhost, page, shell }) => {
+  const { staff } = await seed(devhost);
+  const client = hostClient(devhost);
+  await client.recordIndependenceAffirmation({ staffId: staff['Cy Former']!, year: 2025, receivedOn: day('2025-01-12') });
+  const dee = await client.createStaff({ displayName: 'Dee Newhire', email: 'dee@county.gov', roles: ['Staff'], gagasFrom: day('2026-04-01') });
+  const view = new IndependenceModel(shell);
+  await view.open();
+  await shell.auditYear.selectOption('2025');
+  const names = page.getByRole('list', { name: 'Affirmations' }).locator('.indep-row-name');
+  await expect(names).toHaveText(['Ann Auditor', 'Bob Reviewer', 'Cy Former']);
+  await expect(view.affirmationRow('Cy Former')).toContainText('Received Jan 12, 2025');
+  await expect(view.affirmationRow('Cy Former')).toContainText('Former staff');
+  await expect(page.getByText('2 of 3 still outstanding for 2025.')).toBeVisible();
+  // Cy's affirmation can be removed there, as anyone's.
+  await view.affirmationRow('Cy Former').getByRole('button', { name: 'Remove', exact: true }).click();
+  await view.affirmationRow('Cy Former').getByRole('button', { name: 'Remove this record?' }).click();
+  await expect(view.affirmationRow('Cy Former')).toContainText('Outstanding');
+  expect(dee.id).toBeTruthy();
 });
 
 test.describe('blank forms', () => {

@@ -155,7 +155,13 @@ test.describe('the packet of a shop', () => {
     // The separated auditor stays in the CPE table.
     expect(await view.rows(3)).toEqual([
       ['Dana Reyes', 'CAE, Manager', '80 / 80 h', '24 / 24 h', '2025: 55 h · 2026: 25 h', 'On track'],
-      ['Omar Ito', 'Staff', '1.5 / 80 h', '1.5 / 24 h', '2025: 1.5 h · 2026: 0 h', 'Below target'],
+      // Omar left on Sep 30, 2025: 9 of 24 months are his, and 2026 asks nothing of him.
+      ['Omar Ito', 'Staff', '1.5 / 30 h', '1.5 / 9 h', '2025: 1.5 h · 2026: 0 h (no minimum)', 'Below target'],
+      [
+        'CPE basis for Omar Ito: Full requirement. Prorated to 9 of 24 months (separated on Sep 30, 2025): 80 h → 30 h, 24 h → 9 h; ' +
+          'a month counts when, on its first day, the person does GAGAS work and is not exempt; ' +
+          'targets are prorated by those months out of 24 and rounded up to whole hours.',
+      ],
     ]);
     expect(await view.rows(4)).toEqual([
       ['Community Outreach Review', 'Not required (non-GAGAS)', '—'],

@@ -342,7 +342,7 @@ test.describe('CPE entries', () => {
     await expect(staff.detail.getByText('No CPE recorded yet.', { exact: true })).toBeVisible();
   });
 
-  test('an entry of 20 minutes shows a third of an hour and saves back as 20 minutes', async ({ devhost, shell }) => {
+  test('an entry of 20 minutes shows a third of an hour and saves back as 20 minutes, changing nothing', async ({ devhost, shell }) => {
     await seed(devhost, [
       { name: 'Eve Fuller', email: 'eve@example.gov', entries: [{ date: '2026-02-02', minutes: 20, category: 'General', topic: 'Short webinar' }] },
     ]);
@@ -355,7 +355,8 @@ test.describe('CPE entries', () => {
     await expect(staff.cpeForm.getByLabel('Hours')).toHaveValue(String(20 / 60));
     await staff.cpeForm.getByRole('button', { name: 'Save changes' }).click();
     await expect(staff.cpeForm).toHaveCount(0);
-    await expect.poll(async () => (await storedRows<{ updated_at: string }>(devhost, 'SELECT updated_at FROM cpe_event'))[0]!.updated_at).not.toBe(before!.updated_at);
+    // Nothing changed, so nothing was written: not even updated_at.
+    expect((await storedRows<{ updated_at: string }>(devhost, 'SELECT updated_at FROM cpe_event'))[0]!.updated_at).toBe(before!.updated_at);
     expect(await storedRows(devhost, 'SELECT minutes, topic, category FROM cpe_event')).toEqual([
       { minutes: 20, topic: 'Short webinar', category: 'General' },
     ]);

@@ -111,6 +111,55 @@ describe.each(clientKinds)('change history on the %s client', (kind: ClientKind)
     expect(after.bytes).toBeGreaterThan(before.bytes);
   });
 
+  // Each kind: a new record, a save giving every field the value it holds, then a save that changes one.
+  const unchangedSaves: Array<
+    [table: 'finding' | 'staff' | 'qm_policy' | 'peer_review' | 'cpe_event', make: (client: DataClient) => Promise<{ id: string; updatedAt: Date }>, same: (client: DataClient, id: string) => Promise<{ updatedAt: Date }>, changed: (client: DataClient, id: string) => Promise<unknown>]
+  > = [
+    [
+      'finding',
+      (client) => client.createFinding({ title: 'Late reviews', severity: 'High', identifiedAt: day('2026-05-01'), dueDate: day('2026-06-30'), condition: 'Reviews late.' }),
+      (client, id) => client.updateFinding(id, { title: 'Late reviews', severity: 'High', dueDate: day('2026-06-30'), condition: 'Reviews late.', status: 'Open' }),
+      (client, id) => client.updateFinding(id, { title: 'Late file reviews' }),
+    ],
+    [
+      'staff',
+      (client) => client.createStaff({ displayName: 'Ann Ode', email: 'ann@example.org', roles: ['Staff'] }),
+      (client, id) => client.updateStaff(id, { displayName: 'Ann Ode', email: 'ann@example.org', roles: ['Staff'], separationDate: null, cpeBasis: 'Full', gagasFrom: null }),
+      (client, id) => client.updateStaff(id, { separationDate: day('2026-06-30') }),
+    ],
+    [
+      'qm_policy',
+      (client) => client.createQmPolicy({ component: 'Resources', title: 'Hiring', body: 'We hire.' }),
+      (client, id) => client.updateQmPolicy(id, { title: 'Hiring', body: 'We hire.' }),
+      (client, id) => client.updateQmPolicy(id, { body: 'We hire carefully.' }),
+    ],
+    [
+      'peer_review',
+      (client) => client.createPeerReview({ reviewingOrg: 'ALGA', reviewDate: day('2023-09-01'), rating: 'Pass' }),
+      (client, id) => client.updatePeerReview(id, { reviewingOrg: 'ALGA', reviewDate: day('2023-09-01'), rating: 'Pass' }),
+      (client, id) => client.updatePeerReview(id, { rating: 'PassWithDeficiencies' }),
+    ],
+    [
+      'cpe_event',
+      async (client) => {
+        const person = await client.createStaff({ displayName: 'Bo Ode', email: 'bo@example.org', roles: ['Staff'] });
+        return client.createCpeEvent(person.id, { eventDate: day('2026-03-10'), topic: 'Ethics', minutes: 120, category: 'Government', notes: 'Webinar' });
+      },
+      (client, id) => client.updateCpeEvent(id, { eventDate: day('2026-03-10'), topic: 'Ethics', hours: 2, category: 'Government', provider: null, notes: 'Webinar' }),
+      (client, id) => client.updateCpeEvent(id, { hours: 3 }),
+    ],
+  ];
+
+  it.each(unchangedSaves)('a %s saved with nothing changed writes nothing: no updated_at, no history', async (table, make, same, changed) => {
+    const client = targets.client(kind);
+    const made = await make(client);
+    const saved = await same(client, made.id);
+    expect(saved.updatedAt).toEqual(made.updatedAt);
+    expect((await client.listRecordHistory(table, made.id)).map((entry) => entry.operation)).toEqual(['insert']);
+    await changed(client, made.id);
+    expect((await client.listRecordHistory(table, made.id)).map((entry) => entry.operation)).toEqual(['update', 'insert']);
+  });
+
   it('refuses a table that keeps no history', async () => {
     const client = targets.client(kind);
     await expect(client.listRecordHistory('app_setting' as never, 'x')).rejects.toThrow('no history is kept for app_setting');

@@ -444,7 +444,7 @@ describe.each(clientKinds)('CPE entries on the %s client', (kind: ClientKind) =>
       expect(await client.listCpeEvents(event.userId)).toEqual([updated]);
     });
 
-    it('stamps updatedAt, even for an empty patch, and keeps createdAt', async () => {
+    it('leaves updatedAt alone for a patch that changes nothing, and keeps createdAt', async () => {
       const client = targets.client(kind);
       freezeClock('2026-03-10T09:00:00.000Z');
       const event = await storedEntry(client);
@@ -453,10 +453,10 @@ describe.each(clientKinds)('CPE entries on the %s client', (kind: ClientKind) =>
       const updated = await client.updateCpeEvent(event.id, {});
 
       expect(updated.createdAt.toISOString()).toBe('2026-03-10T09:00:00.000Z');
-      expect(updated.updatedAt.toISOString()).toBe('2026-03-12T16:30:00.000Z');
+      expect(updated.updatedAt.toISOString()).toBe('2026-03-10T09:00:00.000Z');
       if (kind === 'database') {
         expect(await rawSelect('SELECT created_at, updated_at FROM cpe_event WHERE id = $1', [event.id])).toEqual([
-          { created_at: '2026-03-10T09:00:00.000Z', updated_at: '2026-03-12T16:30:00.000Z' },
+          { created_at: '2026-03-10T09:00:00.000Z', updated_at: '2026-03-10T09:00:00.000Z' },
         ]);
       }
     });

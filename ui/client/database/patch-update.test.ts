@@ -30,7 +30,7 @@ describe('patch statements', () => {
       { stampUpdatedAt: false },
     );
     expect(statement).toEqual({
-      query: 'UPDATE staff SET display_name = $1, separation_date = $2 WHERE id = $3',
+      query: 'UPDATE staff SET display_name = $1, separation_date = $2 WHERE id = $3 AND (display_name IS NOT $1 OR separation_date IS NOT $2)',
       params: ['Ann', '2026-06-30T00:00:00.000Z', 'stf_1'],
     });
   });
@@ -39,7 +39,9 @@ describe('patch statements', () => {
     const statement = patchStatement('staff', 'stf_1', { separationDate: null, roles: ['CAE'] }, columns, {
       stampUpdatedAt: true,
     });
-    expect(statement?.query).toBe('UPDATE staff SET roles_json = $1, separation_date = $2, updated_at = $3 WHERE id = $4');
+    expect(statement?.query).toBe(
+      'UPDATE staff SET roles_json = $1, separation_date = $2, updated_at = $3 WHERE id = $4 AND (roles_json IS NOT $1 OR separation_date IS NOT $2)',
+    );
     expect(statement?.params[0]).toBe('["CAE"]');
     expect(statement?.params[1]).toBeNull();
     expect(statement?.params[2]).toMatch(/^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/);

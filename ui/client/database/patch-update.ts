@@ -1,5 +1,8 @@
 // The patch rule shared by most updates: only the fields present in the patch
 // are written, in a fixed order, and updated_at moves only when something did.
+// A patch that gives every column the value it already holds matches no row,
+// so a save with nothing changed writes nothing: no updated_at, and so no
+// change-history entry (the history triggers fire on any column that differs).
 import { nowStamp } from '../conventions/dates';
 import type { Database, Param } from './database';
 
@@ -35,6 +38,7 @@ export function patchStatement<Patch extends object>(
   options: { stampUpdatedAt: boolean },
 ): PatchStatement | null {
   const assignments: string[] = [];
+  const differs: string[] = [];
   const params: Param[] = [];
   for (const { field, column, store } of columns) {
     if (!Object.prototype.hasOwnProperty.call(patch, field)) continue;
@@ -42,6 +46,7 @@ export function patchStatement<Patch extends object>(
     if (value === undefined) continue;
     params.push(value === null ? null : store ? store(value as NonNullable<Patch[keyof Patch]>) : (value as Param));
     assignments.push(`${column} = $${params.length}`);
+    differs.push(`${column} IS NOT $${params.length}`);
   }
   if (assignments.length === 0) return null;
   if (options.stampUpdatedAt) {
@@ -49,7 +54,10 @@ export function patchStatement<Patch extends object>(
     assignments.push(`updated_at = $${params.length}`);
   }
   params.push(id);
-  return { query: `UPDATE ${table} SET ${assignments.join(', ')} WHERE id = $${params.length}`, params };
+  return {
+    query: `UPDATE ${table} SET ${assignments.join(', ')} WHERE id = $${params.length} AND (${differs.join(' OR ')})`,
+    params,
+  };
 }
 
 /** Runs the patch's UPDATE, if any. The caller reads the record back. */

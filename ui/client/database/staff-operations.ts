@@ -177,6 +177,9 @@ export function staffOperations(db: Database): StaffOperations {
         notes: patch.notes !== undefined ? patch.notes : stored.notes,
         updatedAt: nowStamp(),
       };
+      const written = ['eventDate', 'topic', 'minutes', 'category', 'provider', 'notes'] as const;
+      // A save that changes nothing writes nothing: updated_at stays, and no history entry is made.
+      if (written.every((field) => merged[field] === stored[field])) return checkCpeEvent(stored);
       const event = checkCpeEvent(merged);
       await db.execute(
         'UPDATE cpe_event SET event_date = $1, topic = $2, minutes = $3, category = $4, provider = $5, notes = $6, ' +

@@ -32,7 +32,7 @@ import {
   type QualityEvaluation,
   type RegisterSnapshot,
 } from '../records/monitoring';
-import { copy, FOREIGN_KEY_FAILED, removeWhere, type PreviewStore } from './preview-store';
+import { assignChanged, copy, FOREIGN_KEY_FAILED, removeWhere, type PreviewStore } from './preview-store';
 import { qualityRegisterPreview } from './quality-register-preview';
 
 const byDateDescending =
@@ -196,8 +196,8 @@ export function monitoringPreview(store: PreviewStore): MonitoringOperations {
       const checked: Partial<PeerReview> = validateRecord(peerReviewSchema.partial(), storedPeerReviewPatch(patch), PEER_REVIEW_KIND);
       const review = store.peerReviews.find((r) => r.id === id);
       if (!review) throw new Error(`peer review ${id} not found`);
-      // A patch that names no field changes nothing, updatedAt included.
-      if (Object.keys(checked).length > 0) Object.assign(review, checked, { updatedAt: stamp() });
+      // A patch that changes no field changes nothing, updatedAt included.
+      if (assignChanged(review, checked)) review.updatedAt = stamp();
       return copy(review);
     },
 
@@ -236,7 +236,7 @@ export function monitoringPreview(store: PreviewStore): MonitoringOperations {
         // Every close stamps the day it happened, even a close of a closed inspection.
         checked.closedAt = checked.status === 'Closed' ? todayDate() : null;
       }
-      Object.assign(inspection, checked, { updatedAt: stamp() });
+      if (assignChanged(inspection, checked)) inspection.updatedAt = stamp();
       return copy(inspection);
     },
 

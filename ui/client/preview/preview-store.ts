@@ -65,25 +65,44 @@ export function copy<T>(value: T): T {
 /** The database refuses a row whose owner does not exist with this text; the preview does too. */
 export const FOREIGN_KEY_FAILED = 'FOREIGN KEY constraint failed';
 
+/** Two field values as the database would store them (dates as ISO text, lists as JSON) are the same. */
+export function sameStoredValue(a: unknown, b: unknown): boolean {
+  return JSON.stringify(a ?? null) === JSON.stringify(b ?? null);
+}
+
+/**
+ * Copies each given value onto the record. True when any differed from what
+ * the record held: as in the database, a save that changes nothing must not
+ * move updatedAt, nor leave a history entry.
+ */
+export function assignChanged(record: object, values: object): boolean {
+  let changed = false;
+  for (const [field, value] of Object.entries(values)) {
+    const held = record as Record<string, unknown>;
+    if (!sameStoredValue(held[field], value)) changed = true;
+    held[field] = copy(value);
+  }
+  return changed;
+}
+
 /**
  * Writes every field the patch gives onto the stored record: a left-out (or
  * undefined) field stays as it is and null clears. Values are copied so the
- * caller's objects never become the stored ones. True when anything was written.
+ * caller's objects never become the stored ones. True when anything changed.
  */
 export function patchRecord<Patch extends object>(
   record: object,
   patch: Patch,
   fields: readonly (keyof Patch & string)[],
 ): boolean {
-  let written = false;
+  const given: Record<string, unknown> = {};
   for (const field of fields) {
     if (!Object.prototype.hasOwnProperty.call(patch, field)) continue;
     const value = patch[field];
     if (value === undefined) continue;
-    (record as Record<string, unknown>)[field] = copy(value);
-    written = true;
+    given[field] = value;
   }
-  return written;
+  return assignChanged(record, given);
 }
 
 /** Removes matching records in place, as a cascading delete would. */

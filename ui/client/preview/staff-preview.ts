@@ -19,7 +19,7 @@ import {
   type StaffPatch,
 } from '../records/staff';
 import { yearStartText } from '../rules/quality-register-rules';
-import { compareText, copy, FOREIGN_KEY_FAILED, patchRecord, removeWhere, type PreviewStore } from './preview-store';
+import { compareText, copy, FOREIGN_KEY_FAILED, patchRecord, removeWhere, sameStoredValue, type PreviewStore } from './preview-store';
 
 /** The preview's own refusal of an edited CPE entry that would be shorter than a minute. */
 export const CPE_MINUTES_AT_LEAST_ONE = 'minutes must be at least 1';
@@ -110,6 +110,9 @@ export function staffPreview(store: PreviewStore): StaffOperations {
         createdAt: stored.createdAt.toISOString(),
         updatedAt: nowStamp(),
       });
+      const written = ['eventDate', 'topic', 'minutes', 'category', 'provider', 'notes'] as const;
+      // A save that changes nothing writes nothing, as in the database.
+      if (written.every((field) => sameStoredValue(event[field], stored[field]))) return copy(stored);
       store.cpeEvents[index] = event;
       return copy(event);
     },

@@ -5,6 +5,7 @@ import {
   countUnderYearlyMinimum,
   cpeStanding,
   requirementBasisText,
+  noHoursRequiredText,
   type CpeSetting,
   hoursForPacket,
   hoursTwoDecimals,
@@ -281,6 +282,46 @@ describe('CPE standing by the person’s setting', () => {
       standing: 'Below target',
     },
     {
+      name: 'separated on June 30: the months after leaving do not count (18 of 24)',
+      setting: setting({ separationDate: day('2026-06-30') }),
+      entries: evenly,
+      months: 18,
+      targets: [60, 18],
+      minimums: [20, 20],
+      states: ['met', 'met'],
+      standing: 'On track',
+    },
+    {
+      name: 'separated on July 1: July counts, its first day being on or before the separation date',
+      setting: setting({ separationDate: day('2026-07-01') }),
+      entries: evenly,
+      months: 19,
+      targets: [64, 19],
+      minimums: [20, 20],
+      states: ['met', 'met'],
+      standing: 'Below target',
+    },
+    {
+      name: 'hired at month 7 and separated at month 18: both ends prorate',
+      setting: setting({ gagasFrom: day('2025-07-01'), separationDate: day('2026-06-30') }),
+      entries: evenly,
+      months: 12,
+      targets: [40, 12],
+      minimums: [20, 20],
+      states: ['met', 'met'],
+      standing: 'On track',
+    },
+    {
+      name: 'separated before the window: nothing is owed',
+      setting: setting({ separationDate: day('2024-12-31') }),
+      entries: [],
+      months: 0,
+      targets: [0, 0],
+      minimums: [0, 0],
+      states: ['not required', 'not required'],
+      standing: 'On track',
+    },
+    {
       name: 'a window wholly before the person’s GAGAS work asks for nothing',
       setting: setting({ gagasFrom: day('2027-02-01') }),
       entries: [],
@@ -331,6 +372,39 @@ describe('CPE standing by the person’s setting', () => {
   ])('explains the basis: %s', (_, given, text) => {
     const result = cpeStanding([], 2026, after, given);
     expect(requirementBasisText(result.requirement, given)).toBe(text);
+  });
+
+  it.each([
+    { name: 'left before today: the year is over at separation', separated: '2026-06-30', today: at('2026-12-18'), states: ['met', 'short'] },
+    { name: 'leaving later this year: still in progress', separated: '2026-12-31', today: at('2026-12-18'), states: ['met', 'in progress'] },
+    { name: 'leaving today: still in progress', separated: '2026-12-18', today: at('2026-12-18'), states: ['met', 'in progress'] },
+    { name: 'left last year: this year asks for nothing', separated: '2025-12-31', today: at('2026-12-18'), states: ['met', 'not required'] },
+  ])('year state of a separated person, $name', ({ separated, today, states }) => {
+    const entries = [entry('2025-04-01', 24), entry('2026-02-01', 5)];
+    const result = cpeStanding(entries, 2026, today, setting({ separationDate: day(separated) }));
+    expect(result.window.map((year) => year.state)).toEqual(states);
+    expect(perYearLine(result).map((part) => part.text).join('').includes('(in progress)')).toBe(states[1] === 'in progress');
+  });
+
+  it('says in the basis text where the separation date cut the window', () => {
+    const given = setting({ gagasFrom: day('2025-07-01'), separationDate: day('2026-06-30') });
+    const result = cpeStanding([], 2026, after, given);
+    expect(requirementBasisText(result.requirement, given)).toBe(
+      'Full requirement. Prorated to 12 of 24 months (GAGAS work from 2025-07-01; separated on 2026-06-30): 80 h → 40 h, 24 h → 12 h; ' +
+        'a month counts when, on its first day, the person does GAGAS work and is not exempt; ' +
+        'targets are prorated by those months out of 24 and rounded up to whole hours.',
+    );
+  });
+
+  it.each([
+    ['GAGAS work from after the window', setting({ gagasFrom: day('2027-03-01') }), 'No hours required: GAGAS work from 2027-03-01'],
+    ['separated before the window', setting({ separationDate: day('2024-12-31') }), 'No hours required: separated on 2024-12-31'],
+    ['exempt for the whole window', setting({ cpeExemptions: [exempt('2025-01-01', '2026-12-31', 'Leave')] }), 'No hours required: exempt 2025-01-01 to 2026-12-31 (Leave)'],
+    ['hours owed', setting({ gagasFrom: day('2026-12-01') }), null],
+    ['not subject, which says so in its own words', setting({ cpeBasis: 'NotSubject' }), null],
+  ])('names why no hours are required: %s', (_, given, text) => {
+    const result = cpeStanding([], 2026, after, given);
+    expect(noHoursRequiredText(result.requirement, given)).toBe(text);
   });
 
   it('names a smaller or absent yearly minimum in the per-year line', () => {

@@ -4,10 +4,11 @@
 // states out. Every page that shows CPE figures asks this module.
 //
 // The setting is the organisation's own policy for the person: the basis
-// (full, government hours only, not subject), the day GAGAS work began and
-// exemption periods. A month of the window is required when, on its first
-// day, the person does GAGAS work (on or after "GAGAS work from") and is not
-// within an exemption; the targets are those of the full window times
+// (full, government hours only, not subject), the day GAGAS work began,
+// exemption periods, and the day they left. A month of the window is required
+// when, on its first day, the person does GAGAS work (on or after "GAGAS work
+// from", and on or before the separation date) and is not within an
+// exemption; the targets are those of the full window times
 // required months / 24, rounded up to whole hours. A year's minimum is 20
 // hours, or that year's own share when it is smaller; a year with no required
 // month has none.
@@ -45,9 +46,11 @@ export interface CpeSetting {
   /** Calendar date (UTC midnight); null: doing GAGAS work since before any window. */
   gagasFrom: Date | null;
   cpeExemptions: readonly CpeExemptionPeriod[];
+  /** Calendar date (UTC midnight) the person left; null while they are with the organisation. */
+  separationDate: Date | null;
 }
 
-export const FULL_REQUIREMENT: CpeSetting = { cpeBasis: 'Full', gagasFrom: null, cpeExemptions: [] };
+export const FULL_REQUIREMENT: CpeSetting = { cpeBasis: 'Full', gagasFrom: null, cpeExemptions: [], separationDate: null };
 
 export const cpeBasisLabels: Readonly<Record<CpeBasis, string>> = {
   Full: 'Full requirement',
@@ -66,8 +69,9 @@ export interface CpeRequirement {
   /** Required months of the 24, and of each window year. */
   months: number;
   yearMonths: readonly [number, number];
-  /** Months left out because the person was not yet doing GAGAS work, and because they were exempt. */
+  /** Months left out because the person was not yet doing GAGAS work, because they had left, and because they were exempt. */
   notAssignedMonths: number;
+  separatedMonths: number;
   exemptMonths: number;
   totalMinutes: number;
   governmentMinutes: number;
@@ -92,6 +96,7 @@ export function cpeRequirement(setting: CpeSetting, referenceYear: number): CpeR
   const years = [referenceYear - 1, referenceYear] as const;
   const yearMonths: [number, number] = [0, 0];
   let notAssignedMonths = 0;
+  let separatedMonths = 0;
   let exemptMonths = 0;
   const usedExemptions = new Set<CpeExemptionPeriod>();
   years.forEach((year, index) => {
@@ -99,6 +104,10 @@ export function cpeRequirement(setting: CpeSetting, referenceYear: number): CpeR
       const first = firstOfMonth(year, month);
       if (setting.gagasFrom !== null && setting.gagasFrom.getTime() > first.getTime()) {
         notAssignedMonths += 1;
+        continue;
+      }
+      if (setting.separationDate !== null && setting.separationDate.getTime() < first.getTime()) {
+        separatedMonths += 1;
         continue;
       }
       const exemption = setting.cpeExemptions.find((period) => inPeriod(first, period));
@@ -112,7 +121,7 @@ export function cpeRequirement(setting: CpeSetting, referenceYear: number): CpeR
   });
   const months = yearMonths[0] + yearMonths[1];
   const exemptions = setting.cpeExemptions.filter((period) => usedExemptions.has(period));
-  const base = { basis: setting.cpeBasis, months, yearMonths, notAssignedMonths, exemptMonths, exemptions };
+  const base = { basis: setting.cpeBasis, months, yearMonths, notAssignedMonths, separatedMonths, exemptMonths, exemptions };
   switch (setting.cpeBasis) {
     case 'NotSubject':
       return { ...base, totalMinutes: 0, governmentMinutes: 0, yearMinimumMinutes: [0, 0], ringMinutes: 0 };
@@ -144,6 +153,36 @@ export function isFullWindow(requirement: CpeRequirement): boolean {
 
 const hoursText = (minutes: number) => String(minutes / 60);
 
+/** Why months of the window are left out: "GAGAS work from …", "separated on …", "exempt … to …". */
+function monthsLeftOut(requirement: CpeRequirement, setting: CpeSetting, showDay: (date: Date) => string): string[] {
+  const why: string[] = [];
+  if (requirement.notAssignedMonths > 0 && setting.gagasFrom !== null) {
+    why.push(`GAGAS work from ${showDay(setting.gagasFrom)}`);
+  }
+  if (requirement.separatedMonths > 0 && setting.separationDate !== null) {
+    why.push(`separated on ${showDay(setting.separationDate)}`);
+  }
+  for (const period of requirement.exemptions) {
+    why.push(`exempt ${showDay(period.fromDate)} to ${showDay(period.toDate)}${period.reason ? ` (${period.reason})` : ''}`);
+  }
+  return why;
+}
+
+/**
+ * Why a person whose basis asks for hours owes none in this window: "No hours
+ * required: GAGAS work from 03/01/2027". A target of 0 is met, and a full bar
+ * must never stand without this. Null when some hours are owed, or the basis
+ * asks for none (that has its own words).
+ */
+export function noHoursRequiredText(
+  requirement: CpeRequirement,
+  setting: CpeSetting,
+  showDay: (date: Date) => string = dayText,
+): string | null {
+  if (requirement.basis === 'NotSubject' || requirement.months > 0) return null;
+  return `No hours required: ${monthsLeftOut(requirement, setting, showDay).join('; ')}`;
+}
+
 /**
  * How the requirement was computed, for the staff page and the packet; null
  * for the plain full requirement, which needs no explanation. Days are shown
@@ -164,13 +203,7 @@ export function requirementBasisText(
     parts.push(`${basis}.`);
   }
   if (requirement.months < WINDOW_MONTHS) {
-    const why: string[] = [];
-    if (requirement.notAssignedMonths > 0 && setting.gagasFrom !== null) {
-      why.push(`GAGAS work from ${showDay(setting.gagasFrom)}`);
-    }
-    for (const period of requirement.exemptions) {
-      why.push(`exempt ${showDay(period.fromDate)} to ${showDay(period.toDate)}${period.reason ? ` (${period.reason})` : ''}`);
-    }
+    const why = monthsLeftOut(requirement, setting, showDay);
     const targets =
       requirement.basis === 'Full'
         ? `80 h → ${hoursText(requirement.totalMinutes)} h, 24 h → ${hoursText(requirement.governmentMinutes)} h`
@@ -209,13 +242,18 @@ const qualifies = (category: CpeCategory): boolean => category === 'Government' 
 /** The entry's year as stored (midnight UTC), whatever the local zone. */
 const entryYear = (entry: CpeEntryFigures): number => entry.eventDate.getUTCFullYear();
 
-/** A year is finished once the local clock has moved past it; the audit year never decides this. */
-const isFinished = (year: number, today: Date): boolean => year < today.getFullYear();
+/** A year is finished once the local clock has moved past it, or once the person has left; the audit year never decides this. */
+const isFinished = (year: number, today: Date, separationDate: Date | null): boolean => {
+  if (year < today.getFullYear()) return true;
+  // Someone who has left logs nothing more: their year ended the day they left.
+  const localToday = Date.UTC(today.getFullYear(), today.getMonth(), today.getDate());
+  return separationDate !== null && separationDate.getTime() < localToday && separationDate.getUTCFullYear() <= year;
+};
 
-function yearState(year: number, minutes: number, minimum: number, today: Date): YearState {
+function yearState(year: number, minutes: number, minimum: number, today: Date, separationDate: Date | null): YearState {
   if (minimum === 0) return 'not required';
   if (minutes >= minimum) return 'met';
-  return isFinished(year, today) ? 'short' : 'in progress';
+  return isFinished(year, today, separationDate) ? 'short' : 'in progress';
 }
 
 export function cpeStanding(
@@ -240,7 +278,7 @@ export function cpeStanding(
       year: years[index],
       minutes: perYear[index]!,
       minimumMinutes,
-      state: yearState(years[index], perYear[index]!, minimumMinutes, today),
+      state: yearState(years[index], perYear[index]!, minimumMinutes, today, setting.separationDate),
     };
   };
   const window = [windowYear(0), windowYear(1)] as const;

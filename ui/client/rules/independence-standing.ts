@@ -1,9 +1,9 @@
 // Where independence stands, counted the same wherever it is shown: an
 // engagement's assessment is the first one recorded for it, and each year's
-// written affirmation is asked of current staff only.
+// written affirmation is asked of everyone employed in some part of that year.
 import type { IndependenceAffirmation, IndependenceAssessment } from '../records/engagements';
 import type { Staff } from '../records/staff';
-import { isActive } from './active-staff';
+import { employedInYear } from './active-staff';
 
 /** An engagement's assessment is the first one recorded for it; `assessments` come oldest first. */
 export function assessmentOf(
@@ -23,19 +23,22 @@ export interface YearAffirmation<Person> {
   affirmation: IndependenceAffirmation | undefined;
 }
 
-/** One row per current staff member, in the list's order, with their affirmation of the year if any. */
-export function affirmationsOfYear<Person extends Pick<Staff, 'id' | 'separationDate'>>(
+/**
+ * One row per person employed in some part of the year, and per person with
+ * an affirmation for it whatever the dates say (a recorded one is never
+ * hidden), in the list's order, with that affirmation if any.
+ */
+export function affirmationsOfYear<Person extends Pick<Staff, 'id' | 'separationDate' | 'gagasFrom'>>(
   staff: readonly Person[],
   affirmations: readonly IndependenceAffirmation[],
   year: number,
 ): YearAffirmation<Person>[] {
-  return staff.filter(isActive).map((person) => ({
-    person,
-    affirmation: affirmations.find((entry) => entry.staffId === person.id && entry.year === year),
-  }));
+  return staff
+    .map((person) => ({ person, affirmation: affirmations.find((entry) => entry.staffId === person.id && entry.year === year) }))
+    .filter(({ person, affirmation }) => affirmation !== undefined || employedInYear(person, year));
 }
 
-/** How many of the year's rows still lack an affirmation, of how many current staff. */
+/** How many of the year's rows still lack an affirmation, of how many listed. */
 export function outstandingCount(rows: readonly YearAffirmation<unknown>[]): { outstanding: number; active: number } {
   return { outstanding: rows.filter((row) => row.affirmation === undefined).length, active: rows.length };
 }

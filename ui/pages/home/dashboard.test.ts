@@ -86,7 +86,8 @@ describe('dashboard', () => {
       ['staff', 'amber', '1 auditor finished a year under the 20-hour CPE minimum.'],
       ['monitoring', 'amber', 'External peer review is due within six months.'],
       ['evaluation', 'amber', '1 deficiency from a signed QM evaluation still awaits remediation.'],
-      ['independence', 'amber', '1 staff member hasn\u2019t affirmed independence for 2026.'],
+      // Cy, and Bob, who worked in January before leaving: the Independence page lists both for 2026.
+      ['independence', 'amber', '2 staff members haven\u2019t affirmed independence for 2026.'],
       ['independence', 'amber', '1 engagement independence statement is outstanding.'],
       ['plan', 'amber', '1 quality-plan activity is past its target date.'],
       ['quality', 'amber', 'The quality-management register is empty \u2014 load the GAGAS starter pack.'],
@@ -108,7 +109,8 @@ describe('dashboard', () => {
     // A year still to come asks for no affirmations; the year before has its own figures.
     expect(dashboardFigures(await loadDashboard(client, 2027), TODAY, CLOCK).missingAffirmations).toBe(0);
     const before = dashboardFigures(await loadDashboard(client, 2025), TODAY, CLOCK);
-    expect([before.yearEngagements, before.overdueFindings, before.missingAffirmations]).toEqual([1, 1, 2]);
+    // Bob, who left in 2026, worked all of 2025: three are asked for it.
+    expect([before.yearEngagements, before.overdueFindings, before.missingAffirmations]).toEqual([1, 1, 3]);
     expect(attentionItems(before).some((item) => item.text.startsWith('The FY2025'))).toBe(false);
   });
 

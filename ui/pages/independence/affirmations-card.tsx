@@ -1,5 +1,6 @@
-// The annual affirmations of the audit year: one row per active person,
-// received or outstanding, and the form that records a signed one.
+// The annual affirmations of the audit year: one row per person employed in
+// some part of it (or with one recorded for it), received or outstanding,
+// and the form that records a signed one.
 import { useState } from 'react';
 import { todayText } from '../../client/conventions/dates';
 import type { DataClient } from '../../client/data-client';
@@ -9,6 +10,7 @@ import { DashedButton, TextLinkButton } from '../../kit/buttons';
 import { Card, CardHead } from '../../kit/cards';
 import { ConfirmButton } from '../../kit/confirm-button';
 import { requiredDay } from '../../kit/date-input';
+import { FormerStaffMark } from '../../kit/former-staff';
 import { ErrorLine } from '../../kit/notices';
 import { Pill } from '../../kit/pill';
 import { useCardWrites } from './card-writes';
@@ -85,7 +87,10 @@ export function AffirmationsCard({ client, year, rows, blankShown, onToggleBlank
           {rows.map(({ person, affirmation }) => (
             <li key={person.id} className="indep-row" data-attach-drop={affirmation ? '' : undefined}>
               <div className="indep-row-main">
-                <span className="indep-row-name">{person.displayName}</span>
+                <span className="indep-row-who">
+                  <span className="indep-row-name">{person.displayName}</span>
+                  <FormerStaffMark person={person} />
+                </span>
                 <span className="indep-row-tools">
                   {affirmation ? (
                     <>

@@ -43,15 +43,18 @@ describe('the independence lists of one audit year', () => {
     // The first assessment recorded is the engagement's.
     expect(assessmentOf(data, payroll.id)?.id).toBe(first.id);
 
-    // Separated people are not asked for an affirmation, and their own does not count.
+    // Everyone employed in some part of the year is listed: Cy, who left in January, with the affirmation recorded for 2026.
     const rows = affirmationRows(data, 2026);
     expect(rows.map((row) => [row.person.displayName, row.affirmation?.receivedOn ?? null])).toEqual([
       ['Ann Auditor', day('2026-01-15')],
       ['Bob Reviewer', null],
+      ['Cy Former', day('2026-01-10')],
       ['Dee Newhire', null],
     ]);
-    expect(outstandingCount(rows)).toEqual({ outstanding: 2, active: 3 });
-    expect(outstandingCount(affirmationRows(data, 2025))).toEqual({ outstanding: 2, active: 3 });
+    expect(outstandingCount(rows)).toEqual({ outstanding: 2, active: 4 });
+    expect(outstandingCount(affirmationRows(data, 2025))).toEqual({ outstanding: 3, active: 4 });
+    // Gone before 2027 began: not asked for that year.
+    expect(affirmationRows(data, 2027).map((row) => row.person.displayName)).toEqual(['Ann Auditor', 'Bob Reviewer', 'Dee Newhire']);
 
     // A separated person stays on the team but is not offered again; neither is anyone already on it.
     const team = teamOf(data, payroll.id);

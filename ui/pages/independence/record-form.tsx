@@ -1,7 +1,8 @@
 // The small form under a row that records when a signed paper came in: the
 // affirmations card and the team card use it alike.
 import { useRef, useState } from 'react';
-import { parseDayText, todayText } from '../../client/conventions/dates';
+import { parseDayText, todayDate } from '../../client/conventions/dates';
+import { dateWarning, futureDayProblem, leftBeforeProblem, type Signer } from '../../client/rules/date-warnings';
 import { PrimaryButton, TextLinkButton, useFormKeyboard } from '../../kit/buttons';
 import { Field } from '../../kit/cards';
 import { DateInput } from '../../kit/date-input';
@@ -27,26 +28,27 @@ export interface RecordFormProps {
   onNote: (note: string) => void;
   onSave: () => void;
   onCancel: () => void;
+  /** Whose paper it is, when a date after they left should be asked about. */
+  signer?: Signer;
 }
 
-/** The warning shown before a date after today is saved: "Date signed" is Jun 30, 2026, after today. */
-export function futureDateWarning(dateLabel: string, date: Date): string {
-  return `\u201c${dateLabel}\u201d is ${shownDay(date)}, after today. Correct it, or press \u201cSave anyway\u201d to keep it.`;
-}
-
-/** A complete date after today's local date, or null. */
-function futureDay(text: string, incomplete: boolean): Date | null {
-  if (incomplete || text === '' || text <= todayText()) return null;
-  return parseDayText(text);
+/** What to ask before saving the typed date (after today, or after the signer left), or null. */
+function warningFor(text: string, incomplete: boolean, dateLabel: string, signer: Signer | undefined): string | null {
+  const day = incomplete ? null : parseDayText(text);
+  if (day === null) return null;
+  return dateWarning([
+    signer ? leftBeforeProblem(signer, day, shownDay) : null,
+    futureDayProblem({ label: dateLabel, day, today: todayDate(), showDay: shownDay }),
+  ]);
 }
 
 export function RecordForm(props: RecordFormProps) {
   const buttons = useRef<HTMLDivElement>(null);
   useFormKeyboard(buttons, props.onCancel, props.busy);
-  // A paper dated ahead may be deliberate (post-dated, or typed for another day): ask once per date, never refuse.
+  // A paper dated ahead, or after its signer left, may be deliberate (post-dated, or typed for another day): ask once per date, never refuse.
   const [askedFor, setAskedFor] = useState<string | null>(null);
-  const future = futureDay(props.date.text, props.date.incomplete);
-  const asking = future !== null && askedFor === props.date.text;
+  const warning = warningFor(props.date.text, props.date.incomplete, props.dateLabel, props.signer);
+  const asking = warning !== null && askedFor === props.date.text;
   return (
     <form
       className="indep-record-form"
@@ -54,7 +56,7 @@ export function RecordForm(props: RecordFormProps) {
       noValidate
       onSubmit={(event) => {
         event.preventDefault();
-        if (future !== null && !asking) {
+        if (warning !== null && !asking) {
           setAskedFor(props.date.text);
           return;
         }
@@ -80,7 +82,7 @@ export function RecordForm(props: RecordFormProps) {
       </div>
       {asking && (
         <p className="indep-record-warning" role="alert">
-          {futureDateWarning(props.dateLabel, future)}
+          {warning}
         </p>
       )}
     </form>

@@ -53,6 +53,10 @@ export function TeamCard({ client, engagement, team, staff, blankShown, onToggle
   const busy = writes.running !== null;
   const candidates = assignableStaff(staff, team);
   const nameOf = (staffId: string) => staffName(staff, staffId);
+  const signerOf = (staffId: string) => {
+    const person = staff.find((candidate) => candidate.id === staffId);
+    return person ? { name: person.displayName, separationDate: person.separationDate } : undefined;
+  };
 
   const closeAssign = () => {
     setAssigning(false);
@@ -160,6 +164,7 @@ export function TeamCard({ client, engagement, team, staff, blankShown, onToggle
                   onNote={setNote}
                   onSave={() => void record(row)}
                   onCancel={() => setOpenFor(null)}
+                  signer={signerOf(row.staffId)}
                 />
               )}
             </li>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { CpeFormValues } from './form-checks';
-import { checkCpeForm, checkExemptionForm, checkSeparationDate, checkStaffForm, enteredHours } from './form-checks';
+import { checkCpeForm, checkExemptionForm, checkSeparationDate, checkStaffForm, enteredHours, gagasFromWarning } from './form-checks';
 
 const HOURS = 'Enter hours between 0.25 and 24.';
 const SEPARATION = 'Enter a valid separation date (or clear it).';
@@ -31,6 +31,21 @@ describe('staff form', () => {
   ])('GAGAS work from "$gagasFrom" (incomplete: $incomplete) → $error', ({ gagasFrom, incomplete, error }) => {
     const values = { name: 'Jordan Lee', role: 'Staff', email: 'j@example.gov', cpeBasis: 'Full' as const };
     expect(checkStaffForm({ ...values, gagasFrom, gagasFromIncomplete: incomplete })).toBe(error);
+  });
+});
+
+describe('GAGAS work from after today', () => {
+  const today = new Date('2026-12-18T00:00:00.000Z');
+  const values = { name: 'Jordan Lee', role: 'Staff', email: 'j@example.gov', cpeBasis: 'Full' as const };
+  it.each([
+    { gagasFrom: '', incomplete: false, asked: false },
+    { gagasFrom: '2026-12-18', incomplete: false, asked: false },
+    { gagasFrom: '2027-03-01', incomplete: false, asked: true },
+    { gagasFrom: '2027-03-01', incomplete: true, asked: false },
+  ])('"$gagasFrom" (incomplete: $incomplete) asked about: $asked', ({ gagasFrom, incomplete, asked }) => {
+    const warning = gagasFromWarning({ ...values, gagasFrom, gagasFromIncomplete: incomplete }, today);
+    if (asked) expect(warning).toMatch(/^“GAGAS work from” is .*2027, after today\. Correct it, or press “Save anyway” to keep it\.$/);
+    else expect(warning).toBeNull();
   });
 });
 

@@ -2,6 +2,8 @@
 // the order the fields appear, or what to store.
 import { dayText, parseDayText } from '../../client/conventions/dates';
 import type { CpeBasis, CpeCategory } from '../../client/conventions/value-sets';
+import { dateWarning, futureDayProblem } from '../../client/rules/date-warnings';
+import { shortDateText } from '../../kit/shown-date';
 
 export interface StaffFormValues {
   name: string;
@@ -25,6 +27,17 @@ export function checkStaffForm(values: StaffFormValues): string | null {
     if (date === null || date.getUTCFullYear() < EARLIEST_SEPARATION_YEAR) return GAGAS_FROM_ERROR;
   }
   return null;
+}
+
+/**
+ * Asked once before saving: a "GAGAS work from" after today (a start planned
+ * ahead is possible, a year typed wrong more likely). `today` is the local
+ * calendar date as UTC midnight.
+ */
+export function gagasFromWarning(values: StaffFormValues, today: Date): string | null {
+  const day = values.gagasFromIncomplete || values.gagasFrom === '' ? null : parseDayText(values.gagasFrom);
+  if (day === null) return null;
+  return dateWarning([futureDayProblem({ label: 'GAGAS work from', day, today, showDay: shortDateText })]);
 }
 
 /** The "GAGAS work from" day to store: null for an empty field. */

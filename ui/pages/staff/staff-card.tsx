@@ -1,6 +1,7 @@
 import type { StaffRow } from './staff-rows';
 import { isActive } from '../../client/rules/active-staff';
-import { cpeBasisLabels, cpeStanding, isFullWindow, perYearLine, type YearLinePart } from '../../client/rules/cpe-standing';
+import { cpeBasisLabels, cpeStanding, isFullWindow, noHoursRequiredText, perYearLine, type YearLinePart } from '../../client/rules/cpe-standing';
+import { shortDateText } from '../../kit/shown-date';
 import { ringTitle } from './display';
 import { avatarTone, initials, shownRole } from './people';
 import { ProgressBar } from './progress-bar';
@@ -31,6 +32,8 @@ export function StaffCard({ row, auditYear, today, selected, onSelect }: StaffCa
   const standing = cpeStanding(entries, auditYear, today, staff);
   const { requirement } = standing;
   const ringHours = requirement.ringMinutes / 60;
+  // A target of 0 is met; the card says why rather than drawing full green bars.
+  const noHours = noHoursRequiredText(requirement, staff, shortDateText);
   const role = shownRole(staff.roles);
   const separated = !isActive(staff);
   const span = `${auditYear - 1}\u2013${auditYear}`;
@@ -45,7 +48,7 @@ export function StaffCard({ row, auditYear, today, selected, onSelect }: StaffCa
           hours={standing.selectedYearHours}
           targetHours={ringHours}
           label={`CPE in ${auditYear}`}
-          title={ringTitle(standing.window[1].minutes, ringHours)}
+          title={noHours ?? ringTitle(standing.window[1].minutes, ringHours)}
         >
           <span className={`staff-avatar staff-avatar-${avatarTone(role)}`} aria-hidden="true">
             {initials(staff.displayName)}
@@ -65,10 +68,11 @@ export function StaffCard({ row, auditYear, today, selected, onSelect }: StaffCa
           {requirement.basis !== 'NotSubject' && requirement.months < 24 ? ` \u00b7 prorated to ${requirement.months} of 24 months` : ''}
         </span>
       )}
-      {requirement.basis === 'Full' && (
+      {noHours !== null && <span className="staff-card-no-hours">{noHours}</span>}
+      {noHours === null && requirement.basis === 'Full' && (
         <ProgressBar label={`Total CPE ${span}`} minutes={standing.totalMinutes} targetHours={requirement.totalMinutes / 60} />
       )}
-      {requirement.basis !== 'NotSubject' && (
+      {noHours === null && requirement.basis !== 'NotSubject' && (
         <ProgressBar
           label={`Government-specific ${span}`}
           minutes={standing.governmentMinutes}

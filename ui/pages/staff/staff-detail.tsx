@@ -140,6 +140,7 @@ function RequirementSummary({ row, auditYear, today, form, onOpenForm, onDeleteE
         <span className="staff-requirement-basis">{cpeBasisLabels[staff.cpeBasis]}</span>
         {' \u00b7 GAGAS work from '}
         {staff.gagasFrom ? shortDateText(staff.gagasFrom) : 'before the window'}
+        {staff.separationDate ? ` \u00b7 separated on ${shortDateText(staff.separationDate)}` : ''}
       </div>
       <p className="staff-requirement-how">
         {`${auditYear - 1}\u2013${auditYear}: ${how}`}

@@ -1,11 +1,11 @@
 import { useId, useState } from 'react';
-import { todayText } from '../../client/conventions/dates';
+import { todayDate, todayText } from '../../client/conventions/dates';
 import { cpeBases, type CpeBasis } from '../../client/conventions/value-sets';
 import { cpeBasisLabels } from '../../client/rules/cpe-standing';
 import { FormButtons, SmallButton } from '../../kit/buttons';
 import { Field, FormCard } from '../../kit/cards';
 import { DateInput } from '../../kit/date-input';
-import { checkStaffForm, type StaffFormValues } from './form-checks';
+import { checkStaffForm, gagasFromWarning, type StaffFormValues } from './form-checks';
 import { DEFAULT_ROLE, roleChoices } from './people';
 import { useFormSave } from '../../kit/form-save';
 
@@ -34,10 +34,20 @@ export function StaffForm({ initial, onCancel, onSave }: StaffFormProps) {
   const setGagasFrom = (text: string, incomplete: boolean) =>
     setValues((current) => ({ ...current, gagasFrom: text, gagasFromIncomplete: incomplete }));
 
+  // A date after today is asked about once per date, then saved as given.
+  const [askedFor, setAskedFor] = useState<string | null>(null);
+  const warning = gagasFromWarning(values, todayDate());
+  const asking = warning !== null && askedFor === values.gagasFrom;
   const submit = () =>
     form.submit(
       () => checkStaffForm(values),
-      () => onSave({ ...values, name: values.name.trim(), email: values.email.trim() }),
+      async () => {
+        if (warning !== null && !asking) {
+          setAskedFor(values.gagasFrom);
+          return;
+        }
+        await onSave({ ...values, name: values.name.trim(), email: values.email.trim() });
+      },
     );
 
   return (
@@ -84,7 +94,17 @@ export function StaffForm({ initial, onCancel, onSave }: StaffFormProps) {
       <p className="staff-hint" id={hintId}>
         {GAGAS_FROM_HINT}
       </p>
-      <FormButtons saving={saving} error={error} onCancel={onCancel} saveLabel={editing ? 'Save changes' : 'Save staff'} />
+      {asking && (
+        <p className="staff-form-warning" role="alert">
+          {warning}
+        </p>
+      )}
+      <FormButtons
+        saving={saving}
+        error={error}
+        onCancel={onCancel}
+        saveLabel={asking ? 'Save anyway' : editing ? 'Save changes' : 'Save staff'}
+      />
     </FormCard>
   );
 }
