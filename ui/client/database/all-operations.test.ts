@@ -32,7 +32,7 @@ const shapes = {
   QcInspection: { ...tenant, auditId: 'text', inspectionDate: 'date', inspectorName: 'text', scope: 'text?', findings: 'text?', correctiveActions: 'text?', reviewAreas: 'list', status: 'text', closedAt: 'date?', createdAt: 'date', updatedAt: 'date' },
   QualityEvaluation: { ...tenant, periodLabel: 'text', status: 'text', conclusion: 'text?', conclusionBasis: 'text?', signedByName: 'text?', signedByTitle: 'text?', signedAt: 'date?', registerSnapshot: 'object?', contentDigest: 'text?' },
   QualityDeficiency: { ...tenant, evaluationId: 'text', component: 'text', severity: 'text', description: 'text', rootCause: 'text?', remediation: 'text?', remediatedAt: 'date?' },
-  HistoryEntry: { id: 'number', changedAt: 'text', table: 'text', recordId: 'text', operation: 'text', changes: 'object', afterSigning: 'boolean', recordLabel: 'text?' },
+  HistoryEntry: { id: 'number', changedAt: 'text', table: 'text', recordId: 'text', operation: 'text', changes: 'object', afterSigning: 'boolean', recordLabel: 'text?', attachedTo: 'object?' },
   HistorySize: { entries: 'number', bytes: 'number' },
   CpeYearFigures: { staffId: 'text', year: 'number', category: 'text', minutes: 'number' },
   FindingSummary: { id: 'text', auditId: 'text?', shortId: 'text', title: 'text', severity: 'text', status: 'text', dueDate: 'date?', isOverdue: 'boolean' },
