@@ -130,6 +130,24 @@ describe.each(clientKinds)('change history on the %s client', (kind: ClientKind)
     expect(after.find((entry) => entry.table === 'finding')?.attachedTo).toBeNull();
   });
 
+  it('gives the newest change of each record, deleted ones too, and of whole tables', async () => {
+    const client = targets.client(kind);
+    const kept = await client.createCommitteeMember({ name: 'Lee Park' });
+    const gone = await client.createCommitteeMember({ name: 'Ola Berg' });
+    await client.updateCommitteeMember(kept.id, { role: 'Chair' });
+    await client.deleteCommitteeMember(gone.id);
+    const newestOf = async (recordId: string) => (await client.listRecordHistory('committee_member', recordId))[0]!.id;
+
+    const last = await client.listLastChanges({ records: ['committee_member'], tables: ['committee_member', 'peer_review'] });
+    const member = (id: string | null) => last.find((change) => change.table === 'committee_member' && change.recordId === id)?.lastId;
+    expect(member(kept.id)).toBe(await newestOf(kept.id));
+    expect(member(gone.id)).toBe(await newestOf(gone.id));
+    expect(member(null)).toBe(Math.max(...last.filter((change) => change.table === 'committee_member').map((change) => change.lastId)));
+    expect(member(null)).toBe(await newestOf(gone.id));
+    // A table asked for whole gives no record rows of its own.
+    expect(last.filter((change) => change.table === 'peer_review' && change.recordId !== null)).toEqual([]);
+  });
+
   it('counts the history’s size, which grows with every change', async () => {
     const client = targets.client(kind);
     const before = await client.getHistorySize();

@@ -13,6 +13,8 @@ import {
   type HistoryOperations,
   type HistorySize,
   type HistoryTable,
+  type LastChange,
+  type LastChangesQuery,
   type RecentChangesQuery,
 } from '../records/history';
 import type { Database } from './database';
@@ -143,6 +145,29 @@ export function historyOperations(db: Database): HistoryOperations {
       const entries = rows.map(entryOf);
       await recordLabels(db, entries);
       return entries;
+    },
+
+    async listLastChanges(query: LastChangesQuery): Promise<LastChange[]> {
+      const records = (query.records ?? []).filter(isHistoryTable);
+      const tables = (query.tables ?? []).filter(isHistoryTable);
+      const found: LastChange[] = [];
+      if (records.length > 0) {
+        const marks = records.map((_, index) => `$${index + 1}`).join(', ');
+        const rows = await db.select<{ table_name: HistoryTable; record_id: string; last_id: number }>(
+          `SELECT table_name, record_id, max(id) AS last_id FROM change_history WHERE table_name IN (${marks}) GROUP BY table_name, record_id`,
+          [...records],
+        );
+        for (const row of rows) found.push({ table: row.table_name, recordId: row.record_id, lastId: row.last_id });
+      }
+      if (tables.length > 0) {
+        const marks = tables.map((_, index) => `$${index + 1}`).join(', ');
+        const rows = await db.select<{ table_name: HistoryTable; last_id: number }>(
+          `SELECT table_name, max(id) AS last_id FROM change_history WHERE table_name IN (${marks}) GROUP BY table_name`,
+          [...tables],
+        );
+        for (const row of rows) found.push({ table: row.table_name, recordId: null, lastId: row.last_id });
+      }
+      return found;
     },
 
     async getHistorySize(): Promise<HistorySize> {

@@ -17,6 +17,8 @@ import {
   type HistorySize,
   type HistoryTable,
   type HistoryValue,
+  type LastChange,
+  type LastChangesQuery,
   type RecentChangesQuery,
 } from '../records/history';
 import { copy, type PreviewStore } from './preview-store';
@@ -220,6 +222,18 @@ export function historyPreview(store: PreviewStore): PreviewHistory {
           (entry) => !tables || tables.includes(entry.table) || (entry.table === 'attachment' && tables.includes(attachedTableOf(entry) ?? '')),
         );
         return labelled(chosen.slice(-limit).reverse());
+      },
+      async listLastChanges(query: LastChangesQuery): Promise<LastChange[]> {
+        const records = new Set<string>(query.records ?? []);
+        const tables = new Set<string>(query.tables ?? []);
+        const newest = new Map<string, LastChange>();
+        // Entries are kept oldest first: the last one met is the newest.
+        for (const entry of entries) {
+          const table = entry.table as HistoryTable;
+          if (records.has(table)) newest.set(`r\u0000${table}\u0000${entry.recordId}`, { table, recordId: entry.recordId, lastId: entry.id });
+          if (tables.has(table)) newest.set(`t\u0000${table}`, { table, recordId: null, lastId: entry.id });
+        }
+        return [...newest.values()];
       },
       async getHistorySize(): Promise<HistorySize> {
         let bytes = 0;

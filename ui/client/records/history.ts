@@ -117,12 +117,31 @@ export interface HistorySize {
   bytes: number;
 }
 
+/** Which records' latest changes to look up: each record of some tables, or whole tables at once. */
+export interface LastChangesQuery {
+  records?: readonly HistoryTable[];
+  tables?: readonly HistoryTable[];
+}
+
+/**
+ * The id of the newest change recorded of one record (deleted ones too), or of
+ * a whole table when `recordId` is null. Ids only grow, so a larger one means
+ * a later change.
+ */
+export interface LastChange {
+  table: HistoryTable;
+  recordId: string | null;
+  lastId: number;
+}
+
 export interface HistoryOperations {
   /** One record's history, newest first. */
   listRecordHistory(table: HistoryTable, recordId: string): Promise<HistoryEntry[]>;
   /** The latest changes across the records, newest first. */
   listRecentChanges(query?: RecentChangesQuery): Promise<HistoryEntry[]>;
   getHistorySize(): Promise<HistorySize>;
+  /** The newest change of every record of `records` that has one, and of every table of `tables`. */
+  listLastChanges(query: LastChangesQuery): Promise<LastChange[]>;
 }
 
 export const RECENT_CHANGES_LIMIT = 200;
