@@ -398,6 +398,7 @@ test.describe('attached evidence', () => {
       await page.emulateMedia({ colorScheme: theme });
       found.push(...(await axeViolations(page, `packet after an export, ${theme}`)));
       if (SHOTS) await view.main.screenshot({ path: join(SHOTS, `packet-exported-${theme}.png`) });
+      if (SHOTS) await view.section(10).screenshot({ path: join(SHOTS, `packet-evidence-${theme}.png`) });
     }
     expect(found).toEqual([]);
     await view.period.focus();
