@@ -8,7 +8,7 @@ import { axeViolations } from './axe';
 import type { Locator, Page } from '@playwright/test';
 import { expect, test } from './fixtures';
 import { FindingsModel } from './models/findings-model';
-import { changeStoredRows, day, hostClient } from './host-records';
+import { attachStored, changeStoredRows, day, hostClient } from './host-records';
 import type { RunningDevhost } from '../ui/tests/devhost';
 import { EVERY_PAGE, seedSmallShop } from './small-shop';
 
@@ -85,8 +85,13 @@ for (const theme of ['light', 'dark'] as const) {
     });
 
     test('a signed evaluation changed afterwards is marked in red in its history and in the recent changes', async ({ page, devhost, shell }) => {
-      const { deficiency } = await seedSignedEvaluation(devhost);
+      const { evaluation, deficiency } = await seedSignedEvaluation(devhost);
       await hostClient(devhost).createStaff({ displayName: 'Priya Natarajan', email: 'priya@calder.example', roles: ['Staff'] });
+      // Files name their record in the recent changes, even one deleted since.
+      await attachStored(devhost, 'quality_evaluation', evaluation.id, 'qc-report-signed.pdf', Buffer.from('signed report'));
+      const finding = await hostClient(devhost).createFinding({ title: 'Overtime approvals', severity: 'Medium', identifiedAt: day('2026-03-02') });
+      await attachStored(devhost, 'finding', finding.id, 'qc-first.pdf', Buffer.from('first reply'));
+      await hostClient(devhost).deleteFinding(finding.id);
       // A change behind the application's back, as a tool other than the app would make it.
       await changeStoredRows(devhost, "UPDATE quality_deficiency SET description = 'Inspections ran a little late' WHERE id = $1", [deficiency.id]);
 
@@ -115,6 +120,9 @@ for (const theme of ['light', 'dark'] as const) {
       await expect(items.first()).toContainText('Changed after signing');
       await expect(items.first()).toHaveCSS('color', RED[theme]);
       await expect(recent).toContainText('Staff member created: Priya Natarajan');
+      await expect(recent).toContainText('File attached to annual evaluation FY2026: qc-report-signed.pdf');
+      await expect(recent).toContainText(`File attached to finding ${finding.shortId} Overtime approvals (since deleted): qc-first.pdf`);
+      await expect(recent).toContainText(`File removed from finding ${finding.shortId} Overtime approvals (since deleted): qc-first.pdf`);
       expect(await axeViolations(page, 'history')).toEqual([]);
       await shot(page, card, `recent-changes-${theme}`);
 

@@ -300,15 +300,27 @@ async function attachEvidence(devhost: RunningDevhost) {
   const certificate = await attachStored(devhost, 'cpe_event', fraud.id, 'Fraud certificate.png', files.certificate, 'image/png');
   // A 2023 engagement's finding: outside the period, so its file is not listed.
   await attachStored(devhost, 'finding', fleetCards.id, 'Old fleet memo.pdf', Buffer.from('memo'));
+  // The signed evaluation of the period comes with its evidence; one of 2023 does not.
+  const evaluation = await client.createQualityEvaluation({ periodLabel: 'FY2025' });
+  const evaluationFile = await attachStored(devhost, 'quality_evaluation', evaluation.id, 'FY2025 QC report.pdf', Buffer.from('summary'));
+  const signed = await client.signQualityEvaluation(evaluation.id, {
+    conclusion: 'Achieves',
+    conclusionBasis: 'Monitoring found no deficiency.',
+    signedByName: 'Dana Reyes',
+    signedByTitle: 'County Auditor',
+  });
+  const old = await client.createQualityEvaluation({ periodLabel: 'FY2023' });
+  await attachStored(devhost, 'quality_evaluation', old.id, 'FY2023 summary.pdf', Buffer.from('old summary'));
   for (const [stored, bytes] of [[reply, files.reply], [report, files.report], [certificate, files.certificate]] as const) {
     expect(stored.sha256).toBe(createHash('sha256').update(bytes).digest('hex'));
   }
-  return { overtime, reply, report, certificate };
+  const signedOn = signed.signedAt!.toLocaleDateString('en-US', { timeZone: 'UTC', year: 'numeric', month: 'short', day: 'numeric' });
+  return { overtime, reply, report, certificate, evaluationFile, signedOn };
 }
 
 test.describe('attached evidence', () => {
   test('lists the files of the records shown, each with its SHA-256, on screen and on paper', async ({ devhost, page, shell }) => {
-    const { overtime, reply, report, certificate } = await attachEvidence(devhost);
+    const { overtime, reply, report, certificate, evaluationFile, signedOn } = await attachEvidence(devhost);
 
     const view = new PacketModel(shell);
     await view.open();
@@ -317,12 +329,15 @@ test.describe('attached evidence', () => {
       ['01', 'CPE · Dana Reyes · Fraud (Feb 1, 2026)', 'Fraud certificate.png', '2.1 MB', groupedDigest(certificate.sha256)],
       ['02', `Finding ${overtime.shortId} Overtime approved after payment`, 'Overtime response.pdf', '3 KB', groupedDigest(reply.sha256)],
       ['03', 'Peer review · State Auditors Peer Program (May 10, 2023)', 'Peer review report.pdf', '1 KB', groupedDigest(report.sha256)],
+      ['04', `Annual evaluation · FY2025 (signed ${signedOn})`, 'FY2025 QC report.pdf', '1 KB', groupedDigest(evaluationFile.sha256)],
     ]);
 
     const text = pdfText(await page.pdf({ format: 'Letter' }), 'packet-evidence');
     expect(text).toContain('Attached evidence');
     expect(text).toContain('Fraud certificate.png');
     expect(text).not.toContain('Old fleet memo.pdf');
+    expect(text).toContain('FY2025 QC report.pdf');
+    expect(text).not.toContain('FY2023 summary.pdf');
     for (const stored of [reply, report, certificate]) {
       for (const group of groupedDigest(stored.sha256).split(' ')) expect(text).toContain(group);
     }
@@ -358,7 +373,7 @@ test.describe('attached evidence', () => {
     });
   }
   test('“Export packet with attachments” writes every listed file under its number, checked, and opens the print dialog for the packet', async ({ devhost, page, shell }) => {
-    const { reply, report, certificate } = await attachEvidence(devhost);
+    const { reply, report, certificate, evaluationFile } = await attachEvidence(devhost);
     const view = new PacketModel(shell);
     await view.open();
     await expect(view.digest).toHaveText(/^Content digest/);
@@ -368,7 +383,7 @@ test.describe('attached evidence', () => {
     const title = `Peer Review Packet ${await view.period.inputValue()}`;
     const folder = join(devhost.dataDir, 'downloads', title);
     await expect(view.exportStatus).toHaveText(
-      `The 3 attached files and SHA256SUMS.txt are in ${folder}. Save the packet there too: choose \u201cSave as PDF\u201d in the print dialog and that folder.`,
+      `The 4 attached files and SHA256SUMS.txt are in ${folder}. Save the packet there too: choose \u201cSave as PDF\u201d in the print dialog and that folder.`,
     );
     // The test host shows the page in a browser: the packet is saved from its print dialog, under the packet's title.
     await expect.poll(() => page.evaluate(() => (window as unknown as { printedTitles: string[] }).printedTitles)).toEqual([title]);
@@ -376,6 +391,7 @@ test.describe('attached evidence', () => {
       ['01 Fraud certificate.png', certificate.sha256],
       ['02 Overtime response.pdf', reply.sha256],
       ['03 Peer review report.pdf', report.sha256],
+      ['04 FY2025 QC report.pdf', evaluationFile.sha256],
     ];
     expect(readdirSync(folder).sort()).toEqual([...expected.map(([name]) => name), 'SHA256SUMS.txt']);
     for (const [name, sha256] of expected) {
@@ -389,6 +405,7 @@ test.describe('attached evidence', () => {
       await page.emulateMedia({ colorScheme: theme });
       found.push(...(await axeViolations(page, `packet after an export, ${theme}`)));
       if (SHOTS) await view.main.screenshot({ path: join(SHOTS, `packet-exported-${theme}.png`) });
+      if (SHOTS) await view.section(10).screenshot({ path: join(SHOTS, `packet-evidence-${theme}.png`) });
     }
     expect(found).toEqual([]);
     await view.period.focus();

@@ -97,6 +97,7 @@ export interface DataClient {
   listRecordHistory: HistoryOperations['listRecordHistory'];
   listRecentChanges: HistoryOperations['listRecentChanges'];
   getHistorySize: HistoryOperations['getHistorySize'];
+  listLastChanges: HistoryOperations['listLastChanges'];
   // Figures instead of records, for the pages that count rather than list.
   listCpeFigures: StaffOperations['listCpeFigures'];
   listFindingSummaries: FindingOperations['listFindingSummaries'];

@@ -102,6 +102,52 @@ describe.each(clientKinds)('change history on the %s client', (kind: ClientKind)
     }
   });
 
+  it('names the record a file was attached to and removed from, and what kind it was once it is gone', async () => {
+    const client = targets.client(kind);
+    const finding = await client.createFinding({ title: 'Overtime approvals', severity: 'High', identifiedAt: day('2026-05-01') });
+    const file = await client.attachFile('finding', finding.id, new File(['first reply'], 'qc-first.pdf', { type: 'application/pdf' }));
+    await client.removeAttachment(file.id);
+    await client.attachFile('finding', finding.id, new File(['second reply'], 'qc-second.pdf', { type: 'application/pdf' }));
+    const attached = { table: 'finding', label: `${finding.shortId} Overtime approvals`, gone: false };
+
+    const recent = await client.listRecentChanges({ page: 'findings', limit: 3 });
+    expect(recent.map((entry) => [entry.operation, entry.recordLabel, entry.attachedTo])).toEqual([
+      ['insert', 'qc-second.pdf', attached],
+      ['delete', 'qc-first.pdf', attached],
+      ['insert', 'qc-first.pdf', attached],
+    ]);
+
+    // Deleting the finding takes its file with it; every entry still says what the file was on.
+    await client.deleteFinding(finding.id);
+    const after = await client.listRecentChanges({ page: 'findings', limit: 5 });
+    const files = after.filter((entry) => entry.table === 'attachment');
+    expect(files.map((entry) => [entry.operation, entry.recordLabel, entry.attachedTo])).toEqual([
+      ['delete', 'qc-second.pdf', { ...attached, gone: true }],
+      ['insert', 'qc-second.pdf', { ...attached, gone: true }],
+      ['delete', 'qc-first.pdf', { ...attached, gone: true }],
+      ['insert', 'qc-first.pdf', { ...attached, gone: true }],
+    ]);
+    expect(after.find((entry) => entry.table === 'finding')?.attachedTo).toBeNull();
+  });
+
+  it('gives the newest change of each record, deleted ones too, and of whole tables', async () => {
+    const client = targets.client(kind);
+    const kept = await client.createCommitteeMember({ name: 'Lee Park' });
+    const gone = await client.createCommitteeMember({ name: 'Ola Berg' });
+    await client.updateCommitteeMember(kept.id, { role: 'Chair' });
+    await client.deleteCommitteeMember(gone.id);
+    const newestOf = async (recordId: string) => (await client.listRecordHistory('committee_member', recordId))[0]!.id;
+
+    const last = await client.listLastChanges({ records: ['committee_member'], tables: ['committee_member', 'peer_review'] });
+    const member = (id: string | null) => last.find((change) => change.table === 'committee_member' && change.recordId === id)?.lastId;
+    expect(member(kept.id)).toBe(await newestOf(kept.id));
+    expect(member(gone.id)).toBe(await newestOf(gone.id));
+    expect(member(null)).toBe(Math.max(...last.filter((change) => change.table === 'committee_member').map((change) => change.lastId)));
+    expect(member(null)).toBe(await newestOf(gone.id));
+    // A table asked for whole gives no record rows of its own.
+    expect(last.filter((change) => change.table === 'peer_review' && change.recordId !== null)).toEqual([]);
+  });
+
   it('counts the history’s size, which grows with every change', async () => {
     const client = targets.client(kind);
     const before = await client.getHistorySize();

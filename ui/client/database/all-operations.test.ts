@@ -1,4 +1,4 @@
-// Every one of the 94 operations, once, in a fresh database: each result must
+// Every one of the 95 operations, once, in a fresh database: each result must
 // have exactly the fields of its record kind, with values of the right sort.
 import { expect, it } from 'vitest';
 import { useDevhost } from '../../tests/use-devhost';
@@ -32,8 +32,9 @@ const shapes = {
   QcInspection: { ...tenant, auditId: 'text', inspectionDate: 'date', inspectorName: 'text', scope: 'text?', findings: 'text?', correctiveActions: 'text?', reviewAreas: 'list', status: 'text', closedAt: 'date?', createdAt: 'date', updatedAt: 'date' },
   QualityEvaluation: { ...tenant, periodLabel: 'text', status: 'text', conclusion: 'text?', conclusionBasis: 'text?', signedByName: 'text?', signedByTitle: 'text?', signedAt: 'date?', registerSnapshot: 'object?', contentDigest: 'text?' },
   QualityDeficiency: { ...tenant, evaluationId: 'text', component: 'text', severity: 'text', description: 'text', rootCause: 'text?', remediation: 'text?', remediatedAt: 'date?' },
-  HistoryEntry: { id: 'number', changedAt: 'text', table: 'text', recordId: 'text', operation: 'text', changes: 'object', afterSigning: 'boolean', recordLabel: 'text?' },
+  HistoryEntry: { id: 'number', changedAt: 'text', table: 'text', recordId: 'text', operation: 'text', changes: 'object', afterSigning: 'boolean', recordLabel: 'text?', attachedTo: 'object?' },
   HistorySize: { entries: 'number', bytes: 'number' },
+  LastChange: { table: 'text', recordId: 'text?', lastId: 'number' },
   CpeYearFigures: { staffId: 'text', year: 'number', category: 'text', minutes: 'number' },
   FindingSummary: { id: 'text', auditId: 'text?', shortId: 'text', title: 'text', severity: 'text', status: 'text', dueDate: 'date?', isOverdue: 'boolean' },
   FindingCount: { status: 'text', dueDate: 'date?', isOverdue: 'boolean', count: 'number' },
@@ -90,7 +91,7 @@ async function storedIds(table: string): Promise<string[]> {
   return rows.map((row) => row.id);
 }
 
-it('runs all 94 operations once, each result of its record kind', async () => {
+it('runs all 95 operations once, each result of its record kind', async () => {
   const called = new Set<string>();
   const inner = createDatabaseClient();
   const client = new Proxy(inner, {
@@ -258,11 +259,12 @@ it('runs all 94 operations once, each result of its record kind', async () => {
   expectList('HistoryEntry', await client.listRecordHistory('finding', finding.id), 2);
   expectList('HistoryEntry', await client.listRecentChanges({ page: 'findings' }), 2);
   expectKind('HistorySize', await client.getHistorySize());
+  expectList('LastChange', await client.listLastChanges({ records: ['finding'], tables: ['finding'] }), 2);
   // The engagement took its assessment with it; the evaluation its snapshot, nothing else.
   expect(await storedIds('independence_assessment')).toEqual([]);
   expect(await storedIds('quality_evaluation')).toEqual([signed.id]);
 
   const operations = Object.keys(inner).filter((key) => key !== 'mode');
-  expect(operations).toHaveLength(94);
+  expect(operations).toHaveLength(95);
   expect(operations.filter((name) => !called.has(name))).toEqual([]);
 });

@@ -3,8 +3,13 @@
 // form the database's triggers use (stored column names and stored values).
 import {
   RECENT_CHANGES_LIMIT,
+  attachedNameColumns,
+  attachedRecordOf,
   attachedTableOf,
+  isHistoryTable,
+  joinedName,
   labelColumns,
+  type AttachedRecord,
   tablesOfPage,
   type ColumnChange,
   type HistoryEntry,
@@ -12,6 +17,8 @@ import {
   type HistorySize,
   type HistoryTable,
   type HistoryValue,
+  type LastChange,
+  type LastChangesQuery,
   type RecentChangesQuery,
 } from '../records/history';
 import { copy, type PreviewStore } from './preview-store';
@@ -134,6 +141,7 @@ export function historyPreview(store: PreviewStore): PreviewHistory {
       changes,
       afterSigning: flagged,
       recordLabel: null,
+      attachedTo: null,
     });
   };
 
@@ -167,17 +175,28 @@ export function historyPreview(store: PreviewStore): PreviewHistory {
     }
   };
 
+  /** A record's name from the given columns: its live row's, else each column's last recorded value. */
+  const nameOf = (now: Rows, table: HistoryTable, id: string, columns: readonly string[]): { name: string | null; live: boolean } => {
+    const row = now.get(table)?.get(id);
+    if (row) return { name: joinedName(columns.map((column) => row.get(column))), live: true };
+    const values = columns.map((column) => {
+      const last = entries.filter((other) => other.table === table && other.recordId === id && other.changes[column]).at(-1);
+      return last ? (last.changes[column]!.new ?? last.changes[column]!.old) : null;
+    });
+    return { name: joinedName(values), live: false };
+  };
+
   const labelled = (list: HistoryEntry[]): HistoryEntry[] => {
     const now = rowsOf(store);
     return list.map((entry) => {
       const table = entry.table as HistoryTable;
-      const column = labelColumns[table];
-      let label = now.get(table)?.get(entry.recordId)?.get(column);
-      if (label === undefined) {
-        const last = entries.filter((other) => other.table === table && other.recordId === entry.recordId && other.changes[column]).at(-1);
-        label = last ? (last.changes[column]!.new ?? last.changes[column]!.old) : undefined;
+      const record = attachedRecordOf(entry);
+      let attachedTo: AttachedRecord | null = null;
+      if (record) {
+        const known = isHistoryTable(record.table) ? nameOf(now, record.table, record.id, attachedNameColumns(record.table)) : null;
+        attachedTo = { table: record.table, label: known?.name ?? null, gone: known ? !known.live : false };
       }
-      return { ...copy(entry), recordLabel: label === undefined || label === null || typeof label === 'object' ? null : String(label) };
+      return { ...copy(entry), recordLabel: nameOf(now, table, entry.recordId, [labelColumns[table]]).name, attachedTo };
     });
   };
 
@@ -203,6 +222,18 @@ export function historyPreview(store: PreviewStore): PreviewHistory {
           (entry) => !tables || tables.includes(entry.table) || (entry.table === 'attachment' && tables.includes(attachedTableOf(entry) ?? '')),
         );
         return labelled(chosen.slice(-limit).reverse());
+      },
+      async listLastChanges(query: LastChangesQuery): Promise<LastChange[]> {
+        const records = new Set<string>(query.records ?? []);
+        const tables = new Set<string>(query.tables ?? []);
+        const newest = new Map<string, LastChange>();
+        // Entries are kept oldest first: the last one met is the newest.
+        for (const entry of entries) {
+          const table = entry.table as HistoryTable;
+          if (records.has(table)) newest.set(`r\u0000${table}\u0000${entry.recordId}`, { table, recordId: entry.recordId, lastId: entry.id });
+          if (tables.has(table)) newest.set(`t\u0000${table}`, { table, recordId: null, lastId: entry.id });
+        }
+        return [...newest.values()];
       },
       async getHistorySize(): Promise<HistorySize> {
         let bytes = 0;

@@ -90,6 +90,18 @@ export interface HistoryEntry {
   afterSigning: boolean;
   /** The record's name as it stands, or as it last stood before it was deleted; null when unknown. */
   recordLabel: string | null;
+  /** For a file's entry, the record the file is (or was) attached to; null for every other entry. */
+  attachedTo: AttachedRecord | null;
+}
+
+/** The record an attachment belongs to, as a list of changes names it. */
+export interface AttachedRecord {
+  /** Its table, as the attachment recorded it. */
+  table: string;
+  /** Its name as it stands, or as it last stood; null when the history never knew it. */
+  label: string | null;
+  /** The record has since been deleted. */
+  gone: boolean;
 }
 
 export interface RecentChangesQuery {
@@ -105,12 +117,31 @@ export interface HistorySize {
   bytes: number;
 }
 
+/** Which records' latest changes to look up: each record of some tables, or whole tables at once. */
+export interface LastChangesQuery {
+  records?: readonly HistoryTable[];
+  tables?: readonly HistoryTable[];
+}
+
+/**
+ * The id of the newest change recorded of one record (deleted ones too), or of
+ * a whole table when `recordId` is null. Ids only grow, so a larger one means
+ * a later change.
+ */
+export interface LastChange {
+  table: HistoryTable;
+  recordId: string | null;
+  lastId: number;
+}
+
 export interface HistoryOperations {
   /** One record's history, newest first. */
   listRecordHistory(table: HistoryTable, recordId: string): Promise<HistoryEntry[]>;
   /** The latest changes across the records, newest first. */
   listRecentChanges(query?: RecentChangesQuery): Promise<HistoryEntry[]>;
   getHistorySize(): Promise<HistorySize>;
+  /** The newest change of every record of `records` that has one, and of every table of `tables`. */
+  listLastChanges(query: LastChangesQuery): Promise<LastChange[]>;
 }
 
 export const RECENT_CHANGES_LIMIT = 200;
@@ -138,6 +169,29 @@ export const labelColumns: Readonly<Record<HistoryTable, string>> = {
   quality_deficiency: 'description',
   attachment: 'file_name',
 };
+
+/**
+ * How the record a file is attached to is named: its label, and for a finding
+ * its number first, as the findings register shows it ("2026-003 Overtime approvals").
+ */
+export function attachedNameColumns(table: HistoryTable): readonly string[] {
+  return table === 'finding' ? ['short_id', 'title'] : [labelColumns[table]];
+}
+
+/** The record an attachment's entry is about: table and id, as its history recorded them. */
+export function attachedRecordOf(entry: Pick<HistoryEntry, 'table' | 'changes'>): { table: string; id: string } | null {
+  if (entry.table !== 'attachment') return null;
+  const table = attachedTableOf(entry);
+  const change = entry.changes.record_id;
+  const id = change?.new ?? change?.old;
+  return table !== null && typeof id === 'string' ? { table, id } : null;
+}
+
+/** A name made of several recorded values, the empty ones left out; null when none is known. */
+export function joinedName(values: readonly unknown[]): string | null {
+  const parts = values.filter((value) => value !== null && value !== undefined && typeof value !== 'object' && String(value) !== '').map(String);
+  return parts.length > 0 ? parts.join(' ') : null;
+}
 
 export function isHistoryTable(table: string): table is HistoryTable {
   return Object.prototype.hasOwnProperty.call(historyTables, table);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ColumnChange, HistoryEntry } from '../records/history';
+import type { AttachedRecord, ColumnChange, HistoryEntry } from '../records/history';
 import { changeSentence, entryHeadline, entrySentences, historySizeText } from './history-words';
 
 describe('a change in plain words', () => {
@@ -28,6 +28,7 @@ describe('a change in plain words', () => {
     changes,
     afterSigning: false,
     recordLabel: 'Late reviews',
+    attachedTo: null,
   });
 
   it('leaves out the bookkeeping stamps, and says so when nothing else changed', () => {
@@ -43,6 +44,25 @@ describe('a change in plain words', () => {
   ])('heads a %s with what happened', (operation, headline) => {
     expect(entryHeadline(entry(operation, {}))).toBe(headline);
     if (operation !== 'update') expect(entrySentences(entry(operation, { title: { new: 'x' } }))).toEqual([]);
+  });
+
+  const fileEntry = (operation: HistoryEntry['operation'], attachedTo: AttachedRecord): HistoryEntry => ({
+    ...entry(operation, {}),
+    table: 'attachment',
+    recordId: 'att_1',
+    recordLabel: 'qc-first.pdf',
+    attachedTo,
+  });
+
+  it.each<[string, HistoryEntry['operation'], AttachedRecord, string]>([
+    ['a file attached', 'insert', { table: 'finding', label: '2026-003 Overtime approvals', gone: false }, 'File attached to finding 2026-003 Overtime approvals'],
+    ['a file removed', 'delete', { table: 'finding', label: '2026-003 Overtime approvals', gone: false }, 'File removed from finding 2026-003 Overtime approvals'],
+    ['a record deleted since', 'insert', { table: 'peer_review', label: 'State Auditors', gone: true }, 'File attached to peer review State Auditors (since deleted)'],
+    ['a record whose name was never known', 'delete', { table: 'quality_evaluation', label: null, gone: true }, 'File removed from an annual evaluation (since deleted)'],
+    ['a kind named in capitals', 'insert', { table: 'cpe_event', label: 'Ethics', gone: false }, 'File attached to CPE entry Ethics'],
+    ['a kind unknown to this version', 'insert', { table: 'audit_memo', label: null, gone: false }, 'File attached to an audit memo'],
+  ])('names the record of %s', (_, operation, attachedTo, headline) => {
+    expect(entryHeadline(fileEntry(operation, attachedTo))).toBe(headline);
   });
 });
 

@@ -4,7 +4,7 @@
 import { componentLabel } from '../../content';
 import { shortDateText } from '../../kit/shown-date';
 import { threatLabels } from '../conventions/value-sets';
-import { isLargeValue, type ColumnChange, type HistoryEntry, type HistorySize, type HistoryValue } from '../records/history';
+import { isLargeValue, type AttachedRecord, type ColumnChange, type HistoryEntry, type HistorySize, type HistoryValue } from '../records/history';
 
 /** What each table's records are called. */
 export const recordKindNames: Readonly<Record<string, string>> = {
@@ -147,8 +147,30 @@ export function changeSentence(column: string, change: ColumnChange): string {
   return `${label} changed from ${valueText(column, change.old)} to ${valueText(column, change.new)}`;
 }
 
+/** A kind inside a sentence: "finding", "annual evaluation"; "CPE entry" and "QC inspection" keep their capitals. */
+function kindInSentence(table: string): string {
+  const kind = recordKindNames[table] ?? columnLabel(table);
+  return /^[A-Z][A-Z]/.test(kind) ? kind : kind.charAt(0).toLowerCase() + kind.slice(1);
+}
+
+/** "finding 2026-003 Overtime approvals"; "a finding" when its name was never known. */
+function attachedRecordText(record: AttachedRecord): string {
+  const kind = kindInSentence(record.table);
+  const named = record.label !== null ? `${kind} ${record.label}` : `${/^[aeiou]/i.test(kind) ? 'an' : 'a'} ${kind}`;
+  return record.gone ? `${named} (since deleted)` : named;
+}
+
+/** A file's entry says which record it was attached to or removed from. */
+function attachmentHeadline(entry: HistoryEntry, record: AttachedRecord): string {
+  const text = attachedRecordText(record);
+  if (entry.operation === 'insert') return `File attached to ${text}`;
+  if (entry.operation === 'delete') return `File removed from ${text}`;
+  return `File attached to ${text} changed`;
+}
+
 /** The headline of an entry: what happened to the record. */
 export function entryHeadline(entry: HistoryEntry): string {
+  if (entry.attachedTo) return attachmentHeadline(entry, entry.attachedTo);
   const kind = recordKindNames[entry.table] ?? columnLabel(entry.table);
   if (entry.operation === 'insert') return `${kind} created`;
   if (entry.operation === 'delete') return `${kind} deleted`;

@@ -3,10 +3,15 @@
 // Python's icalendar, an independent parser.
 import { execFileSync } from 'node:child_process';
 import { describe, expect, it, vi } from 'vitest';
+import { createDatabaseClient } from '../../client/database/database-client';
 import { createPreviewClient } from '../../client/preview/preview-client';
+import type { DataClient } from '../../client/data-client';
+import { useDevhost } from '../../tests/use-devhost';
 import { loadDueDateRecords } from './due-dates';
 import { buildCalendar } from './calendar-export';
 import { writeCalendar } from './ics-writer';
+
+useDevhost({ load: true });
 
 const YEAR = 2026;
 const TODAY = new Date('2026-03-02T00:00:00.000Z');
@@ -89,7 +94,7 @@ describe('the audit year’s calendar', () => {
         allDay: true,
         summary: event.summary,
         description: event.description || null,
-        sequence: (Date.UTC(2026, 2, 2, 15) - Date.UTC(2026, 0, 1)) / 60_000,
+        sequence: event.revision,
       })),
     );
     const summaries = parsed.events.map((event) => `${event.start} ${event.summary}`);
@@ -126,5 +131,55 @@ describe('the audit year’s calendar', () => {
     expect(new Set(uids(first.events)).size).toBe(first.events.length);
     const moved = second.events.find((event) => event.uid === `plan-activity-${plan!.id}@brellwick-tessary`);
     expect(moved?.day).toEqual(day('2026-11-20'));
+  });
+});
+
+describe('SEQUENCE of downloads a second apart, on the real database', () => {
+  /** Each event's SEQUENCE and start day by UID, as a download of that moment writes them. */
+  async function download(client: DataClient, stamp: Date): Promise<Map<string, { sequence: number; start: string }>> {
+    const text = writeCalendar(buildCalendar(await loadDueDateRecords(client, YEAR), YEAR, '', stamp, TODAY));
+    const events = new Map<string, { sequence: number; start: string }>();
+    for (const block of text.split('BEGIN:VEVENT').slice(1)) {
+      const field = (name: string) => block.match(new RegExp(`\\r\\n${name}[^:]*:([^\\r]*)`))![1]!;
+      events.set(field('UID'), { sequence: Number(field('SEQUENCE')), start: field('DTSTART') });
+    }
+    return events;
+  }
+
+  it('rises for the event that changed, within the same minute, and stays for every other', async () => {
+    const client = createDatabaseClient();
+    const engagement = await client.createEngagement({ title: 'Cash handling', category: 'FinancialAudit', year: YEAR });
+    const finding = await client.createFinding({ engagementId: engagement.id, title: 'Deposits late', severity: 'High', identifiedAt: day('2026-02-01'), dueDate: day('2026-06-30') });
+    const person = await client.createStaff({ displayName: 'Priya Natarajan', email: 'priya@example.org', roles: ['Staff'] });
+    await client.createPeerReview({ reviewingOrg: 'State Auditors', reviewDate: day('2023-05-10'), rating: 'Pass' });
+    const later = await client.createPeerReview({ reviewingOrg: 'County Peers', reviewDate: day('2024-04-02'), rating: 'Pass' });
+    const plan = await client.createQualityPlanItem({ year: YEAR, activity: 'Inspect two files', category: 'Monitoring', targetDate: day('2026-09-01') });
+
+    const changes: [what: string, change: () => Promise<unknown>, uid: string][] = [
+      ['a finding’s due date moved', () => client.updateFinding(finding.id, { dueDate: day('2026-07-15') }), `finding-due-${finding.id}@`],
+      ['a plan activity’s target moved', () => client.updateQualityPlanItem(plan.id, { targetDate: day('2026-10-01') }), `plan-activity-${plan.id}@`],
+      ['the latest peer review deleted', () => client.deletePeerReview(later.id), 'peer-review-next-due-'],
+      ['a CPE entry recorded', () => client.createCpeEvent(person.id, { eventDate: day('2026-03-01'), topic: 'Ethics', minutes: 120, category: 'Government' }), `cpe-window-end-${YEAR}-${person.id}@`],
+    ];
+
+    // One stamp a second after the other, all within one minute.
+    let second = 0;
+    const stamp = () => new Date(Date.UTC(2026, 2, 2, 15, 0, second++));
+    let before = await download(client, stamp());
+    // Nothing changed: every event keeps its SEQUENCE.
+    expect(await download(client, stamp())).toEqual(before);
+    for (const [what, change, uid] of changes) {
+      await change();
+      const after = await download(client, stamp());
+      expect([...after.keys()].sort(), what).toEqual([...before.keys()].sort());
+      expect([...after.keys()].some((key) => key.startsWith(uid)), what).toBe(true);
+      for (const [key, event] of after) {
+        const was = before.get(key)!;
+        if (key.startsWith(uid)) expect(event.sequence, `${what}: ${key}`).toBeGreaterThan(was.sequence);
+        else expect(event, `${what}: ${key}`).toEqual(was);
+      }
+      before = after;
+    }
+    expect(second).toBeLessThan(60);
   });
 });

@@ -14,6 +14,7 @@ import type { IndependenceAffirmation } from '../../client/records/engagements';
 import type { PeerReview } from '../../client/records/monitoring';
 import type { CommitteeCommunication, CommitteeMember, QmPolicy, QualityPlanItem } from '../../client/records/quality';
 import { cpeFiguresByStaff, type Staff } from '../../client/records/staff';
+import type { LastChange } from '../../client/records/history';
 import type { AllDayEvent } from './ics-writer';
 
 /** What the calendar needs: the dated records, and each person's CPE minutes of the window. */
@@ -28,11 +29,18 @@ export interface DueDateRecords {
   planItems: QualityPlanItem[];
   members: CommitteeMember[];
   communications: CommitteeCommunication[];
+  /** The newest recorded change of each record the events are made from, and of the tables read whole. */
+  changes: LastChange[];
 }
+
+/** Records whose own changes move their event. */
+const RECORD_SOURCES = ['finding', 'staff', 'qm_policy', 'quality_plan_item', 'committee_member', 'committee_communication'] as const;
+/** Tables whose every change can move an event made from many of their records. */
+const TABLE_SOURCES = ['peer_review', 'cpe_event', 'cpe_exemption'] as const;
 
 /** Read when the calendar is asked for, not with the home page's figures. */
 export async function loadDueDateRecords(client: DataClient, auditYear: number): Promise<DueDateRecords> {
-  const [findings, staff, figures, peerReviews, policies, affirmations, planItems, members, communications] = await Promise.all([
+  const [findings, staff, figures, peerReviews, policies, affirmations, planItems, members, communications, changes] = await Promise.all([
     client.listFindingSummaries(),
     client.listStaff(),
     client.listCpeFigures({ first: auditYear - 1, last: auditYear }),
@@ -42,10 +50,11 @@ export async function loadDueDateRecords(client: DataClient, auditYear: number):
     client.listQualityPlanItems(),
     client.listCommitteeMembers(),
     client.listCommitteeComms(),
+    client.listLastChanges({ records: RECORD_SOURCES, tables: TABLE_SOURCES }),
   ]);
   const byStaff = cpeFiguresByStaff(figures);
   const cpe = new Map(staff.map((person) => [person.id, byStaff.get(person.id) ?? []]));
-  return { findings, staff, cpe, peerReviews, policies, affirmations, planItems, members, communications };
+  return { findings, staff, cpe, peerReviews, policies, affirmations, planItems, members, communications, changes };
 }
 
 const UID_DOMAIN = 'brellwick-tessary';
@@ -61,9 +70,24 @@ function oneYearOn(day: Date): Date {
   return new Date(Date.UTC(day.getUTCFullYear() + 1, day.getUTCMonth(), day.getUTCDate()));
 }
 
+/**
+ * Above every SEQUENCE the earlier exports wrote (minutes since 2026 began, at
+ * the moment of export), so a calendar holding one of those takes the next change.
+ */
+const REVISION_BASE = 10_000_000;
+
+/** An event's revision: the newest change of what it is made from, as the change history numbers them. */
+function revisions(changes: readonly LastChange[]) {
+  const newest = new Map(changes.map((change) => [`${change.table}\u0000${change.recordId ?? ''}`, change.lastId]));
+  const ofRecord = (table: LastChange['table'], id: string) => newest.get(`${table}\u0000${id}`) ?? 0;
+  const ofTable = (table: LastChange['table']) => newest.get(`${table}\u0000`) ?? 0;
+  return { ofRecord, ofTable, revision: (...lastIds: number[]) => REVISION_BASE + Math.max(0, ...lastIds) };
+}
+
 export function dueDateEvents(records: DueDateRecords, auditYear: number, today: Date): AllDayEvent[] {
   const inYear = (day: Date) => day.getUTCFullYear() === auditYear;
   const events: AllDayEvent[] = [];
+  const { ofRecord, ofTable, revision } = revisions(records.changes);
 
   // The one date that matters whatever the year: when the next review is due.
   const review = peerReviewDueStatus(records.peerReviews, today);
@@ -73,6 +97,8 @@ export function dueDateEvents(records: DueDateRecords, auditYear: number, today:
       day: review.nextDue,
       summary: 'Peer review due',
       description: `Three years after the last peer review, by ${review.latest.reviewingOrg}.`,
+      // Made from every review: a review added, moved or deleted can move it.
+      revision: revision(ofTable('peer_review')),
     });
   }
 
@@ -84,6 +110,7 @@ export function dueDateEvents(records: DueDateRecords, auditYear: number, today:
       day: due,
       summary: `Policy review due: ${policy.title}`,
       description: policy.lastReviewedAt ? 'A year since its last review.' : 'Never reviewed: due by the end of the year.',
+      revision: revision(ofRecord('qm_policy', policy.id)),
     });
   }
 
@@ -94,6 +121,7 @@ export function dueDateEvents(records: DueDateRecords, auditYear: number, today:
       day: item.targetDate,
       summary: `Quality plan: ${item.activity}`,
       description: [item.category, item.owner ? `Owner: ${item.owner}` : null].filter(Boolean).join('\n'),
+      revision: revision(ofRecord('quality_plan_item', item.id)),
     });
   }
 
@@ -104,11 +132,17 @@ export function dueDateEvents(records: DueDateRecords, auditYear: number, today:
       day: comm.commDate,
       summary: `Audit committee: ${comm.subject}`,
       description: [comm.type, comm.method].filter(Boolean).join(' \u00b7 '),
+      revision: revision(ofRecord('committee_communication', comm.id)),
     });
   }
   for (const member of records.members) {
     if (!member.termEnd || !inYear(member.termEnd)) continue;
-    events.push({ uid: uid('committee-term-end', member.id), day: member.termEnd, summary: `Audit committee term ends: ${member.name}` });
+    events.push({
+      uid: uid('committee-term-end', member.id),
+      day: member.termEnd,
+      summary: `Audit committee term ends: ${member.name}`,
+      revision: revision(ofRecord('committee_member', member.id)),
+    });
   }
 
   for (const finding of records.findings) {
@@ -118,6 +152,7 @@ export function dueDateEvents(records: DueDateRecords, auditYear: number, today:
       day: finding.dueDate,
       summary: `Finding ${finding.shortId} due: ${finding.title}`,
       description: `Severity ${finding.severity}.`,
+      revision: revision(ofRecord('finding', finding.id)),
     });
   }
 
@@ -135,6 +170,8 @@ export function dueDateEvents(records: DueDateRecords, auditYear: number, today:
       day: yearEnd(auditYear),
       summary: `CPE period ${auditYear - 1}\u2013${auditYear} ends: ${person.displayName}`,
       description: `${soFar.join(', ')} so far.`,
+      // The hours so far come from the person's entries and exemptions, read by the table.
+      revision: revision(ofRecord('staff', person.id), ofTable('cpe_event'), ofTable('cpe_exemption')),
     });
   }
 
@@ -144,6 +181,7 @@ export function dueDateEvents(records: DueDateRecords, auditYear: number, today:
       uid: uid(`affirmation-${auditYear}`, row.person.id),
       day: yearEnd(auditYear),
       summary: `Independence affirmation to collect: ${row.person.displayName}`,
+      revision: revision(ofRecord('staff', row.person.id)),
     });
   }
 

@@ -40,7 +40,15 @@ describe('the file', () => {
     name: 'Harwick County, FY2026',
     productId: '-//Brellwick//Tessary//EN',
     stamp: new Date('2026-12-16T12:30:05.123Z'),
-    events: [{ uid: 'finding-due-fnd_1@brellwick-tessary', day: new Date('2026-12-31T00:00:00.000Z'), summary: 'Finding F-1 due: Late; costly, too', description: 'Line one\nLine two' }],
+    events: [
+      {
+        uid: 'finding-due-fnd_1@brellwick-tessary',
+        day: new Date('2026-12-31T00:00:00.000Z'),
+        summary: 'Finding F-1 due: Late; costly, too',
+        description: 'Line one\nLine two',
+        revision: 10_000_042,
+      },
+    ],
   });
 
   it('ends every line with CRLF and nothing bare', () => {
@@ -53,10 +61,25 @@ describe('the file', () => {
     expect(lines).toContain('DTSTART;VALUE=DATE:20261231');
     expect(lines).toContain('DTEND;VALUE=DATE:20270101');
     expect(lines).toContain('DTSTAMP:20261216T123005Z');
-    // Minutes since 2026 began: a later export is a later revision.
-    expect(lines).toContain(`SEQUENCE:${(Date.UTC(2026, 11, 16, 12, 30) - Date.UTC(2026, 0, 1)) / 60_000}`);
+    expect(lines).toContain('SEQUENCE:10000042');
     expect(lines).toContain('SUMMARY:Finding F-1 due: Late\\; costly\\, too');
     expect(lines).toContain('DESCRIPTION:Line one\\nLine two');
     expect(lines).toContain('X-WR-CALNAME:Harwick County\\, FY2026');
+  });
+});
+
+describe('SEQUENCE', () => {
+  const sequenceOf = (revision: number, stamp: Date) =>
+    writeCalendar({ name: 'x', productId: 'p', stamp, events: [{ uid: 'u', day: new Date('2026-12-31T00:00:00.000Z'), summary: 's', revision }] })
+      .split('\r\n')
+      .find((line) => line.startsWith('SEQUENCE:'));
+
+  it.each([
+    ['the event’s revision, whenever the file is written', 10_000_042, 'SEQUENCE:10000042'],
+    ['no more than RFC 5545’s integer holds', 3_000_000_000, 'SEQUENCE:2147483647'],
+    ['never below zero', -5, 'SEQUENCE:0'],
+  ])('is %s', (_, revision, line) => {
+    expect(sequenceOf(revision, new Date('2026-12-16T12:30:05Z'))).toBe(line);
+    expect(sequenceOf(revision, new Date('2026-12-16T12:30:06Z'))).toBe(line);
   });
 });

@@ -10,6 +10,12 @@ export interface AllDayEvent {
   day: Date;
   summary: string;
   description?: string;
+  /**
+   * SEQUENCE: the event's revision. It must grow with every change to the
+   * event and stay put while the event does not change, so a calendar takes
+   * an updated date and leaves an unchanged event alone.
+   */
+  revision: number;
 }
 
 export interface CalendarFile {
@@ -53,8 +59,8 @@ export function foldLine(line: string): string {
   return pieces.join('\r\n ');
 }
 
-/** Revisions are counted in minutes from here. */
-const SEQUENCE_EPOCH = Date.UTC(2026, 0, 1);
+/** RFC 5545's INTEGER is a signed 32-bit value. */
+const MAX_SEQUENCE = 2_147_483_647;
 
 /** YYYYMMDD of a stored day. */
 function dateValue(day: Date): string {
@@ -70,10 +76,8 @@ export function writeCalendar(file: CalendarFile): string {
   const lines = ['BEGIN:VCALENDAR', 'VERSION:2.0', `PRODID:${file.productId}`, 'CALSCALE:GREGORIAN', 'METHOD:PUBLISH'];
   lines.push(`X-WR-CALNAME:${escapeText(file.name)}`);
   const stamp = stampValue(file.stamp);
-  // Every export is a later revision than the one before it, so a calendar that
-  // already holds an event of the same UID takes the new date instead of keeping its own.
-  const sequence = Math.max(0, Math.floor((file.stamp.getTime() - SEQUENCE_EPOCH) / 60_000));
   for (const event of file.events) {
+    const sequence = Math.min(MAX_SEQUENCE, Math.max(0, Math.floor(event.revision)));
     const next = new Date(event.day.getTime() + 86_400_000);
     lines.push(
       'BEGIN:VEVENT',

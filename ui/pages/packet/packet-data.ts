@@ -48,7 +48,12 @@ export async function loadPacket(client: DataClient): Promise<PacketData> {
     client.listAttachments(),
   ]);
   // Every CPE entry is a large read in a big shop: only when a certificate is attached to one.
-  const cpeEntries = attachments.some((attachment) => attachment.recordTable === 'cpe_event') ? await client.listCpeEvents() : [];
+  const has = (table: string) => attachments.some((attachment) => attachment.recordTable === table);
+  const [cpeEntries, evaluations] = await Promise.all([
+    has('cpe_event') ? client.listCpeEvents() : [],
+    // Their frozen registers make evaluations a heavier read than their few rows suggest.
+    has('quality_evaluation') ? client.listQualityEvaluations() : [],
+  ]);
   const byStaff = cpeFiguresByStaff(everyonesCpe);
   const cpe = new Map(staff.map((person) => [person.id, byStaff.get(person.id) ?? []]));
   return {
@@ -71,5 +76,6 @@ export async function loadPacket(client: DataClient): Promise<PacketData> {
     inspections,
     attachments,
     cpeEntries,
+    evaluations,
   };
 }

@@ -5,7 +5,7 @@
 // depend on the machine that prints.
 import { dayText } from '../../client/conventions/dates';
 import type { QualityEvaluation } from '../../client/records/monitoring';
-import { buildPacket, inPeriod, parsePeriod, type PacketData } from './packet-rules';
+import { buildPacket, evaluationInPeriod as evaluationOfPeriod, parsePeriod, type PacketData } from './packet-rules';
 
 /** Names this shape of content; a change to the shape gets a new marker. */
 // 2: the attached evidence, each file with its SHA-256.
@@ -36,15 +36,9 @@ export function packetContent(data: PacketData, periodText: string, today: Date,
   };
 }
 
-/**
- * Whether a signed evaluation belongs to the packet's period: a year of its
- * period label ("FY2026") in the period. One whose label names no year, or a
- * packet without a period, takes in every evaluation.
- */
+/** Whether a signed evaluation belongs to the period typed: the rule the packet lists evaluations by. */
 export function evaluationInPeriod(evaluation: Pick<QualityEvaluation, 'periodLabel'>, periodText: string): boolean {
-  const period = parsePeriod(periodText);
-  const years = (evaluation.periodLabel.match(/\d{4}/g) ?? []).map(Number);
-  return period === null || years.length === 0 || years.some((year) => inPeriod(period, year));
+  return evaluationOfPeriod(evaluation, parsePeriod(periodText));
 }
 
 /** The page's warning when signed evaluations of the period no longer match their digests. */

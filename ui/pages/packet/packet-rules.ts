@@ -3,7 +3,7 @@
 import type { Engagement, IndependenceAffirmation, IndependenceAssessment, EngagementStaffing } from '../../client/records/engagements';
 import { isGagasCategory } from '../../client/records/engagements';
 import type { FindingSummary } from '../../client/records/findings';
-import type { PeerReview, QcInspection } from '../../client/records/monitoring';
+import type { PeerReview, QcInspection, QualityEvaluation } from '../../client/records/monitoring';
 import type {
   CommitteeCommunication,
   CommitteeMember,
@@ -48,6 +48,8 @@ export interface PacketData {
   attachments: Attachment[];
   /** The CPE entries, read only when some have files: their dates place them in the window. */
   cpeEntries: CpeEvent[];
+  /** The annual evaluations, read only when some have files: their period labels place them in the period. */
+  evaluations: QualityEvaluation[];
 }
 
 export function emptyPacketData(): PacketData {
@@ -71,6 +73,7 @@ export function emptyPacketData(): PacketData {
     inspections: [],
     attachments: [],
     cpeEntries: [],
+    evaluations: [],
   };
 }
 
@@ -96,6 +99,16 @@ export function parsePeriod(text: string): Period | null {
 
 export const inPeriod = (period: Period | null, year: number): boolean =>
   period === null || (year >= period.first && year <= period.last);
+
+/**
+ * Whether an evaluation belongs to the packet's period: a year of its period
+ * label ("FY2026") in the period. One whose label names no year, or a packet
+ * without a period, takes in every evaluation.
+ */
+export function evaluationInPeriod(evaluation: Pick<QualityEvaluation, 'periodLabel'>, period: Period | null): boolean {
+  const years = (evaluation.periodLabel.match(/\d{4}/g) ?? []).map(Number);
+  return period === null || years.length === 0 || years.some((year) => inPeriod(period, year));
+}
 
 /** The CPE window's end year: the period's last year, else this local year. */
 export function cpeWindowEnd(period: Period | null, today: Date = new Date()): number {
@@ -485,7 +498,9 @@ export interface EvidenceRow {
  * The files of the records the packet shows, in the order of its sections:
  * CPE entries of the window, the first assessment of each GAGAS engagement of
  * the period, its team statements, the period's affirmations, the findings of
- * its engagements, every peer review, the period's inspections.
+ * its engagements, every peer review, the period's inspections, and last the
+ * annual evaluations of the period, whose evidence a reviewer reads with the
+ * signed conclusion.
  */
 export function evidenceRows(
   data: PacketData,
@@ -536,6 +551,10 @@ export function evidenceRows(
   }
   for (const row of inspectionRows(data.inspections, data.engagements, period, locale)) {
     add('qc_inspection', row.id, `QC inspection \u00b7 ${row.engagement} (${row.date})`);
+  }
+  for (const evaluation of data.evaluations.filter((evaluation) => evaluationInPeriod(evaluation, period))) {
+    const state = evaluation.status === 'Signed' && evaluation.signedAt ? `signed ${packetDate(evaluation.signedAt, locale)}` : 'draft';
+    add('quality_evaluation', evaluation.id, `Annual evaluation \u00b7 ${evaluation.periodLabel} (${state})`);
   }
   // Two digits at least, so the exported files sort in the packet's order.
   const width = Math.max(2, String(rows.length).length);

@@ -15,6 +15,7 @@ import {
   defaultPeriodText,
   emptyPacketData,
   engagementFindings,
+  exportedFileName,
   parsePeriod,
   statementRows,
   termText,
@@ -332,5 +333,51 @@ describe('signed evaluations changed after signing', () => {
     expect(changedEvaluationsWarning(labels)).toBe(
       `${opening} A printed packet says \u201cRecord changed after signing\u201d in place of its own digest.`,
     );
+  });
+});
+
+describe('attached evidence', () => {
+  it('lists the files of the period’s annual evaluations after the rest, numbered on, and exports them', async () => {
+    const audit = await client.createEngagement({ title: 'Evidence: fleet', category: 'PerformanceAudit', year: 2025 });
+    const finding = await client.createFinding({ engagementId: audit.id, title: 'Fuel cards', severity: 'Low', identifiedAt: day('2025-04-01') });
+    const signed = await client.createQualityEvaluation({ periodLabel: 'FY2025' });
+    const draft = await client.createQualityEvaluation({ periodLabel: 'FY2026' });
+    const old = await client.createQualityEvaluation({ periodLabel: 'FY2022' });
+    const file = (name: string) => new File([`bytes of ${name}`], name, { type: 'application/pdf' });
+    const memo = await client.attachFile('finding', finding.id, file('fuel memo.pdf'));
+    const conclusion = await client.attachFile('quality_evaluation', signed.id, file('signed QC report.pdf'));
+    const workpapers = await client.attachFile('quality_evaluation', draft.id, file('monitoring summary.pdf'));
+    await client.attachFile('quality_evaluation', old.id, file('old report.pdf'));
+    const signedNow = await client.signQualityEvaluation(signed.id, {
+      conclusion: 'Achieves',
+      conclusionBasis: 'Monitoring found nothing severe.',
+      signedByName: 'Pat Lee',
+      signedByTitle: 'Audit Director',
+    });
+
+    const evidence = buildPacket(await loadPacket(client), '2024\u20132026', today, todayUtc, LOCALE).evidence;
+    const listed = evidence.map((row) => [row.number, row.record, row.fileName]);
+    const signedOn = signedNow.signedAt!.toLocaleDateString(LOCALE, { timeZone: 'UTC', year: 'numeric', month: 'short', day: 'numeric' });
+    expect(listed.slice(-3)).toEqual([
+      [listed.at(-3)![0], `Finding ${finding.shortId} Fuel cards`, 'fuel memo.pdf'],
+      [listed.at(-2)![0], 'Annual evaluation \u00b7 FY2026 (draft)', 'monitoring summary.pdf'],
+      [listed.at(-1)![0], `Annual evaluation \u00b7 FY2025 (signed ${signedOn})`, 'signed QC report.pdf'],
+    ]);
+    // One list, numbered on from the rest; an evaluation outside the period brings no file.
+    expect(evidence.map((row) => Number(row.number))).toEqual(evidence.map((_, index) => index + 1));
+    expect(listed.map((row) => row[2])).not.toContain('old report.pdf');
+    const oneYear = buildPacket(await loadPacket(client), 'FY2025', today, todayUtc, LOCALE).evidence;
+    expect(oneYear.map((row) => row.fileName)).toEqual(['fuel memo.pdf', 'signed QC report.pdf']);
+
+    // The host writes what the list names, the evaluations' files among them.
+    const exported = await client.exportEvidence(
+      'Evidence with evaluations',
+      evidence.map((row) => ({ id: row.id, name: exportedFileName(row) })),
+    );
+    expect(exported.files.slice(-3)).toEqual([
+      { name: exportedFileName(evidence.at(-3)!), sha256: memo.sha256 },
+      { name: exportedFileName(evidence.at(-2)!), sha256: workpapers.sha256 },
+      { name: exportedFileName(evidence.at(-1)!), sha256: conclusion.sha256 },
+    ]);
   });
 });

@@ -82,7 +82,8 @@ export function RecentChanges({ client }: { client: DataClient }) {
       {listing.state === 'failed' ? <ErrorLine message={`Couldn\u2019t read the changes: ${listing.message}`} /> : null}
       {listing.state === 'ready' && listing.entries.length === 0 ? <p className="settings-small">No changes recorded yet.</p> : null}
       {listing.state === 'ready' && listing.entries.length > 0 ? (
-        <ol className="orv-history-list settings-recent-list">
+        // A long list scrolls inside the card: the focus stop lets a keyboard scroll it too.
+        <ol className="orv-history-list settings-recent-list" tabIndex={0} aria-label="Recent changes, newest first">
           {listing.entries.map((entry) => (
             <HistoryEntryItem key={entry.id} entry={entry} showRecord />
           ))}
