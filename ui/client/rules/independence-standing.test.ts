@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { IndependenceAffirmation } from '../records/engagements';
-import { affirmationsOfYear } from './independence-standing';
+import { affirmationsOfYear, affirmationsToCollect } from './independence-standing';
 
 const day = (text: string) => new Date(`${text}T00:00:00.000Z`);
 const person = (id: string, separationDate: string | null, gagasFrom: string | null = null) => ({
@@ -32,5 +32,14 @@ describe('who is listed for a year’s affirmation', () => {
     const rows = affirmationsOfYear([who], affirmations, 2025);
     expect(rows.map((row) => row.person.id)).toEqual(listed ? ['p'] : []);
     expect(rows[0]?.affirmation).toEqual(affirmations.find((entry) => entry.year === 2025));
+  });
+});
+
+describe('whose affirmation is still to collect', () => {
+  it('asks only those listed without one who are still on staff', () => {
+    const staff = [person('here', null), person('left', '2025-06-30'), person('done', null), person('later', null, '2026-02-01')];
+    expect(affirmationsToCollect(staff, [affirmed('done', 2025)], 2025).map((who) => who.id)).toEqual(['here']);
+    // The page lists the one who left, for the year they worked.
+    expect(affirmationsOfYear(staff, [affirmed('done', 2025)], 2025).map((row) => row.person.id)).toEqual(['here', 'left', 'done']);
   });
 });

@@ -3,7 +3,7 @@
 // written affirmation is asked of everyone employed in some part of that year.
 import type { IndependenceAffirmation, IndependenceAssessment } from '../records/engagements';
 import type { Staff } from '../records/staff';
-import { employedInYear } from './active-staff';
+import { employedInYear, isActive } from './active-staff';
 
 /** An engagement's assessment is the first one recorded for it; `assessments` come oldest first. */
 export function assessmentOf(
@@ -36,6 +36,21 @@ export function affirmationsOfYear<Person extends Pick<Staff, 'id' | 'separation
   return staff
     .map((person) => ({ person, affirmation: affirmations.find((entry) => entry.staffId === person.id && entry.year === year) }))
     .filter(({ person, affirmation }) => affirmation !== undefined || employedInYear(person, year));
+}
+
+/**
+ * The affirmations still to collect for the year: people listed for it with
+ * none, who are still on staff. Someone who has left is listed (a recorded
+ * affirmation stays in view) but is no longer asked.
+ */
+export function affirmationsToCollect<Person extends Pick<Staff, 'id' | 'separationDate' | 'gagasFrom'>>(
+  staff: readonly Person[],
+  affirmations: readonly IndependenceAffirmation[],
+  year: number,
+): Person[] {
+  return affirmationsOfYear(staff, affirmations, year)
+    .filter((row) => row.affirmation === undefined && isActive(row.person))
+    .map((row) => row.person);
 }
 
 /** How many of the year's rows still lack an affirmation, of how many listed. */

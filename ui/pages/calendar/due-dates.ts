@@ -5,7 +5,7 @@
 // import updates the events of the first.
 import { isActive } from '../../client/rules/active-staff';
 import { cpeStanding, hoursForPacket } from '../../client/rules/cpe-standing';
-import { affirmationsOfYear } from '../../client/rules/independence-standing';
+import { affirmationsToCollect } from '../../client/rules/independence-standing';
 import { peerReviewDueStatus } from '../../client/rules/peer-review-due';
 import type { DataClient } from '../../client/data-client';
 import type { CpeEntryFigures } from '../../client/rules/cpe-standing';
@@ -175,13 +175,12 @@ export function dueDateEvents(records: DueDateRecords, auditYear: number, today:
     });
   }
 
-  for (const row of affirmationsOfYear(records.staff, records.affirmations, auditYear)) {
-    if (row.affirmation) continue;
+  for (const person of affirmationsToCollect(records.staff, records.affirmations, auditYear)) {
     events.push({
-      uid: uid(`affirmation-${auditYear}`, row.person.id),
+      uid: uid(`affirmation-${auditYear}`, person.id),
       day: yearEnd(auditYear),
-      summary: `Independence affirmation to collect: ${row.person.displayName}`,
-      revision: revision(ofRecord('staff', row.person.id)),
+      summary: `Independence affirmation to collect: ${person.displayName}`,
+      revision: revision(ofRecord('staff', person.id)),
     });
   }
 

@@ -7,7 +7,7 @@ import type { QualityEvaluation } from '../../client/records/monitoring';
 import { isActive } from '../../client/rules/active-staff';
 import { countUnderYearlyMinimum } from '../../client/rules/cpe-standing';
 import { evaluationOfYear, openSignedDeficiencies } from '../../client/rules/evaluation-standing';
-import { affirmationsOfYear, assessmentOf, isAssessed, outstandingCount } from '../../client/rules/independence-standing';
+import { affirmationsToCollect, assessmentOf, isAssessed } from '../../client/rules/independence-standing';
 import { peerReviewDueStatus, type PeerReviewDueStatus } from '../../client/rules/peer-review-due';
 import { planState } from '../../client/rules/plan-state';
 import { isReviewed } from '../../client/rules/policy-review';
@@ -76,7 +76,7 @@ export function dashboardFigures(data: DashboardData, today: Date, clock: Date =
     evaluation: evaluationOfYear(data.evaluations, year),
     openDeficiencies: openSignedDeficiencies(data.evaluations, data.deficiencies).length,
     // A year still to come asks nobody for an affirmation yet.
-    missingAffirmations: year > clock.getFullYear() ? 0 : outstandingCount(affirmationsOfYear(data.staff, data.affirmations, year)).outstanding,
+    missingAffirmations: year > clock.getFullYear() ? 0 : affirmationsToCollect(data.staff, data.affirmations, year).length,
     objectives: data.counts.qualityObjectives,
     risks: data.counts.qualityRisks,
     responses: data.counts.qualityResponses,

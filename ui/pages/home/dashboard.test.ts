@@ -86,8 +86,8 @@ describe('dashboard', () => {
       ['staff', 'amber', '1 auditor finished a year under the 20-hour CPE minimum.'],
       ['monitoring', 'amber', 'External peer review is due within six months.'],
       ['evaluation', 'amber', '1 deficiency from a signed QM evaluation still awaits remediation.'],
-      // Cy, and Bob, who worked in January before leaving: the Independence page lists both for 2026.
-      ['independence', 'amber', '2 staff members haven\u2019t affirmed independence for 2026.'],
+      // Cy only: Bob, who worked in January before leaving, is listed on the Independence page but no longer asked.
+      ['independence', 'amber', '1 staff member hasn\u2019t affirmed independence for 2026.'],
       ['independence', 'amber', '1 engagement independence statement is outstanding.'],
       ['plan', 'amber', '1 quality-plan activity is past its target date.'],
       ['quality', 'amber', 'The quality-management register is empty \u2014 load the GAGAS starter pack.'],
@@ -109,8 +109,8 @@ describe('dashboard', () => {
     // A year still to come asks for no affirmations; the year before has its own figures.
     expect(dashboardFigures(await loadDashboard(client, 2027), TODAY, CLOCK).missingAffirmations).toBe(0);
     const before = dashboardFigures(await loadDashboard(client, 2025), TODAY, CLOCK);
-    // Bob, who left in 2026, worked all of 2025: three are asked for it.
-    expect([before.yearEngagements, before.overdueFindings, before.missingAffirmations]).toEqual([1, 1, 3]);
+    // Bob, who left in 2026, worked all of 2025, but is no longer there to ask.
+    expect([before.yearEngagements, before.overdueFindings, before.missingAffirmations]).toEqual([1, 1, 2]);
     expect(attentionItems(before).some((item) => item.text.startsWith('The FY2025'))).toBe(false);
   });
 
