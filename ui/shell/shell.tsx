@@ -57,8 +57,13 @@ export function Shell(props: ShellProps) {
 }
 
 /** The page's heading, else the main area itself: where "Skip to the page" and a page change leave the focus. */
+function pageHeading(main: HTMLElement): HTMLElement | null {
+  // The page frame's heading, not one of a printout drawn for paper only.
+  return main.querySelector<HTMLElement>('h1.orv-page-heading') ?? main.querySelector<HTMLElement>('h1');
+}
+
 function focusPageStart(main: HTMLElement): void {
-  const heading = main.querySelector<HTMLElement>('h1');
+  const heading = pageHeading(main);
   const target = heading ?? main;
   if (heading && !heading.hasAttribute('tabindex')) heading.tabIndex = -1;
   target.focus();
@@ -99,8 +104,7 @@ function ShellFrame({ client, initialPage, currentYear, insideHost, theme, netwo
     if (!wanted || !area) return undefined;
     // Pages load their code and records first: wait for the heading to appear.
     const tryFocus = () => {
-      const heading = area.querySelector('h1');
-      if (!heading) return false;
+      if (!pageHeading(area)) return false;
       headingWanted.current = null;
       const now = document.activeElement;
       const untouched = now === null || now === document.body || now === wanted.from || !now.isConnected;
