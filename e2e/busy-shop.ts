@@ -17,10 +17,20 @@ export async function seedBusyShop(devhost: RunningDevhost): Promise<void> {
     }
     if (index % 2 === 0) await client.recordIndependenceAffirmation({ staffId: person.id, year: 2026, receivedOn: day('2026-01-15') });
   }
+  for (const [year, rating] of [[2020, 'Pass'], [2023, 'PassWithDeficiencies']] as const) {
+    await client.createPeerReview({ reviewingOrg: `Association of Local Government Auditors ${year}`, reviewDate: day(`${year}-09-15`), rating, scope: 'System review of the audit organization.' });
+  }
   for (const [index, title] of ENGAGEMENTS.entries()) {
     const engagement = await client.createEngagement({ title, category: index % 3 === 2 ? 'NonGagasEngagement' : 'FinancialAudit', year: 2026 });
     await client.createIndependenceAssessment(engagement.id);
     for (const person of staff.slice(index, index + 3)) await client.assignEngagementStaff({ engagementId: engagement.id, staffId: person.id });
+    await client.createInspection({
+      auditId: engagement.id,
+      inspectionDate: day(`2026-04-0${index + 1}`),
+      inspectorName: PEOPLE[(index + 4) % PEOPLE.length]!,
+      scope: 'Workpapers, supervision and the report against the engagement standards.',
+      findings: 'Supervisory review was not evidenced on two workpapers.',
+    });
     for (let number = 1; number <= 6; number += 1) {
       await client.createFinding({
         engagementId: engagement.id,

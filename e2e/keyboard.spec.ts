@@ -1,6 +1,7 @@
 // The user paths a quality manager who works by keyboard takes: every step
 // with the keyboard alone, the focus always where the next key goes.
 import type { Page } from '@playwright/test';
+import { axeViolations } from './axe';
 import { expect, test } from './fixtures';
 import { EvaluationModel } from './models/evaluation-model';
 import { FindingsModel } from './models/findings-model';
@@ -161,6 +162,7 @@ test('starts an evaluation, concludes and signs it by keyboard', async ({ page, 
 });
 
 test('the first Tab stop skips to the page; a page chosen hands the focus to its heading', async ({ page, shell }) => {
+  test.setTimeout(60_000);
   const skip = page.getByRole('link', { name: 'Skip to the page' });
   await shell.open();
   // Drawn only while it has the focus.
@@ -169,6 +171,13 @@ test('the first Tab stop skips to the page; a page chosen hands the focus to its
   await expect(skip).toBeFocused();
   expect((await skip.boundingBox())!.width).toBeGreaterThan(60);
   await expect(skip).toBeInViewport();
+  const violations: string[] = [];
+  for (const scheme of ['light', 'dark'] as const) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await expect(shell.root).toHaveAttribute('data-theme', scheme);
+    violations.push(...(await axeViolations(page, `skip link focused, ${scheme}`)));
+  }
+  expect(violations).toEqual([]);
   await page.keyboard.press('Enter');
   await expect(shell.pageHeading).toHaveText('Your audit organization');
   await expect(shell.pageHeading).toBeFocused();

@@ -107,7 +107,8 @@ function ShellFrame({ client, initialPage, currentYear, insideHost, theme, netwo
       if (!pageHeading(area)) return false;
       headingWanted.current = null;
       const now = document.activeElement;
-      const untouched = now === null || now === document.body || now === wanted.from || !now.isConnected;
+      // Still where the choice was made (in a narrow window the folded list's button): the user has not moved on.
+      const untouched = now === null || now === document.body || now === wanted.from || !now.isConnected || now.closest('nav') !== null;
       if (untouched) focusPageStart(area);
       return true;
     };
