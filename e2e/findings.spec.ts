@@ -1,3 +1,4 @@
+import { axeViolations } from './axe';
 import { expect, test } from './fixtures';
 import { FindingsModel } from './models/findings-model';
 import { day, hostClient, storedRows } from './host-records';
@@ -240,5 +241,32 @@ test.describe('the audit year', () => {
     await shell.goTo('Findings');
     await expect(findings.readFailure).toHaveCount(0);
     await expect(findings.shortIds()).toHaveText(['F-001']);
+  });
+});
+
+test.describe('a finding added', () => {
+  test('is announced, and its card far down a long register is drawn, in view and focused', async ({ page, devhost, shell }) => {
+    test.setTimeout(120_000);
+    const { client, cash } = await seedEngagements(devhost);
+    // More than the register draws at once: the new card lies past the drawn part.
+    for (let number = 1; number <= 205; number += 1) {
+      await client.createFinding({ engagementId: cash.id, title: `Exception ${number}`, severity: 'Low', identifiedAt: day('2026-03-01') });
+    }
+    const findings = new FindingsModel(shell);
+    await findings.open();
+    await findings.add({ title: 'Unreconciled deposits', elements: { Condition: 'Deposits not reconciled in March.' } });
+    await expect(page.locator('.orv-announcer')).toHaveText('Finding F-206 added.');
+    await expect(page.getByRole('status').filter({ hasText: 'Finding F-206 added.' })).toHaveAttribute('aria-live', 'polite');
+    const card = findings.card('F-206');
+    await expect(card).toBeFocused();
+    await expect(card).toBeInViewport();
+    await expect(card).toContainText('Unreconciled deposits');
+    const violations: string[] = [];
+    for (const scheme of ['light', 'dark'] as const) {
+      await page.emulateMedia({ colorScheme: scheme });
+      await expect(shell.root).toHaveAttribute('data-theme', scheme);
+      violations.push(...(await axeViolations(page, `new card focused, ${scheme}`)));
+    }
+    expect(violations).toEqual([]);
   });
 });

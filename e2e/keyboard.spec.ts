@@ -1,6 +1,7 @@
 // The user paths a quality manager who works by keyboard takes: every step
 // with the keyboard alone, the focus always where the next key goes.
 import type { Page } from '@playwright/test';
+import { axeViolations } from './axe';
 import { expect, test } from './fixtures';
 import { EvaluationModel } from './models/evaluation-model';
 import { FindingsModel } from './models/findings-model';
@@ -33,6 +34,8 @@ test('adds a staff member and logs CPE by keyboard; Escape closes a form and the
   await tabTo(page, 'Staff & CPE');
   await page.keyboard.press('Enter');
   await expect(shell.pageHeading).toHaveText('Staff & CPE');
+  // The page chosen, the focus is on its heading: the page's controls come next.
+  await expect(shell.pageHeading).toBeFocused();
 
   // Escape closes the form, and the focus is back on the button that opened it.
   await tabTo(page, '+ Add staff');
@@ -77,8 +80,11 @@ test('adds a finding and deletes it with the two-step delete, by keyboard', asyn
   await tabTo(page, 'Findings');
   await page.keyboard.press('Enter');
   await expect(shell.pageHeading).toHaveText('Findings');
+  await expect(shell.pageHeading).toBeFocused();
 
-  await tabTo(page, '+ Add finding');
+  // The page's first control is one Tab from its heading.
+  await page.keyboard.press('Tab');
+  await expect(findings.addButton).toBeFocused();
   await page.keyboard.press('Enter');
   await expect(findings.addForm.getByLabel('Engagement')).toBeFocused();
   await page.keyboard.press('Tab');
@@ -87,6 +93,8 @@ test('adds a finding and deletes it with the two-step delete, by keyboard', asyn
   await page.keyboard.press('Enter');
   await expect(findings.addForm).toHaveCount(0);
   await expect(findings.card('F-001')).toHaveCount(1);
+  // The new card has the focus: its own buttons are the next stops.
+  await expect(findings.card('F-001')).toBeFocused();
 
   // The first Enter arms the delete, Escape takes it back; Enter twice deletes.
   await tabTo(page, 'Delete finding');
@@ -106,6 +114,7 @@ test('records an independence affirmation by keyboard', async ({ page, shell, de
   await tabTo(page, 'Independence & Objectivity');
   await page.keyboard.press('Enter');
   await expect(shell.pageHeading).toContainText('Independence & Objectivity');
+  await expect(shell.pageHeading).toBeFocused();
 
   await tabTo(page, '+ Record');
   await page.keyboard.press('Enter');
@@ -150,6 +159,38 @@ test('starts an evaluation, concludes and signs it by keyboard', async ({ page, 
   await page.keyboard.press('Enter');
   await expect(evaluation.report).toContainText('Dana Reyes');
   await expect(evaluation.report).toContainText('Chief Auditor');
+});
+
+test('the first Tab stop skips to the page; a page chosen hands the focus to its heading', async ({ page, shell }) => {
+  test.setTimeout(60_000);
+  const skip = page.getByRole('link', { name: 'Skip to the page' });
+  await shell.open();
+  // Drawn only while it has the focus.
+  expect((await skip.boundingBox())?.width ?? 0).toBeLessThanOrEqual(1);
+  await page.keyboard.press('Tab');
+  await expect(skip).toBeFocused();
+  expect((await skip.boundingBox())!.width).toBeGreaterThan(60);
+  await expect(skip).toBeInViewport();
+  const violations: string[] = [];
+  for (const scheme of ['light', 'dark'] as const) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await expect(shell.root).toHaveAttribute('data-theme', scheme);
+    violations.push(...(await axeViolations(page, `skip link focused, ${scheme}`)));
+  }
+  expect(violations).toEqual([]);
+  await page.keyboard.press('Enter');
+  await expect(shell.pageHeading).toHaveText('Your audit organization');
+  await expect(shell.pageHeading).toBeFocused();
+
+  // From the page's heading, Tab goes on into the page, not back through the navigation.
+  for (const [label, heading] of [['Engagements', 'Engagements'], ['Staff & CPE', 'Staff & CPE'], ['Settings', 'Settings']] as const) {
+    await shell.navEntry(label).focus();
+    await page.keyboard.press('Enter');
+    await expect(shell.pageHeading).toHaveText(heading);
+    await expect(shell.pageHeading).toBeFocused();
+    await page.keyboard.press('Tab');
+    expect(await page.evaluate(() => document.activeElement?.closest('main') !== null), label).toBe(true);
+  }
 });
 
 test('every stop of the Tab key on every page shows where the focus is', async ({ page, shell, devhost }) => {

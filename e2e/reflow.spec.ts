@@ -58,3 +58,15 @@ test('every page fits the smallest window at 200 % zoom without sideways scrolli
   }
   expect(found).toEqual([]);
 });
+
+test('in the narrow window a page chosen from the folded list hands the focus to its heading', async ({ page, shell }) => {
+  await shell.open();
+  const unfold = shell.navigation.getByRole('button', { name: /^Pages: /, expanded: false });
+  await unfold.focus();
+  await page.keyboard.press('Enter');
+  await shell.navEntry('Engagements').focus();
+  await page.keyboard.press('Enter');
+  await expect(shell.pageHeading).toHaveText('Engagements');
+  await expect(shell.pageHeading).toBeFocused();
+  await expect(shell.pageHeading).toBeInViewport();
+});

@@ -1,5 +1,6 @@
-import { useEffect, useRef, type ButtonHTMLAttributes, type ReactNode, type RefObject } from 'react';
+import { useContext, useEffect, useRef, type ButtonHTMLAttributes, type ReactNode, type RefObject } from 'react';
 import { useMessageInView } from './notices';
+import { UnsavedTypingContext, formRecordKind, isTypedInput } from './unsaved-typing';
 import './kit.css';
 
 type ButtonProps = Omit<ButtonHTMLAttributes<HTMLButtonElement>, 'className'> & { children: ReactNode };
@@ -119,6 +120,7 @@ function openerOf(form: HTMLElement): PressedButton | null {
 export function useFormKeyboard(inside: RefObject<HTMLElement | null>, onCancel: () => void, saving: boolean): void {
   const latest = useRef({ onCancel, saving });
   latest.current = { onCancel, saving };
+  const unsaved = useContext(UnsavedTypingContext);
   useEffect(() => {
     const form = inside.current?.closest('form') ?? inside.current?.parentElement;
     if (!form) return undefined;
@@ -133,16 +135,26 @@ export function useFormKeyboard(inside: RefObject<HTMLElement | null>, onCancel:
       event.preventDefault();
       latest.current.onCancel();
     };
+    // Typed text makes the form one the shell asks about before dropping it.
+    const onInput = (event: Event) => {
+      if (isTypedInput(event.target)) unsaved?.typed(form, formRecordKind(form));
+    };
     form.addEventListener('keydown', onKey);
+    form.addEventListener('input', onInput);
     return () => {
       form.removeEventListener('keydown', onKey);
+      form.removeEventListener('input', onInput);
+      unsaved?.forget(form);
       const now = document.activeElement;
       const focusLeftWithTheForm = now === null || now === document.body || form.contains(now);
       if (!opener || !focusLeftWithTheForm) return;
-      // After the page has drawn itself without the form.
+      // After the page has drawn itself without the form, unless something
+      // (a card just added) has taken the focus meanwhile.
       requestAnimationFrame(() => {
+        const taken = document.activeElement;
+        if (taken !== null && taken !== document.body && taken.isConnected && !form.contains(taken)) return;
         openerAgain(opener)?.focus();
       });
     };
-  }, [inside]);
+  }, [inside, unsaved]);
 }

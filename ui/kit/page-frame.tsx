@@ -17,7 +17,10 @@ export function PageFrame({ maxWidth, heading, actions, intro, className, childr
   return (
     <div className={className ? `orv-page ${className}` : 'orv-page'} style={{ maxWidth }}>
       <div className="orv-page-heading-row">
-        <h1 className="orv-page-heading">{heading}</h1>
+        {/* Focusable by script: a page change and "Skip to the page" put the focus here. */}
+        <h1 className="orv-page-heading" tabIndex={-1}>
+          {heading}
+        </h1>
         {actions ? <div className="orv-page-actions">{actions}</div> : null}
       </div>
       {intro !== undefined && <p className="orv-page-intro">{intro}</p>}

@@ -20,6 +20,11 @@ export interface WindowedListProps<T> {
   /** Drawn beyond the visible band on either side, in pixels. */
   margin?: number;
   className?: string;
+  /**
+   * An item to bring into view and give the focus once, such as a record just
+   * added: drawn first if it lies outside the drawn part of the list.
+   */
+  focusKey?: string | null;
 }
 
 interface Band {
@@ -57,7 +62,7 @@ function scroller(list: HTMLElement): Element {
 const isFindKey = (event: KeyboardEvent) =>
   event.key === 'F3' || ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === 'f');
 
-export function WindowedList<T>({ items, itemKey, renderItem, estimatedHeight, gap, margin = 800, className }: WindowedListProps<T>) {
+export function WindowedList<T>({ items, itemKey, renderItem, estimatedHeight, gap, margin = 800, className, focusKey = null }: WindowedListProps<T>) {
   const listRef = useRef<HTMLDivElement>(null);
   const heights = useRef(new Map<string, number>());
   // The first drawn item in view and its place on screen, held across a redraw.
@@ -68,6 +73,8 @@ export function WindowedList<T>({ items, itemKey, renderItem, estimatedHeight, g
   const [focused, setFocused] = useState<number | null>(null);
   // Focus moved into the list since the last redraw: that redraw must leave it in view.
   const focusMoved = useRef(false);
+  // The last item given the focus through focusKey: each is given it once.
+  const focusGiven = useRef<string | null>(null);
   const [printing, setPrinting] = useState(false);
   const [searching, setSearching] = useState(false);
 
@@ -121,6 +128,7 @@ export function WindowedList<T>({ items, itemKey, renderItem, estimatedHeight, g
       const active = document.activeElement;
       if (active instanceof HTMLElement && list.contains(active)) active.scrollIntoView({ block: 'nearest' });
     }
+    if (focusKey !== null && focusGiven.current !== focusKey) revealItem(list, focusKey);
     // A whole list (a print, a short list) is not measured: its heights are those of paper, or not needed.
     if (everything) return;
     let changed = false;
@@ -145,6 +153,28 @@ export function WindowedList<T>({ items, itemKey, renderItem, estimatedHeight, g
       for (const child of list.children) observer.observe(child);
     }
   });
+
+  /** Focuses the item when drawn; else scrolls to where it lies, and the window draws it next time. */
+  function revealItem(list: HTMLElement, key: string) {
+    const drawnItem = [...list.children].find((child) => (child as HTMLElement).dataset.key === key);
+    if (drawnItem) {
+      focusGiven.current = key;
+      const target = (drawnItem.firstElementChild ?? drawnItem) as HTMLElement;
+      if (!target.hasAttribute('tabindex')) target.tabIndex = -1;
+      target.focus({ preventScroll: true });
+      target.scrollIntoView({ block: 'nearest' });
+      return;
+    }
+    const index = items.findIndex((item) => itemKey(item) === key);
+    // Not listed (yet): the records holding it are still on their way.
+    if (index < 0) return;
+    let offset = 0;
+    for (let before = 0; before < index; before += 1) offset += heightOf(before);
+    const area = scroller(list);
+    const areaTop = area === document.scrollingElement ? 0 : area.getBoundingClientRect().top;
+    area.scrollBy(0, list.getBoundingClientRect().top + offset - areaTop);
+    follow();
+  }
 
   useEffect(() => {
     follow();

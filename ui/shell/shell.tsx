@@ -1,10 +1,13 @@
 // The one screen around every page: banners, header, navigation, the current
 // page and the footer. It holds which page shows and the audit year for the
-// run; the theme lives in the ThemeController.
-import { useCallback, useState, type ReactNode } from 'react';
+// run; the theme lives in the ThemeController. Before it drops a page holding
+// unsaved typing it asks; a page chosen hands the focus to its heading.
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import type { ThemePreference } from '../client/conventions/value-sets';
 import type { DataClient } from '../client/data-client';
+import { AnnouncerProvider } from '../kit/announcer';
 import { AttachmentProvider } from '../kit/attachments';
+import { DiscardQuestionProvider, useAskBeforeDiscard } from '../kit/discard-question';
 import { HistoryProvider } from '../kit/record-history';
 import { NetworkShareBanner, PreviewBanner } from './banners';
 import { useLateValue, type LateValue } from './late-value';
@@ -39,47 +42,123 @@ function networkCheckState(insideHost: boolean, path: string | null | undefined)
   return path === undefined ? 'pending' : 'done';
 }
 
-export function Shell({ client, initialPage, currentYear, insideHost, theme, networkFolder, renderPage }: ShellProps) {
+export function Shell(props: ShellProps) {
+  return (
+    <HistoryProvider client={props.client}>
+      <AttachmentProvider client={props.client}>
+        <AnnouncerProvider>
+          <DiscardQuestionProvider>
+            <ShellFrame {...props} />
+          </DiscardQuestionProvider>
+        </AnnouncerProvider>
+      </AttachmentProvider>
+    </HistoryProvider>
+  );
+}
+
+/** The page's heading, else the main area itself: where "Skip to the page" and a page change leave the focus. */
+function pageHeading(main: HTMLElement): HTMLElement | null {
+  // The page frame's heading, not one of a printout drawn for paper only.
+  return main.querySelector<HTMLElement>('h1.orv-page-heading') ?? main.querySelector<HTMLElement>('h1');
+}
+
+function focusPageStart(main: HTMLElement): void {
+  const heading = pageHeading(main);
+  const target = heading ?? main;
+  if (heading && !heading.hasAttribute('tabindex')) heading.tabIndex = -1;
+  target.focus();
+}
+
+function ShellFrame({ client, initialPage, currentYear, insideHost, theme, networkFolder, renderPage }: ShellProps) {
   const [page, setPage] = useState<PageId>(initialPage);
   const [auditYear, setAuditYear] = useState(currentYear);
   const themeState = useTheme(theme);
   const networkPath = useLateValue(networkFolder);
-  const navigate = useCallback((next: PageId) => setPage(next), []);
+  const askBeforeDiscard = useAskBeforeDiscard();
+  const main = useRef<HTMLElement>(null);
+  const shownPage = useRef(page);
+  shownPage.current = page;
+  // A page chosen: its heading takes the focus once drawn, unless the focus has moved on by then.
+  const headingWanted = useRef<{ from: Element | null } | null>(null);
+
+  const navigate = useCallback(
+    (next: PageId) => {
+      if (next === shownPage.current) return;
+      askBeforeDiscard(() => {
+        headingWanted.current = { from: document.activeElement };
+        setPage(next);
+      });
+    },
+    [askBeforeDiscard],
+  );
+  const onAuditYearChange = useCallback(
+    // Another year redraws the page's lists, and an open form of a record not in them goes.
+    (year: number) => askBeforeDiscard(() => setAuditYear(year)),
+    [askBeforeDiscard],
+  );
   const onThemePreferenceChange = useCallback((preference: ThemePreference) => theme.choose(preference), [theme]);
 
+  useEffect(() => {
+    const wanted = headingWanted.current;
+    const area = main.current;
+    if (!wanted || !area) return undefined;
+    // Pages load their code and records first: wait for the heading to appear.
+    const tryFocus = () => {
+      if (!pageHeading(area)) return false;
+      headingWanted.current = null;
+      const now = document.activeElement;
+      // Still where the choice was made (in a narrow window the folded list's button): the user has not moved on.
+      const untouched = now === null || now === document.body || now === wanted.from || !now.isConnected || now.closest('nav') !== null;
+      if (untouched) focusPageStart(area);
+      return true;
+    };
+    if (tryFocus()) return undefined;
+    const watcher = new MutationObserver(() => {
+      if (tryFocus()) watcher.disconnect();
+    });
+    watcher.observe(area, { childList: true, subtree: true });
+    return () => watcher.disconnect();
+  }, [page]);
+
   return (
-    <HistoryProvider client={client}>
-      <AttachmentProvider client={client}>
-        <div className="orv-app" data-network-check={networkCheckState(insideHost, networkPath)}>
-          {!insideHost && <PreviewBanner />}
-          {typeof networkPath === 'string' && <NetworkShareBanner path={networkPath} />}
-          <ShellHeader
-            currentYear={currentYear}
-            auditYear={auditYear}
-            onAuditYearChange={setAuditYear}
-            theme={themeState.effective}
-            onToggleTheme={themeState.toggle}
-          />
-          <div className="orv-body">
-            <ShellNavigation current={page} onNavigate={navigate} />
-            {/* Focusable: the keyboard scrolls it also on a page with nothing else to focus. */}
-            <main className="orv-main" tabIndex={0}>
-              {/* Keyed by page: leaving a page discards its state, and coming back reloads it. */}
-              <PageSlot key={page}>
-                {renderPage(page, {
-                  client,
-                  auditYear,
-                  navigate,
-                  themePreference: themeState.preference,
-                  onThemePreferenceChange,
-                })}
-              </PageSlot>
-            </main>
-          </div>
-          <ShellFooter />
-        </div>
-      </AttachmentProvider>
-    </HistoryProvider>
+    <div className="orv-app" data-network-check={networkCheckState(insideHost, networkPath)}>
+      <a
+        className="orv-skip-link"
+        href="#orv-main"
+        onClick={(event) => {
+          event.preventDefault();
+          if (main.current) focusPageStart(main.current);
+        }}
+      >
+        Skip to the page
+      </a>
+      {!insideHost && <PreviewBanner />}
+      {typeof networkPath === 'string' && <NetworkShareBanner path={networkPath} />}
+      <ShellHeader
+        currentYear={currentYear}
+        auditYear={auditYear}
+        onAuditYearChange={onAuditYearChange}
+        theme={themeState.effective}
+        onToggleTheme={themeState.toggle}
+      />
+      <div className="orv-body">
+        <ShellNavigation current={page} onNavigate={navigate} />
+        {/* Focusable: the keyboard scrolls it also on a page with nothing else to focus. */}
+        <main id="orv-main" className="orv-main" tabIndex={0} ref={main}>
+          {/* Keyed by page: leaving a page discards its state, and coming back reloads it. */}
+          <PageSlot key={page}>
+            {renderPage(page, {
+              client,
+              auditYear,
+              navigate,
+              themePreference: themeState.preference,
+              onThemePreferenceChange,
+            })}
+          </PageSlot>
+        </main>
+      </div>
+      <ShellFooter />
+    </div>
   );
 }
 

@@ -4,6 +4,7 @@ import { useMemo, useState } from 'react';
 import type { DataClient } from '../../client/data-client';
 import type { Engagement } from '../../client/records/engagements';
 import type { Finding } from '../../client/records/findings';
+import { useAnnounce } from '../../kit/announcer';
 import { useRecordAttachments } from '../../kit/attachments';
 import { PrimaryButton } from '../../kit/buttons';
 import { ErrorLine, LoadingNotice, ReadFailureNotice, actionFailedText } from '../../kit/notices';
@@ -52,6 +53,8 @@ export function FindingsPage({ client, auditYear }: YearPageProps) {
   const [adding, setAdding] = useState(false);
   const [editingId, setEditingId] = useState<string | null>(null);
   const [pageError, setPageError] = useState<string | null>(null);
+  const [addedId, setAddedId] = useState<string | null>(null);
+  const announce = useAnnounce();
 
   const yearEngagements = useMemo(
     () => data?.engagements.filter((engagement) => engagement.year === auditYear) ?? [],
@@ -65,9 +68,12 @@ export function FindingsPage({ client, auditYear }: YearPageProps) {
 
   const create = async (values: FindingFormValues) => {
     const { title, severity, category, identifiedAt, dueDate, ...texts } = findingFields(values);
-    await client.createFinding({ engagementId: values.engagementId, title, severity, category, identifiedAt, dueDate, ...texts });
+    const added = await client.createFinding({ engagementId: values.engagementId, title, severity, category, identifiedAt, dueDate, ...texts });
     setAdding(false);
     await reload();
+    // The new card may sit far down a long register: it is brought into view with the focus.
+    setAddedId(added.id);
+    announce(`Finding ${added.shortId} added.`);
   };
 
   const update = async (finding: Finding, values: FindingFormValues) => {
@@ -129,6 +135,7 @@ export function FindingsPage({ client, auditYear }: YearPageProps) {
                   itemKey={(finding) => finding.id}
                   estimatedHeight={CARD_HEIGHT_ESTIMATE}
                   gap={STACK_GAP}
+                  focusKey={addedId}
                   renderItem={(finding) =>
                     finding.id === editingId ? (
                       <FindingForm

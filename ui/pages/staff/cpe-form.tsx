@@ -50,6 +50,7 @@ export function CpeForm({ personName, entry, onCancel, onSave }: CpeFormProps) {
     <form
       className="orv-card orv-form-card staff-cpe-form"
       aria-label={`${lead}${personName}`}
+      data-record="CPE entry"
       noValidate
       onSubmit={(event) => {
         event.preventDefault();
