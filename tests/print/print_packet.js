@@ -6,6 +6,8 @@
 (function () {
   // A script run before this one may set another count (packet_headings.js).
   const AUDITORS = typeof window.packetAuditors === 'number' ? window.packetAuditors : 60;
+  // packet_basis.js: every auditor starts GAGAS work in the window, so each row has a basis line under it.
+  const WITH_BASIS = window.packetBasis === true;
 
   async function seed(host) {
     const now = new Date().toISOString();
@@ -27,6 +29,13 @@
         "SELECT 'cpe_' || id, 'tnt_local', id, $1, 'Ethics', 90, 'Government', $2, $2 FROM staff",
       values: [`${year}-02-01T00:00:00.000Z`, now],
     });
+    if (WITH_BASIS) {
+      await host.invoke('plugin:sql|execute', {
+        db: DB,
+        query: 'UPDATE staff SET gagas_from = $1',
+        values: [`${year - 1}-07-01T00:00:00.000Z`],
+      });
+    }
     await host.invoke('plugin:sql|execute', {
       db: DB,
       query: 'INSERT INTO engagement (id, tenant_id, title, category, status, year) VALUES ($1, $2, $3, $4, $5, $6)',
