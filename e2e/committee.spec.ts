@@ -3,6 +3,7 @@ import { CommitteeModel } from './models/committee-model';
 import { day, hostClient, storedRows } from './host-records';
 import { hostCommands } from '../ui/client/host-commands';
 import { answerCommands } from './host-replies';
+import { DiscardQuestionModel } from './models/discard-question-model';
 
 const BRAND_TEXT = 'rgb(27, 58, 107)';
 const RED = 'rgb(179, 53, 40)';
@@ -217,6 +218,8 @@ test('failures: a save stays in its form, a removal on the page, a read until a 
     error: 'database is locked',
   });
   await shell.goTo('Home');
+  // The failed save left the typing in its form: leaving asks first.
+  await new DiscardQuestionModel(page).discard.click();
   await shell.goTo('Audit Committee');
   await expect(committee.readFailure).toHaveText(READ_FAILURE);
   await expect(committee.readFailure).toHaveCSS('color', RED);

@@ -1,5 +1,5 @@
 // Typing not yet saved is never dropped without a word: the window asks in the
-// page itself before leaving a page (or switching the audit year) holding it.
+// page itself before leaving a page holding it.
 import type { Locator } from '@playwright/test';
 import { axeViolations } from './axe';
 import { expect, test } from './fixtures';
@@ -115,20 +115,18 @@ test('a form opened but not typed into, or saved, is left without a question', a
   await expect(question.dialog).toHaveCount(0);
 });
 
-test('the audit-year switch asks too; kept, the year stays', async ({ page, shell }) => {
+test('the audit-year switch keeps the page, so it asks nothing: a new activity follows the year', async ({ page, shell }) => {
   const question = new DiscardQuestionModel(page);
   await shell.open();
-  const form = await openForm(shell, forms[0]!);
-  await forms[0]!.type(form);
+  await shell.goTo('Quality Plan');
+  await page.getByRole('main').getByRole('button', { name: 'or add your own activity' }).click();
+  const form = page.getByRole('main').getByRole('form', { name: 'Add a 2026 plan activity' });
+  await form.getByLabel('Activity').fill('Inspect the Parks audit');
   await shell.auditYear.selectOption('2025');
-  await expect(question.dialog).toHaveAccessibleName('Discard the finding you were writing?');
-  await question.keepWriting.click();
-  await expect(shell.auditYear).toHaveValue('2026');
-  await expect(form.getByLabel('Title')).toHaveValue('Unreconciled deposits');
-
-  await shell.auditYear.selectOption('2025');
-  await question.discard.click();
   await expect(shell.auditYear).toHaveValue('2025');
+  await expect(question.dialog).toHaveCount(0);
+  const moved = page.getByRole('main').getByRole('form', { name: 'Add a 2025 plan activity' });
+  await expect(moved.getByLabel('Activity')).toHaveValue('Inspect the Parks audit');
 });
 
 test('the question by keyboard alone, and axe finds nothing in either theme', async ({ page, shell }) => {

@@ -3,6 +3,7 @@ import { EngagementsModel } from './models/engagements-model';
 import { day, hostClient, storedRows } from './host-records';
 import { hostCommands } from '../ui/client/host-commands';
 import { answerCommands, gate } from './host-replies';
+import { DiscardQuestionModel } from './models/discard-question-model';
 
 // Written out here rather than imported, so a changed colour in the app shows up.
 const GREEN = 'rgb(25, 116, 70)';
@@ -197,6 +198,8 @@ test.describe('failures', () => {
       error: 'database is locked',
     });
     await shell.goTo('Home');
+    // The failed save left the typing in its form: leaving asks first.
+    await new DiscardQuestionModel(page).discard.click();
     await shell.goTo('Engagements');
     await expect(register.readFailure).toHaveText(
       'Couldn\u2019t read the engagement data \u2014 your records are intact. Close and reopen the app; if this persists, check that ' +

@@ -1,7 +1,8 @@
 // The one screen around every page: banners, header, navigation, the current
 // page and the footer. It holds which page shows and the audit year for the
 // run; the theme lives in the ThemeController. Before it drops a page holding
-// unsaved typing it asks; a page chosen hands the focus to its heading.
+// unsaved typing it asks (another audit year keeps the page, and a form for a
+// new record follows the year); a page chosen hands the focus to its heading.
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import type { ThemePreference } from '../client/conventions/value-sets';
 import type { DataClient } from '../client/data-client';
@@ -91,11 +92,6 @@ function ShellFrame({ client, initialPage, currentYear, insideHost, theme, netwo
     },
     [askBeforeDiscard],
   );
-  const onAuditYearChange = useCallback(
-    // Another year redraws the page's lists, and an open form of a record not in them goes.
-    (year: number) => askBeforeDiscard(() => setAuditYear(year)),
-    [askBeforeDiscard],
-  );
   const onThemePreferenceChange = useCallback((preference: ThemePreference) => theme.choose(preference), [theme]);
 
   useEffect(() => {
@@ -137,7 +133,7 @@ function ShellFrame({ client, initialPage, currentYear, insideHost, theme, netwo
       <ShellHeader
         currentYear={currentYear}
         auditYear={auditYear}
-        onAuditYearChange={onAuditYearChange}
+        onAuditYearChange={setAuditYear}
         theme={themeState.effective}
         onToggleTheme={themeState.toggle}
       />
