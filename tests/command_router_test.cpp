@@ -75,7 +75,6 @@ TEST_F(CommandRouterTest, GrantedCommandsWork) {
         {"plugin:sql|select", {{"db", "sqlite:tarnwick.db"}, {"query", "SELECT 1 AS one"}, {"values", json::array()}}, R"([{"one":1}])"},
         {"plugin:opener|open_url", {{"url", "https://example.org/a?b=c"}}, "null"},
         {"plugin:opener|open_url", {{"url", "mailto:support@example.org"}}, "null"},
-        {"plugin:opener|reveal_item_in_dir", {{"path", storage::path_text(temp_.path())}}, "null"},
         {"plugin:sql|close", json::object(), "true"},
         {"plugin:evidence|digest", {{"value", {{"b", 1}, {"a", "x"}}}},
          R"("cdab067e9f3beb32d1252cfd63e492592fecbf591b0d08cadb24bb17f3864246")"},
@@ -90,11 +89,10 @@ TEST_F(CommandRouterTest, GrantedCommandsWork) {
         EXPECT_EQ(outcome.payload, c.result) << c.command;
     }
     EXPECT_EQ(opener_.urls, (std::vector<std::string>{"https://example.org/a?b=c", "mailto:support@example.org"}));
-    EXPECT_EQ(opener_.revealed.size(), 1u);
 }
 
 TEST_F(CommandRouterTest, EverythingElseIsRefused) {
-    for (const std::string command : {"plugin:opener|open_path", "plugin:fs|read_file", "plugin:shell|execute",
+    for (const std::string command : {"plugin:opener|open_path", "plugin:opener|reveal_item_in_dir", "plugin:fs|read_file", "plugin:shell|execute",
                                       "plugin:dialog|open", "plugin:http|fetch", "plugin:sql|drop", "", "load"}) {
         const host::CommandOutcome outcome = run(command, {{"path", "/etc/passwd"}});
         EXPECT_FALSE(outcome.ok) << command;

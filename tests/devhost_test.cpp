@@ -96,13 +96,15 @@ TEST_F(DevHostTest, BadRequestBodiesAreRefusedAndTheHostCarriesOn) {
 TEST_F(DevHostTest, TheOpenerRecordsAddressesForTestsInsteadOfOpeningThem) {
     EXPECT_EQ(call("plugin:opener|open_url", {{"url", "https://example.org/guide"}}), json::parse(R"({"ok":null})"));
     EXPECT_EQ(call("plugin:opener|open_url", {{"url", "mailto:qc@example.org"}}), json::parse(R"({"ok":null})"));
-    EXPECT_EQ(call("plugin:opener|reveal_item_in_dir", {{"path", "/tmp"}}), json::parse(R"({"ok":null})"));
+    // Showing a folder the page names is no command of ours.
+    EXPECT_EQ(call("plugin:opener|reveal_item_in_dir", {{"path", "/tmp"}}),
+              json::parse(R"({"error":"plugin:opener|reveal_item_in_dir not allowed on window main"})"));
 
     httplib::Client client("127.0.0.1", host_.port);
     auto record = client.Get("/test/opened", {{"Authorization", "Bearer " + host_.token}});
     ASSERT_TRUE(record);
     EXPECT_EQ(json::parse(record->body), json::parse(R"({"ok":{
-        "opened":["https://example.org/guide","mailto:qc@example.org"],"revealed":["/tmp"],"files":[]}})"));
+        "opened":["https://example.org/guide","mailto:qc@example.org"],"revealed":[],"files":[]}})"));
 
     auto without_token = client.Get("/test/opened");
     ASSERT_TRUE(without_token);

@@ -84,6 +84,7 @@ std::vector<Case> hostile_cases() {
          "rolled back"},
         // Commands outside the permission set.
         {"open a local file", request(commands::kOpenPath, {{"path", "/etc/passwd"}}), "not allowed"},
+        {"show a folder the page names", request(commands::kRevealItemInDir, {{"path", "/etc"}}), "not allowed"},
         {"unknown command", request("plugin:fs|read_text_file", {{"path", "/etc/passwd"}}), "not allowed"},
         {"a process command", request("plugin:shell|execute", {{"program", "sh"}}), "not allowed"},
         {"empty command name", request("", json::object()), "not allowed"},

@@ -89,11 +89,6 @@ std::string open_url(CommandRouter::Services& services, const json& args) {
     return "null";
 }
 
-std::string reveal_item_in_dir(CommandRouter::Services& services, const json& args) {
-    services.opener.reveal(storage::path_from_text(string_arg(args, "path", "reveal_item_in_dir")));
-    return "null";
-}
-
 // Every command the host knows, with its handler. Whether a window may run
 // it is the permission set's decision (permissions.cpp).
 const std::map<std::string_view, Handler>& command_table() {
@@ -112,7 +107,6 @@ const std::map<std::string_view, Handler>& command_table() {
         {commands::kDatabaseHealth, &database_health},
         {commands::kRecoverFromSnapshot, &recover_from_snapshot},
         {commands::kOpenUrl, &open_url},
-        {commands::kRevealItemInDir, &reveal_item_in_dir},
         {commands::kAttachBegin, [](CommandRouter::Services& s, const json& a) { return s.attachments->begin(a); }},
         {commands::kAttachWrite, [](CommandRouter::Services& s, const json& a) { return s.attachments->write(a); }},
         {commands::kAttachFinish, [](CommandRouter::Services& s, const json& a) { return s.attachments->finish(a); }},

@@ -11,9 +11,10 @@ inline constexpr std::string_view kSqlExecute = "plugin:sql|execute";
 inline constexpr std::string_view kSqlSelect = "plugin:sql|select";
 inline constexpr std::string_view kSqlClose = "plugin:sql|close";
 inline constexpr std::string_view kOpenUrl = "plugin:opener|open_url";
-inline constexpr std::string_view kRevealItemInDir = "plugin:opener|reveal_item_in_dir";
-// Never granted, and unknown to the router: the page may not open local files.
+// Never granted, and unknown to the router: the page may not open local files,
+// nor show a folder it names (the interface never asked to).
 inline constexpr std::string_view kOpenPath = "plugin:opener|open_path";
+inline constexpr std::string_view kRevealItemInDir = "plugin:opener|reveal_item_in_dir";
 inline constexpr std::string_view kAppVersion = "plugin:app|version";
 // "linux" or "windows": the interface words a few things for the system it runs on.
 inline constexpr std::string_view kAppPlatform = "plugin:app|platform";

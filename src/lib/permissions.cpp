@@ -10,11 +10,11 @@
 namespace tessary::host {
 namespace {
 
-// Everything the interface may call. The opener's local-file command
-// (commands::kOpenPath) is deliberately absent.
-constexpr std::array<std::string_view, 26> kGranted = {
+// Everything the interface may call. The opener's local-file commands
+// (commands::kOpenPath, commands::kRevealItemInDir) are deliberately absent.
+constexpr std::array<std::string_view, 25> kGranted = {
     commands::kSqlLoad,         commands::kSqlExecute,      commands::kSqlSelect,
-    commands::kSqlClose,        commands::kOpenUrl,         commands::kRevealItemInDir,
+    commands::kSqlClose,        commands::kOpenUrl,
     commands::kAppVersion,      commands::kAppPlatform,     commands::kResolveDirectory,
     commands::kPathJoin,        commands::kEvidenceDigest,  commands::kListSnapshots,
     commands::kRestoreSnapshot, commands::kDatabaseHealth,  commands::kRecoverFromSnapshot,
