@@ -578,7 +578,8 @@ test.describe('blank forms', () => {
       window.print = () => ((window as unknown as { printed: number }).printed += 1);
     });
     await view.blankStatement.getByRole('button', { name: 'Print / Save as PDF' }).click();
-    expect(await page.evaluate(() => (window as unknown as { printed: number }).printed)).toBe(1);
+    // The print starts a frame later, once the window has the document's title.
+    await expect.poll(() => page.evaluate(() => (window as unknown as { printed: number }).printed)).toBe(1);
 
     const text = pdfText(await page.pdf({ format: 'Letter' }), 'statement');
     const flat = text.replace(/\s+/g, ' ');
