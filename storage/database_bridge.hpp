@@ -41,6 +41,11 @@ public:
     std::string execute(const nlohmann::json& args);  // {db, query, values} -> [rowsAffected, lastInsertId]
     std::string select(const nlohmann::json& args);   // {db, query, values} -> [{column: value, ...}, ...]
     std::string close(const nlohmann::json& args);    // {db?} -> true
+    // {db, statements: [{query, values, expectChanges?}]}: every statement in one
+    // IMMEDIATE transaction, kept only when all ran and each changed the rows
+    // it expected. -> {committed: true, results: [[rowsAffected, lastInsertId], ...]}
+    // or {committed: false, unmet: index, changes: n}; an error keeps nothing.
+    std::string transaction(const nlohmann::json& args);
 
     // select() for the caller's own thread when the answer comes at once:
     // one read-only query on an idle connection, done within `budget`.

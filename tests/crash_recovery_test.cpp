@@ -109,5 +109,83 @@ TEST(CrashRecoveryTest, KilledWriterLosesNoAcknowledgedWrite) {
     }
 }
 
+// Child: writes transactions of three statements (two rows and the tally that
+// counts them) through the bridge's transaction command until killed,
+// reporting each number after the command returned.
+TESSARY_CHILD_ROLE("transact-until-killed", arguments) {
+    const std::filesystem::path data_dir = storage::path_from_text(arguments.at(0));
+    const std::int64_t first = std::stoll(arguments.at(1));
+    send_to_parent(&kStarted, sizeof kStarted);
+    try {
+        storage::DatabaseBridge bridge([data_dir] { return std::optional(data_dir); });
+        bridge.load({{"db", kDb}});
+        bridge.execute({{"db", kDb},
+                        {"query", "CREATE TABLE IF NOT EXISTS pair (id TEXT PRIMARY KEY, body TEXT NOT NULL);"
+                                  "CREATE TABLE IF NOT EXISTS tally (one INTEGER PRIMARY KEY CHECK (one = 1), rows INTEGER NOT NULL);"
+                                  "INSERT OR IGNORE INTO tally VALUES (1, 0)"}});
+        for (std::int64_t n = first;; ++n) {
+            const std::string body(256 + n % 4096, 'p');
+            const json statements = {
+                {{"query", "INSERT INTO pair VALUES ($1, $2)"}, {"values", {std::to_string(n) + "a", body}}},
+                {{"query", "INSERT INTO pair VALUES ($1, $2)"}, {"values", {std::to_string(n) + "b", body}}},
+                {{"query", "UPDATE tally SET rows = rows + 2"}, {"expectChanges", 1}},
+            };
+            bridge.transaction({{"db", kDb}, {"statements", statements}});
+            send_to_parent(&n, sizeof n);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "writer failed: %s\n", error.what());
+        return 2;
+    }
+}
+
+TEST(CrashRecoveryTest, KilledTransactionIsWholeOrAbsent) {
+    TempDir temp;
+    const std::filesystem::path data_dir = temp / "data";
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+
+    std::set<std::int64_t> acknowledged;
+    std::int64_t next = 0;
+    constexpr int kRounds = 40;
+    for (int round = 0; round < kRounds; ++round) {
+        ChildProcess writer = ChildProcess::role("transact-until-killed", {storage::path_text(data_dir), std::to_string(next)});
+        std::int64_t started = 0;
+        ASSERT_TRUE(writer.read(&started, sizeof started) && started == kStarted) << "writer did not start";
+        std::this_thread::sleep_for(std::chrono::microseconds(2'000 + random() % 60'000));
+        writer.kill();
+        ASSERT_TRUE(writer.wait().killed) << "writer exited on its own in round " << round;
+        std::int64_t n = 0;
+        while (writer.read(&n, sizeof n)) {
+            acknowledged.insert(n);
+            next = std::max(next, n + 1);
+        }
+        next += 1'000;
+
+        auto bridge = make_bridge(data_dir);
+        ASSERT_NO_THROW(bridge.load({{"db", kDb}})) << "round " << round;
+        const auto rows_of = [&](const std::string& query) {
+            return json::parse(bridge.select({{"db", kDb}, {"query", query}, {"values", json::array()}}));
+        };
+        ASSERT_EQ(rows_of("PRAGMA integrity_check"), json::parse(R"([{"integrity_check":"ok"}])")) << "round " << round;
+        if (rows_of("SELECT name FROM sqlite_schema WHERE name = 'tally'").empty()) continue;  // killed before its tables
+        // Every number has both rows or neither, and the tally counts exactly the rows there are.
+        const json halves = rows_of(
+            "SELECT substr(id, 1, length(id) - 1) AS n, count(*) AS c FROM pair GROUP BY 1 HAVING count(*) <> 2");
+        ASSERT_EQ(halves, json::array()) << "a transaction was kept in part in round " << round;
+        const json counts = rows_of("SELECT (SELECT rows FROM tally) AS tally, (SELECT count(*) FROM pair) AS pairs");
+        ASSERT_EQ(counts[0]["tally"], counts[0]["pairs"]) << "round " << round;
+        const json ids = rows_of("SELECT id FROM pair WHERE id LIKE '%a'");
+        std::set<std::string> stored;
+        for (const json& row : ids) stored.insert(row["id"].get<std::string>());
+        for (const std::int64_t key : acknowledged) {
+            ASSERT_TRUE(stored.count(std::to_string(key) + "a")) << "acknowledged transaction " << key << " lost in round " << round;
+        }
+        bridge.close_all();
+    }
+    EXPECT_FALSE(acknowledged.empty()) << "no transaction finished before a kill";
+}
+
 }  // namespace
 }  // namespace tessary::testing
