@@ -3,23 +3,14 @@
 import { Database } from '../ui/client/database/database';
 import { createDatabaseClient } from '../ui/client/database/database-client';
 import type { DataClient } from '../ui/client/data-client';
+import { sqlBridge } from '../ui/client/host';
 import { hostCommands } from '../ui/client/host-commands';
 import type { RunningDevhost } from '../ui/tests/devhost';
 import { DATABASE } from './fixtures';
 
 /** The app's own data client, run in the test over the test host's bridge: to set records up and read them back. */
 export function hostClient(devhost: RunningDevhost): DataClient {
-  return createDatabaseClient(
-    new Database({
-      load: (db) => devhost.invoke(hostCommands.loadDatabase, { db }) as Promise<string>,
-      async execute(db, query, values) {
-        const [rowsAffected, lastInsertId] = (await devhost.invoke(hostCommands.execute, { db, query, values })) as [number, number];
-        return { rowsAffected, lastInsertId };
-      },
-      select: <Row>(db: string, query: string, values: readonly unknown[]) =>
-        devhost.invoke(hostCommands.select, { db, query, values }) as Promise<Row[]>,
-    }),
-  );
+  return createDatabaseClient(new Database(sqlBridge(devhost.invoke)));
 }
 
 /** One query straight against the database file, as the host stores it. */

@@ -97,6 +97,7 @@ const std::map<std::string_view, Handler>& command_table() {
         {commands::kSqlExecute, [](CommandRouter::Services& s, const json& a) { return s.bridge.execute(a); }},
         {commands::kSqlSelect, [](CommandRouter::Services& s, const json& a) { return s.bridge.select(a); }},
         {commands::kSqlClose, [](CommandRouter::Services& s, const json& a) { return s.bridge.close(a); }},
+        {commands::kSqlTransaction, [](CommandRouter::Services& s, const json& a) { return s.bridge.transaction(a); }},
         {commands::kResolveDirectory, &resolve_directory},
         {commands::kPathJoin, &join},
         {commands::kAppVersion, &version},

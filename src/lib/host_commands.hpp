@@ -10,6 +10,8 @@ inline constexpr std::string_view kSqlLoad = "plugin:sql|load";
 inline constexpr std::string_view kSqlExecute = "plugin:sql|execute";
 inline constexpr std::string_view kSqlSelect = "plugin:sql|select";
 inline constexpr std::string_view kSqlClose = "plugin:sql|close";
+// Several statements kept whole or not at all.
+inline constexpr std::string_view kSqlTransaction = "plugin:sql|transaction";
 inline constexpr std::string_view kOpenUrl = "plugin:opener|open_url";
 // Never granted, and unknown to the router: the page may not open local files,
 // nor show a folder it names (the interface never asked to).

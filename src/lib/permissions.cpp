@@ -12,8 +12,8 @@ namespace {
 
 // Everything the interface may call. The opener's local-file commands
 // (commands::kOpenPath, commands::kRevealItemInDir) are deliberately absent.
-constexpr std::array<std::string_view, 25> kGranted = {
-    commands::kSqlLoad,         commands::kSqlExecute,      commands::kSqlSelect,
+constexpr std::array<std::string_view, 26> kGranted = {
+    commands::kSqlTransaction, commands::kSqlLoad,         commands::kSqlExecute,      commands::kSqlSelect,
     commands::kSqlClose,        commands::kOpenUrl,
     commands::kAppVersion,      commands::kAppPlatform,     commands::kResolveDirectory,
     commands::kPathJoin,        commands::kEvidenceDigest,  commands::kListSnapshots,

@@ -5,6 +5,7 @@ export const hostCommands = {
   loadDatabase: 'plugin:sql|load',
   execute: 'plugin:sql|execute',
   select: 'plugin:sql|select',
+  transaction: 'plugin:sql|transaction',
   resolveDirectory: 'plugin:path|resolve_directory',
   joinPaths: 'plugin:path|join',
   appVersion: 'plugin:app|version',

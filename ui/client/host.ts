@@ -39,19 +39,49 @@ export interface ExecuteResult {
 /** A value the bridge can bind: null, text, number, or anything it stores as JSON text. */
 export type SqlValue = null | string | number | boolean | readonly unknown[] | Record<string, unknown>;
 
-/** The database bridge's commands. */
-export const sql = {
-  load(db: string): Promise<string> {
-    return invoke<string>(hostCommands.loadDatabase, { db });
-  },
-  async execute(db: string, query: string, values: readonly SqlValue[]): Promise<ExecuteResult> {
-    const [rowsAffected, lastInsertId] = await invoke<[number, number]>(hostCommands.execute, { db, query, values });
-    return { rowsAffected, lastInsertId };
-  },
-  select<Row>(db: string, query: string, values: readonly SqlValue[]): Promise<Row[]> {
-    return invoke<Row[]>(hostCommands.select, { db, query, values });
-  },
-};
+/** One statement of a transaction; with expectChanges, the whole is kept only if it changed that many rows. */
+export interface TransactionStatement {
+  query: string;
+  values: readonly SqlValue[];
+  expectChanges?: number;
+}
+
+/** A transaction kept whole, or nothing kept because the statement at `unmet` changed `changes` rows. */
+export type TransactionOutcome =
+  | { committed: true; results: ExecuteResult[] }
+  | { committed: false; unmet: number; changes: number };
+
+/** Sends one host command: the host's own, or a test host's. */
+export type CommandSender = (command: HostCommand, args: Record<string, unknown>) => Promise<unknown>;
+
+/** The database bridge's commands, sent through `send`. */
+export function sqlBridge(send: CommandSender) {
+  return {
+    async load(db: string): Promise<string> {
+      return (await send(hostCommands.loadDatabase, { db })) as string;
+    },
+    async execute(db: string, query: string, values: readonly SqlValue[]): Promise<ExecuteResult> {
+      const [rowsAffected, lastInsertId] = (await send(hostCommands.execute, { db, query, values })) as [number, number];
+      return { rowsAffected, lastInsertId };
+    },
+    async select<Row>(db: string, query: string, values: readonly SqlValue[]): Promise<Row[]> {
+      return (await send(hostCommands.select, { db, query, values })) as Row[];
+    },
+    async transaction(db: string, statements: readonly TransactionStatement[]): Promise<TransactionOutcome> {
+      const outcome = (await send(hostCommands.transaction, { db, statements })) as
+        | { committed: true; results: [number, number][] }
+        | { committed: false; unmet: number; changes: number };
+      if (!outcome.committed) return outcome;
+      return {
+        committed: true,
+        results: outcome.results.map(([rowsAffected, lastInsertId]) => ({ rowsAffected, lastInsertId })),
+      };
+    },
+  };
+}
+
+/** The database bridge's commands, to this window's host. */
+export const sql = sqlBridge((command, args) => invoke(command, args));
 
 /** The path service's code for the application data folder. */
 const APP_DATA_DIRECTORY = 14;

@@ -25,6 +25,9 @@ import {
   type IndependencePatch,
 } from '../records/engagements';
 import { hostCommands } from '../host-commands';
+import { sql } from '../host';
+import { Database } from '../database/database';
+import { engagementOperations } from '../database/engagement-operations';
 
 const targets = contractTargets();
 
@@ -665,6 +668,27 @@ describe('engagement records in the database', () => {
   });
   afterEach(() => {
     vi.restoreAllMocks();
+  });
+
+  it('keeps an engagement a finding was added to between the test for findings and the delete', async () => {
+    const engagement = await newEngagement(client());
+    const racing = engagementOperations(
+      new Database({
+        ...sql,
+        async execute(db, query, values) {
+          if (/^DELETE FROM engagement/.test(query)) {
+            await rawExecute(
+              "INSERT INTO finding (id, tenant_id, audit_id, short_id, title, severity, status, category, identified_at, framework, created_at, updated_at) " +
+                "VALUES ('fnd_race', 'tnt_local', $1, 'F-901', 'Raced', 'High', 'Open', 'Compliance', '2026-05-01T00:00:00.000Z', 'GAGAS', '2026-05-01T00:00:00.000Z', '2026-05-01T00:00:00.000Z')",
+              [engagement.id],
+            );
+          }
+          return sql.execute(db, query, values);
+        },
+      }),
+    );
+    await expect(racing.deleteEngagement(engagement.id)).rejects.toThrow(FINDINGS);
+    expect(await rawSelect('SELECT id FROM engagement')).toEqual([{ id: engagement.id }]);
   });
 
   describe('stored text', () => {

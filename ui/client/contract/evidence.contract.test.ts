@@ -160,6 +160,7 @@ describe('signed evaluations in the database', () => {
     const bridge: SqlBridge = {
       load: (db) => hostSql.load(db),
       select: (db, query, values) => hostSql.select(db, query, values),
+      transaction: (db, statements) => hostSql.transaction(db, statements),
       async execute(db, query, values) {
         if (/^\s*UPDATE quality_evaluation\s+SET status/.test(query)) await meanwhile();
         return hostSql.execute(db, query, values);

@@ -21,7 +21,7 @@ import type { EngagementCategory } from '../conventions/value-sets';
 import { ValidationError } from '../conventions/validation';
 import { Database, type SqlBridge } from '../database/database';
 import { findingOperations } from '../database/finding-operations';
-import { sql, type SqlValue } from '../host';
+import { sql, sqlBridge, type SqlValue } from '../host';
 import { createPreviewClient } from '../preview/preview-client';
 import { findingPreview } from '../preview/finding-preview';
 import { createSampleStore } from '../preview/sample-organisation';
@@ -110,6 +110,7 @@ function recordingBridge(): SqlBridge & { executed: string[] } {
       return sql.execute(db, query, values);
     },
     select: sql.select,
+    transaction: sql.transaction,
   };
 }
 
@@ -505,17 +506,7 @@ describe('findings in the database', () => {
     const second = await startDevhost({ dataDir: targets.host().dataDir });
     try {
       const over = (host: RunningDevhost) =>
-        findingOperations(
-          new Database({
-            load: (db) => host.invoke(hostCommands.loadDatabase, { db }) as Promise<string>,
-            async execute(db, query, values) {
-              const [rowsAffected, lastInsertId] = (await host.invoke(hostCommands.execute, { db, query, values })) as [number, number];
-              return { rowsAffected, lastInsertId };
-            },
-            select: <Row>(db: string, query: string, values: readonly unknown[]) =>
-              host.invoke(hostCommands.select, { db, query, values }) as Promise<Row[]>,
-          }),
-        );
+        findingOperations(new Database(sqlBridge(host.invoke)));
       const windows = [over(targets.host()), over(second)];
       const created = await Promise.all(
         Array.from({ length: 24 }, (_, index) => windows[index % 2]!.createFinding({ ...minimal, title: `Finding ${index}` })),
@@ -567,6 +558,37 @@ describe('findings in the database', () => {
     const bridge = recordingBridge();
     expect(await findingOperations(new Database(bridge)).updateFinding(finding.id, {})).toEqual(finding);
     expect(bridge.executed).toEqual([]);
+  });
+
+  it('checks an update again over a change another writer made between its read and its write', async () => {
+    setClock('2026-05-01T08:00:00.000Z');
+    const finding = await ops().createFinding(minimal);
+    vi.setSystemTime(new Date('2026-06-10T08:00:00.000Z'));
+    // Someone else closes the finding on May 20 just after this update read it as open.
+    let raced = false;
+    const racing: SqlBridge = {
+      ...recordingBridge(),
+      async execute(db, query, values) {
+        if (!raced && /^UPDATE finding/.test(query)) {
+          raced = true;
+          await rawExecute("UPDATE finding SET status = 'Closed', resolved_at = $1, updated_at = $2 WHERE id = $3", [
+            '2026-05-20T00:00:00.000Z',
+            '2026-05-20T09:00:00.000Z',
+            finding.id,
+          ]);
+        }
+        return sql.execute(db, query, values);
+      },
+    };
+    const updated = await findingOperations(new Database(racing)).updateFinding(finding.id, {
+      status: 'Remediated',
+      title: 'Late reviews, remediated',
+    });
+    // Resolved already, so its resolution date stays the one recorded, not this update's day.
+    expect(updated.status).toBe('Remediated');
+    expect(updated.title).toBe('Late reviews, remediated');
+    expect(updated.resolvedAt).toEqual(day('2026-05-20'));
+    expect(raced).toBe(true);
   });
 
   it('writes nothing when an update names a missing id', async () => {

@@ -988,6 +988,7 @@ describe('monitoring records in the database', () => {
       const bridge: SqlBridge = {
         load: (db) => hostSql.load(db),
         select: (db, query, values) => hostSql.select(db, query, values),
+        transaction: (db, statements) => hostSql.transaction(db, statements),
         async execute(db, query, values) {
           if (!raced && statement.test(query)) {
             raced = true;

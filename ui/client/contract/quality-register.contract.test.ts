@@ -764,6 +764,7 @@ describe('quality register in the database', () => {
         return sql.execute(db, query, values);
       },
       select: sql.select,
+      transaction: sql.transaction,
     };
   }
 
@@ -886,6 +887,7 @@ describe('quality register in the database', () => {
       const racing: SqlBridge = {
         load: sql.load,
         select: sql.select,
+        transaction: sql.transaction,
         async execute(db, query, values) {
           await rawExecute(
             "INSERT INTO quality_objective (id, tenant_id, component, code, text, sort_order) VALUES ('qo_race', 'tnt_local', 'RiskAssessmentProcess', 'RAP-1', 'raced', 0)",

@@ -4,7 +4,7 @@ import { dirname } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { startDevhost, type RunningDevhost } from '../../tests/devhost';
 import { useDevhost } from '../../tests/use-devhost';
-import { sql } from '../host';
+import { sql, sqlBridge } from '../host';
 import { Database, type SqlBridge } from './database';
 import { settingsOperations } from './settings-operations';
 import { hostCommands } from '../host-commands';
@@ -14,15 +14,7 @@ useDevhost();
 
 /** A bridge to `target` (the file's host by default), counting its loads. */
 function countingBridge(target?: RunningDevhost): SqlBridge & { loads: number } {
-  const own: SqlBridge | undefined = target && {
-    load: async (db) => (await target.invoke(hostCommands.loadDatabase, { db })) as string,
-    async execute(db, query, values) {
-      const [rowsAffected, lastInsertId] = (await target.invoke(hostCommands.execute, { db, query, values })) as [number, number];
-      return { rowsAffected, lastInsertId };
-    },
-    select: async <Row>(db: string, query: string, values: readonly unknown[]) =>
-      (await target.invoke(hostCommands.select, { db, query, values })) as Row[],
-  };
+  const own: SqlBridge | undefined = target && sqlBridge(target.invoke);
   const bridge = own ?? sql;
   return {
     loads: 0,
@@ -32,6 +24,7 @@ function countingBridge(target?: RunningDevhost): SqlBridge & { loads: number } 
     },
     execute: bridge.execute,
     select: bridge.select,
+    transaction: bridge.transaction,
   };
 }
 

@@ -218,9 +218,15 @@ export function engagementOperations(db: Database): EngagementOperations {
     },
 
     async deleteEngagement(id: string): Promise<void> {
+      // The test and the delete are one statement, so a finding or inspection added meanwhile keeps it.
+      const { rowsAffected } = await db.execute(
+        'DELETE FROM engagement WHERE id = $1 AND NOT EXISTS (SELECT 1 FROM finding WHERE audit_id = $1) ' +
+          'AND NOT EXISTS (SELECT 1 FROM qc_inspection WHERE audit_id = $1)',
+        [id],
+      );
+      if (rowsAffected === 1) return;
       if ((await count('finding', id)) > 0) throw new Error(ENGAGEMENT_HAS_FINDINGS);
       if ((await count('qc_inspection', id)) > 0) throw new Error(ENGAGEMENT_HAS_INSPECTIONS);
-      await db.execute('DELETE FROM engagement WHERE id = $1', [id]);
     },
 
     async listIndependence(engagementId?: string): Promise<IndependenceAssessment[]> {

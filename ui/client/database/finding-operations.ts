@@ -30,7 +30,7 @@ import {
 import { FINDING_SEQ_KEY } from '../records/settings';
 import { engagementYear } from '../rules/engagement-rules';
 import type { Database, Param } from './database';
-import { applyPatch, columnsOf, type PatchColumn } from './patch-update';
+import { columnsOf, patchStatement, type PatchColumn } from './patch-update';
 
 const FINDING_COLUMNS = [
   'id',
@@ -139,29 +139,37 @@ export function findingOperations(db: Database): FindingOperations {
   // the read and the write. The next number is the larger of finding_seq and
   // the highest short id number, plus one; SQLite's integer cast takes the
   // leading digits ("007" is 7, no digits is 0).
-  const seqParam = `$${FINDING_COLUMNS.length + 1}`;
   const nextShortId =
     `(SELECT 'F-' || printf('%03d', MAX(COALESCE(MAX(CAST(SUBSTR(short_id, 3) AS INTEGER)), 0), ` +
-    `COALESCE((SELECT CAST(value AS INTEGER) FROM app_setting WHERE key = ${seqParam}), 0)) + 1) FROM finding)`;
+    `COALESCE((SELECT CAST(value AS INTEGER) FROM app_setting WHERE key = $${FINDING_COLUMNS.length + 1}), 0)) + 1) FROM finding)`;
   const insertValues = FINDING_COLUMNS.map((column, index) => (column === 'short_id' ? nextShortId : `$${index + 1}`));
-  const createScript = [
-    'BEGIN IMMEDIATE',
-    `INSERT INTO finding (${FINDING_COLS}) VALUES (${insertValues.join(', ')})`,
-    `INSERT INTO app_setting (key, value) SELECT ${seqParam}, CAST(CAST(SUBSTR(short_id, 3) AS INTEGER) AS TEXT) ` +
-      'FROM finding WHERE id = $1 ON CONFLICT(key) DO UPDATE SET value = excluded.value',
-    'COMMIT',
-  ].join(';\n');
+  const insertFinding = `INSERT INTO finding (${FINDING_COLS}) VALUES (${insertValues.join(', ')})`;
+  const rememberNumber =
+    'INSERT INTO app_setting (key, value) SELECT $1, CAST(CAST(SUBSTR(short_id, 3) AS INTEGER) AS TEXT) ' +
+    'FROM finding WHERE id = $2 ON CONFLICT(key) DO UPDATE SET value = excluded.value';
 
   const createFinding = async (input: FindingInput): Promise<Finding> => {
     const framework = await frameworkFor(input.engagementId ?? null);
     // The number shown in the record is the database's; this one only lets the rest be checked first.
     const fields = newFindingFields(input, { id: newId(idPrefixes.finding), number: 0, framework, now: nowStamp() });
     checkFindingWrite(fields);
-    await db.execute(createScript, [...FINDING_FIELDS.map((field) => fields[field] as Param), FINDING_SEQ_KEY]);
+    await db.transaction([
+      { query: insertFinding, params: [...FINDING_FIELDS.map((field) => fields[field] as Param), FINDING_SEQ_KEY] },
+      { query: rememberNumber, params: [FINDING_SEQ_KEY, fields.id], expectChanges: 1 },
+    ]);
     const created = await findById(fields.id);
     if (!created) throw new Error(`finding ${fields.id} not found after insert`);
     return created;
   };
+
+  // The stored finding with the exact text of its updated_at, which a checked write is made over.
+  const readForUpdate = async (id: string): Promise<{ stored: Finding; stamp: string } | undefined> => {
+    const [row] = await db.select<FindingRow>(`SELECT ${FINDING_COLS} FROM finding WHERE id = $1`, [id]);
+    return row ? { stored: findingFromRow(row), stamp: String(row.updated_at) } : undefined;
+  };
+
+  // A few tries: each rereads and checks again when another writer changed the finding in between.
+  const UPDATE_TRIES = 5;
 
   return {
     listFindings,
@@ -169,15 +177,24 @@ export function findingOperations(db: Database): FindingOperations {
     createFinding,
 
     async updateFinding(id: string, patch: FindingPatch): Promise<Finding> {
-      const stored = await findById(id);
-      if (!stored) throw new Error(`finding ${id} not found`);
-      // Only the listed fields are written; auditId, shortId, framework and the rest stay.
-      const effective = effectiveFindingPatch(stored, patch);
-      checkFindingWrite(patchedFindingFields(stored, effective, nowStamp()));
-      await applyPatch(db, 'finding', id, effective, findingPatchColumns, { stampUpdatedAt: true });
-      const updated = await findById(id);
-      if (!updated) throw new Error(`finding ${id} not found`);
-      return updated;
+      // The checks hold for what is written: the write is made only over the version they were made on.
+      for (let attempt = 0; attempt < UPDATE_TRIES; attempt += 1) {
+        const read = await readForUpdate(id);
+        if (!read) throw new Error(`finding ${id} not found`);
+        // Only the listed fields are written; auditId, shortId, framework and the rest stay.
+        const effective = effectiveFindingPatch(read.stored, patch);
+        checkFindingWrite(patchedFindingFields(read.stored, effective, nowStamp()));
+        const statement = patchStatement('finding', id, effective, findingPatchColumns, {
+          stampUpdatedAt: true,
+          unchangedSince: read.stamp,
+        });
+        const written = statement === null ? 0 : (await db.execute(statement.query, statement.params)).rowsAffected;
+        const now = await readForUpdate(id);
+        if (!now) throw new Error(`finding ${id} not found`);
+        // Written, or nothing to write (the same version is still there): done.
+        if (written === 1 || now.stamp === read.stamp) return now.stored;
+      }
+      throw new Error(`finding ${id} kept changing while it was saved; nothing was written`);
     },
 
     async deleteFinding(id: string): Promise<void> {

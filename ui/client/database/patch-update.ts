@@ -35,7 +35,7 @@ export function patchStatement<Patch extends object>(
   id: string,
   patch: Patch,
   columns: readonly PatchColumn<Patch>[],
-  options: { stampUpdatedAt: boolean },
+  options: { stampUpdatedAt: boolean; unchangedSince?: string },
 ): PatchStatement | null {
   const assignments: string[] = [];
   const differs: string[] = [];
@@ -54,10 +54,13 @@ export function patchStatement<Patch extends object>(
     assignments.push(`updated_at = $${params.length}`);
   }
   params.push(id);
-  return {
-    query: `UPDATE ${table} SET ${assignments.join(', ')} WHERE id = $${params.length} AND (${differs.join(' OR ')})`,
-    params,
-  };
+  const where = [`id = $${params.length}`, `(${differs.join(' OR ')})`];
+  // Written only over the version the caller read and checked; another writer's change meanwhile matches no row.
+  if (options.unchangedSince !== undefined) {
+    params.push(options.unchangedSince);
+    where.push(`updated_at IS $${params.length}`);
+  }
+  return { query: `UPDATE ${table} SET ${assignments.join(', ')} WHERE ${where.join(' AND ')}`, params };
 }
 
 /** Runs the patch's UPDATE, if any. The caller reads the record back. */
