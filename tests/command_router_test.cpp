@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "command_router.hpp"
+#include "command_script.hpp"
+#include "command_table.hpp"
 #include "path_text.hpp"
 #include "permissions.hpp"
 #include "temp_dir.hpp"
@@ -75,7 +79,6 @@ TEST_F(CommandRouterTest, GrantedCommandsWork) {
         {"plugin:sql|select", {{"db", "sqlite:tarnwick.db"}, {"query", "SELECT 1 AS one"}, {"values", json::array()}}, R"([{"one":1}])"},
         {"plugin:opener|open_url", {{"url", "https://example.org/a?b=c"}}, "null"},
         {"plugin:opener|open_url", {{"url", "mailto:support@example.org"}}, "null"},
-        {"plugin:sql|close", json::object(), "true"},
         {"plugin:evidence|digest", {{"value", {{"b", 1}, {"a", "x"}}}},
          R"("cdab067e9f3beb32d1252cfd63e492592fecbf591b0d08cadb24bb17f3864246")"},
         {"plugin:snapshots|list", json::object(), "[]"},
@@ -92,8 +95,10 @@ TEST_F(CommandRouterTest, GrantedCommandsWork) {
 }
 
 TEST_F(CommandRouterTest, EverythingElseIsRefused) {
-    for (const std::string command : {"plugin:opener|open_path", "plugin:opener|reveal_item_in_dir", "plugin:fs|read_file", "plugin:shell|execute",
-                                      "plugin:dialog|open", "plugin:http|fetch", "plugin:sql|drop", "", "load"}) {
+    // The database closes with the host, never at the page's word.
+    for (const std::string command : {"plugin:opener|open_path", "plugin:opener|reveal_item_in_dir", "plugin:sql|close",
+                                      "plugin:fs|read_file", "plugin:shell|execute", "plugin:dialog|open",
+                                      "plugin:http|fetch", "plugin:sql|drop", "", "load"}) {
         const host::CommandOutcome outcome = run(command, {{"path", "/etc/passwd"}});
         EXPECT_FALSE(outcome.ok) << command;
         EXPECT_NE(outcome.payload.find(command), std::string::npos) << outcome.payload;
@@ -101,6 +106,64 @@ TEST_F(CommandRouterTest, EverythingElseIsRefused) {
     EXPECT_EQ(run("plugin:opener|open_path").payload, "plugin:opener|open_path not allowed on window main");
     EXPECT_TRUE(opener_.urls.empty());
     EXPECT_TRUE(opener_.revealed.empty());
+}
+
+// The table is the whole truth: each command is routed, granted to exactly the
+// callers it names and only from the main window's own content, answered at
+// once only if it has a quick handler, and named in the interface's list.
+TEST_F(CommandRouterTest, EveryCommandOfTheTableIsRoutedGrantedAndNamedAsTheTableSays) {
+    std::map<std::string, std::string> interface_names;
+    const std::string script = tools::host_commands_typescript();
+    const std::regex entry_line(R"(\n  (\w+): '([^']*)',)");
+    for (auto line = std::sregex_iterator(script.begin(), script.end(), entry_line); line != std::sregex_iterator();
+         ++line) {
+        EXPECT_TRUE(interface_names.emplace((*line)[1], (*line)[2]).second) << (*line)[1] << " named twice";
+    }
+    std::map<std::string, std::string> table_names;
+
+    for (const host::CommandEntry& entry : host::command_table()) {
+        const std::string name(entry.name);
+        table_names.emplace(entry.script_key, name);
+        EXPECT_EQ(host::find_command(name), &entry) << name;
+        for (const host::Caller caller : host::kEveryCaller) {
+            const std::string who = name + " from caller " + std::to_string(static_cast<int>(caller));
+            const std::string not_found = "command " + name + " not found";
+            const std::string not_allowed = name + " not allowed on window main";
+            const std::string foreign = "command " + name + " refused: the request is not from the application's content";
+
+            // Empty arguments: enough to reach the handler, which may refuse them.
+            const host::CommandOutcome own = run(name, json::object(), {"main", true, caller});
+            EXPECT_EQ(host::is_granted("main", caller, name), entry.callers.contains(caller)) << who;
+            if (entry.callers.contains(caller)) {
+                EXPECT_NE(own.payload, not_found) << who;
+                EXPECT_NE(own.payload, not_allowed) << who;
+                EXPECT_NE(own.payload, foreign) << who;
+            } else {
+                EXPECT_EQ(own.payload, not_allowed) << who;
+            }
+
+            const host::CommandOutcome other_window = run(name, json::object(), {"other", true, caller});
+            EXPECT_FALSE(other_window.ok) << who;
+            EXPECT_EQ(other_window.payload, name + " not allowed on window other") << who;
+            EXPECT_FALSE(host::is_granted("other", caller, name)) << who;
+
+            const host::CommandOutcome remote = run(name, json::object(), {"main", false, caller});
+            EXPECT_FALSE(remote.ok) << who;
+            EXPECT_EQ(remote.payload, foreign) << who;
+
+            // Without a quick handler the window always goes through a worker; a refusal is given at once.
+            const std::optional<host::CommandOutcome> quick =
+                router_.run_if_quick(name, json::object(), {"main", true, caller});
+            if (entry.quick == nullptr && entry.callers.contains(caller)) {
+                EXPECT_FALSE(quick.has_value()) << who;
+            }
+            const std::optional<host::CommandOutcome> quick_remote =
+                router_.run_if_quick(name, json::object(), {"main", false, caller});
+            ASSERT_TRUE(quick_remote.has_value()) << who;
+            EXPECT_EQ(quick_remote->payload, foreign) << who;
+        }
+    }
+    EXPECT_EQ(interface_names, table_names);
 }
 
 TEST_F(CommandRouterTest, OpenUrlOnlyOpensTheFourAllowedSchemes) {

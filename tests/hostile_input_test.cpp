@@ -11,14 +11,12 @@
 
 #include "connection.hpp"
 #include "devhost_process.hpp"
-#include "host_commands.hpp"
 #include "temp_dir.hpp"
 
 namespace tessary::testing {
 namespace {
 
 using nlohmann::json;
-namespace commands = host::commands;
 
 const std::string kDb = "sqlite:tarnwick.db";
 
@@ -27,7 +25,7 @@ std::string request(std::string_view command, const json& args) {
 }
 
 std::string select_body(const std::string& query, const json& values = json::array()) {
-    return request(commands::kSqlSelect, {{"db", kDb}, {"query", query}, {"values", values}});
+    return request("plugin:sql|select", {{"db", kDb}, {"query", query}, {"values", values}});
 }
 
 std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
@@ -70,80 +68,80 @@ std::vector<Case> hostile_cases() {
         // SQL text.
         {"NUL after a statement", select_body(std::string("SELECT 1\0", 9)), "NUL byte"},
         {"NUL between statements",
-         request(commands::kSqlExecute, {{"db", kDb}, {"query", std::string("CREATE TABLE t (x);\0DROP TABLE t", 32)},
+         request("plugin:sql|execute", {{"db", kDb}, {"query", std::string("CREATE TABLE t (x);\0DROP TABLE t", 32)},
                                          {"values", json::array()}}),
          "NUL byte"},
         {"116,000 statements in one text",
-         request(commands::kSqlExecute, {{"db", kDb}, {"query", many_statements}, {"values", json::array()}}), ""},
+         request("plugin:sql|execute", {{"db", kDb}, {"query", many_statements}, {"values", json::array()}}), ""},
         {"an 8 MB value", select_body("SELECT length($1) AS n", json::array({big_text})), ""},
         {"a named parameter", select_body("SELECT :name"), "unsupported SQL parameter format: :name"},
         {"a folded parameter", select_body("SELECT $2 a, $2 b, ?1 c", json::array({1, "two"})), "?1"},
         {"a missing value", select_body("SELECT ?40000", json::array({1})), "?40000"},
         {"a transaction left open",
-         request(commands::kSqlExecute, {{"db", kDb}, {"query", "BEGIN; SELECT 1"}, {"values", json::array()}}),
+         request("plugin:sql|execute", {{"db", kDb}, {"query", "BEGIN; SELECT 1"}, {"values", json::array()}}),
          "rolled back"},
         // Commands outside the permission set.
-        {"open a local file", request(commands::kOpenPath, {{"path", "/etc/passwd"}}), "not allowed"},
-        {"show a folder the page names", request(commands::kRevealItemInDir, {{"path", "/etc"}}), "not allowed"},
+        {"open a local file", request("plugin:opener|open_path", {{"path", "/etc/passwd"}}), "not allowed"},
+        {"show a folder the page names", request("plugin:opener|reveal_item_in_dir", {{"path", "/etc"}}), "not allowed"},
         {"unknown command", request("plugin:fs|read_text_file", {{"path", "/etc/passwd"}}), "not allowed"},
         {"a process command", request("plugin:shell|execute", {{"program", "sh"}}), "not allowed"},
         {"empty command name", request("", json::object()), "not allowed"},
-        {"a granted name with a space", request(std::string(commands::kSqlLoad) + " ", {{"db", kDb}}), "not allowed"},
+        {"a granted name with a space", request(std::string("plugin:sql|load "), {{"db", kDb}}), "not allowed"},
         // Addresses the opener refuses.
-        {"file address", request(commands::kOpenUrl, {{"url", "file:///etc/passwd"}}), "not allowed to open url"},
-        {"script address", request(commands::kOpenUrl, {{"url", "javascript:alert(1)"}}), "not allowed to open url"},
-        {"data address", request(commands::kOpenUrl, {{"url", "data:text/html,hi"}}), "not allowed to open url"},
-        {"ftp address", request(commands::kOpenUrl, {{"url", "ftp://example.org/"}}), "not allowed to open url"},
-        {"leading space", request(commands::kOpenUrl, {{"url", " https://example.org"}}), "not allowed to open url"},
-        {"space inside", request(commands::kOpenUrl, {{"url", "https://example.org/a b"}}), "not allowed to open url"},
-        {"a named program", request(commands::kOpenUrl, {{"url", "https://example.org"}, {"with", "sh"}}),
+        {"file address", request("plugin:opener|open_url", {{"url", "file:///etc/passwd"}}), "not allowed to open url"},
+        {"script address", request("plugin:opener|open_url", {{"url", "javascript:alert(1)"}}), "not allowed to open url"},
+        {"data address", request("plugin:opener|open_url", {{"url", "data:text/html,hi"}}), "not allowed to open url"},
+        {"ftp address", request("plugin:opener|open_url", {{"url", "ftp://example.org/"}}), "not allowed to open url"},
+        {"leading space", request("plugin:opener|open_url", {{"url", " https://example.org"}}), "not allowed to open url"},
+        {"space inside", request("plugin:opener|open_url", {{"url", "https://example.org/a b"}}), "not allowed to open url"},
+        {"a named program", request("plugin:opener|open_url", {{"url", "https://example.org"}, {"with", "sh"}}),
          "not allowed"},
         // Arguments of the wrong type.
-        {"db not text", request(commands::kSqlLoad, {{"db", 5}}), "invalid args `db`"},
-        {"query a list", request(commands::kSqlSelect, {{"db", kDb}, {"query", json::array({"SELECT 1"})}}),
+        {"db not text", request("plugin:sql|load", {{"db", 5}}), "invalid args `db`"},
+        {"query a list", request("plugin:sql|select", {{"db", kDb}, {"query", json::array({"SELECT 1"})}}),
          "invalid args `query`"},
-        {"values text", request(commands::kSqlSelect, {{"db", kDb}, {"query", "SELECT 1"}, {"values", "1"}}),
+        {"values text", request("plugin:sql|select", {{"db", kDb}, {"query", "SELECT 1"}, {"values", "1"}}),
          "invalid args `values`"},
-        {"values a record", request(commands::kSqlSelect, {{"db", kDb}, {"query", "SELECT 1"}, {"values", json::object()}}),
+        {"values a record", request("plugin:sql|select", {{"db", kDb}, {"query", "SELECT 1"}, {"values", json::object()}}),
          "invalid args `values`"},
-        {"args a list", request(commands::kSqlSelect, json::array({kDb, "SELECT 1"})), "invalid args"},
-        {"directory as text", request(commands::kResolveDirectory, {{"directory", "14"}}), "unsupported directory"},
-        {"directory 2^32 + 14", request(commands::kResolveDirectory, {{"directory", 4294967310ULL}}),
+        {"args a list", request("plugin:sql|select", json::array({kDb, "SELECT 1"})), "invalid args"},
+        {"directory as text", request("plugin:path|resolve_directory", {{"directory", "14"}}), "unsupported directory"},
+        {"directory 2^32 + 14", request("plugin:path|resolve_directory", {{"directory", 4294967310ULL}}),
          "unsupported directory"},
-        {"directory 14 - 2^32", request(commands::kResolveDirectory, {{"directory", -4294967282LL}}),
+        {"directory 14 - 2^32", request("plugin:path|resolve_directory", {{"directory", -4294967282LL}}),
          "unsupported directory"},
-        {"directory 14.5", request(commands::kResolveDirectory, {{"directory", 14.5}}), "unsupported directory"},
-        {"paths not a list", request(commands::kPathJoin, {{"paths", "a"}}), "expected a list"},
-        {"paths of numbers", request(commands::kPathJoin, {{"paths", json::array({1})}}), "expected texts"},
-        {"url missing", request(commands::kOpenUrl, json::object()), "missing required key url"},
+        {"directory 14.5", request("plugin:path|resolve_directory", {{"directory", 14.5}}), "unsupported directory"},
+        {"paths not a list", request("plugin:path|join", {{"paths", "a"}}), "expected a list"},
+        {"paths of numbers", request("plugin:path|join", {{"paths", json::array({1})}}), "expected texts"},
+        {"url missing", request("plugin:opener|open_url", json::object()), "missing required key url"},
         // The attachment commands: a table name, a path or a size from the page never gets through.
         {"a table name with SQL",
-         request(commands::kAttachBegin, {{"db", kDb}, {"recordTable", "finding WHERE 1=1; --"}, {"recordId", "x"},
+         request("plugin:attachments|begin", {{"db", kDb}, {"recordTable", "finding WHERE 1=1; --"}, {"recordId", "x"},
                                           {"fileName", "a.pdf"}, {"mediaType", "application/pdf"}, {"size", 1}}),
          "is not a kind of record that takes files"},
         {"a file name with a path",
-         request(commands::kAttachBegin, {{"db", kDb}, {"recordTable", "finding"}, {"recordId", "x"},
+         request("plugin:attachments|begin", {{"db", kDb}, {"recordTable", "finding"}, {"recordId", "x"},
                                           {"fileName", "../../.bashrc"}, {"mediaType", "text/plain"}, {"size", 1}}),
          "is not a file name"},
         {"a size as text",
-         request(commands::kAttachBegin, {{"db", kDb}, {"recordTable", "finding"}, {"recordId", "x"},
+         request("plugin:attachments|begin", {{"db", kDb}, {"recordTable", "finding"}, {"recordId", "x"},
                                           {"fileName", "a.pdf"}, {"mediaType", "text/plain"}, {"size", "1"}}),
          "invalid args `size`"},
         {"a size of 2^64 - 1",
-         request(commands::kAttachBegin, {{"db", kDb}, {"recordTable", "finding"}, {"recordId", "x"},
+         request("plugin:attachments|begin", {{"db", kDb}, {"recordTable", "finding"}, {"recordId", "x"},
                                           {"fileName", "a.pdf"}, {"mediaType", "text/plain"}, {"size", 18446744073709551615ULL}}),
          "invalid args `size`"},
         {"a database outside the data folder",
-         request(commands::kAttachRead, {{"db", "sqlite:../../elsewhere.db"}, {"id", "x"}, {"offset", 0}, {"length", 1}}),
+         request("plugin:attachments|read", {{"db", "sqlite:../../elsewhere.db"}, {"id", "x"}, {"offset", 0}, {"length", 1}}),
          "not loaded"},
-        {"an 8 MB piece", request(commands::kAttachWrite, {{"upload", "upl_x"}, {"offset", 0}, {"data", big_text}}),
+        {"an 8 MB piece", request("plugin:attachments|write", {{"upload", "upl_x"}, {"offset", 0}, {"data", big_text}}),
          "at most 1048576 bytes"},
-        {"a negative offset", request(commands::kAttachWrite, {{"upload", "upl_x"}, {"offset", -1}, {"data", ""}}),
+        {"a negative offset", request("plugin:attachments|write", {{"upload", "upl_x"}, {"offset", -1}, {"data", ""}}),
          "invalid args `offset`"},
         {"a read longer than a piece",
-         request(commands::kAttachRead, {{"db", kDb}, {"id", "x"}, {"offset", 0}, {"length", 1 << 24}}),
+         request("plugin:attachments|read", {{"db", kDb}, {"id", "x"}, {"offset", 0}, {"length", 1 << 24}}),
          "invalid args `length`"},
-        {"open an attachment that is not there", request(commands::kAttachOpen, {{"db", kDb}, {"id", "/etc/passwd"}}),
+        {"open an attachment that is not there", request("plugin:attachments|open", {{"db", kDb}, {"id", "/etc/passwd"}}),
          "This attachment no longer exists."},
     };
 }
@@ -152,7 +150,7 @@ class HostileInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_GT(host_.port, 0) << "first line was: " << host_.first_line;
-        const json loaded = post(request(commands::kSqlLoad, {{"db", kDb}}));
+        const json loaded = post(request("plugin:sql|load", {{"db", kDb}}));
         ASSERT_EQ(loaded, json({{"ok", kDb}}));
     }
 
@@ -218,7 +216,7 @@ TEST_F(HostileInputTest, SqlReachingPastTheDatabaseOrChangingItsSettingsIsRefuse
         storage::Connection(temp_ / "outside" / "other.db", options).exec("CREATE TABLE secret (x); INSERT INTO secret VALUES ('s')");
     }
     const auto execute = [](const std::string& query) {
-        return request(commands::kSqlExecute, {{"db", kDb}, {"query", query}, {"values", json::array()}});
+        return request("plugin:sql|execute", {{"db", kDb}, {"query", query}, {"values", json::array()}});
     };
     const std::string past = "ATTACH, DETACH and VACUUM are not allowed from a page";
     const std::vector<Case> cases = {

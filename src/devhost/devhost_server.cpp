@@ -47,7 +47,9 @@ DevHostServer::DevHostServer(host::CommandRouter& router, const host::AssetTable
             loopback::reply(response, refused.ends_with("token") ? 401 : 403, host::reply_envelope(false, refused));
             return;
         }
-        loopback::run_command(router_, "main", request, response);
+        // The test host stands in for the desktop window, under its label.
+        loopback::run_command(router_, std::string(host::kMainWindowLabel), host::Caller::test_host, request,
+                              response);
     });
 }
 

@@ -13,14 +13,16 @@
 #include "database_recovery.hpp"
 #include "evidence_export.hpp"
 #include "opener.hpp"
+#include "permissions.hpp"
 
 namespace tessary::host {
 
-// Who is asking: the window's label and whether the request came from our
-// embedded content (never from a remote page).
+// Who is asking: the window's label, whether the request came from our
+// embedded content (never from a remote page), and which host carries it.
 struct CommandOrigin {
     std::string window_label;
     bool from_embedded_content = false;
+    Caller caller = Caller::desktop_window;
 };
 
 // The system this build runs on, as the interface is told it.
@@ -36,7 +38,7 @@ struct CommandOutcome {
     std::string payload;
 };
 
-// The page's commands: checks each request against the permission set and
+// The page's commands: checks each request against the command table and
 // its origin, then runs the handler on a worker thread.
 class CommandRouter {
 public:

@@ -5,32 +5,19 @@
 #include <cctype>
 #include <string>
 
-#include "host_commands.hpp"
+#include "command_table.hpp"
 
 namespace tessary::host {
 namespace {
-
-// Everything the interface may call. The opener's local-file commands
-// (commands::kOpenPath, commands::kRevealItemInDir) are deliberately absent.
-constexpr std::array<std::string_view, 26> kGranted = {
-    commands::kSqlTransaction, commands::kSqlLoad,         commands::kSqlExecute,      commands::kSqlSelect,
-    commands::kSqlClose,        commands::kOpenUrl,
-    commands::kAppVersion,      commands::kAppPlatform,     commands::kResolveDirectory,
-    commands::kPathJoin,        commands::kEvidenceDigest,  commands::kListSnapshots,
-    commands::kRestoreSnapshot, commands::kDatabaseHealth,  commands::kRecoverFromSnapshot,
-    commands::kAttachBegin,     commands::kAttachWrite,     commands::kAttachFinish,
-    commands::kAttachCancel,    commands::kAttachRead,      commands::kAttachOpen,
-    commands::kAttachCheck,     commands::kExportBegin,     commands::kExportFile,
-    commands::kExportFinish,    commands::kExportCancel,
-};
 
 constexpr std::array<std::string_view, 4> kOpenableSchemes = {"http://", "https://", "mailto:", "tel:"};
 
 }  // namespace
 
-bool is_granted(std::string_view window_label, std::string_view command) {
+bool is_granted(std::string_view window_label, Caller caller, std::string_view command) {
     if (window_label != kMainWindowLabel) return false;
-    return std::find(kGranted.begin(), kGranted.end(), command) != kGranted.end();
+    const CommandEntry* entry = find_command(command);
+    return entry != nullptr && entry->callers.contains(caller);
 }
 
 bool is_openable_url(std::string_view url) {

@@ -103,8 +103,8 @@ void serve_asset(const host::AssetTable& assets, const std::string& script, cons
     send_plain(response, std::move(body), std::string(asset->mime_type));
 }
 
-void run_command(host::CommandRouter& router, const std::string& label, const httplib::Request& request,
-                 httplib::Response& response) {
+void run_command(host::CommandRouter& router, const std::string& label, host::Caller caller,
+                 const httplib::Request& request, httplib::Response& response) {
     host::CommandRequest command;
     try {
         command = host::parse_command_request(request.body);
@@ -112,7 +112,8 @@ void run_command(host::CommandRouter& router, const std::string& label, const ht
         reply(response, 400, host::reply_envelope(false, error.what()));
         return;
     }
-    const host::CommandOutcome outcome = router.run(command.command, command.args, host::CommandOrigin{label, true});
+    const host::CommandOutcome outcome =
+        router.run(command.command, command.args, host::CommandOrigin{label, true, caller});
     reply(response, 200, host::reply_envelope(outcome.ok, outcome.payload));
 }
 

@@ -52,8 +52,9 @@ void reply(httplib::Response& response, int status, const std::string& envelope)
 void serve_asset(const host::AssetTable& assets, const std::string& script, const httplib::Request& request,
                  httplib::Response& response);
 
-// Runs the command the request's body carries (from the window `label`) and replies with its envelope.
-void run_command(host::CommandRouter& router, const std::string& label, const httplib::Request& request,
-                 httplib::Response& response);
+// Runs the command the request's body carries (from the window `label`, sent
+// by `caller`) and replies with its envelope.
+void run_command(host::CommandRouter& router, const std::string& label, host::Caller caller,
+                 const httplib::Request& request, httplib::Response& response);
 
 }  // namespace tessary::loopback

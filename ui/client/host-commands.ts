@@ -1,6 +1,8 @@
-// Every command the interface may send to the host, named once. The host
-// keeps its own list (its router and permission set); this is the interface's.
+// Generated from the host's command table, src/lib/command_table.cpp: edit the table, not this file.
+// Refresh this copy with: cmake --build build --target refresh_host_commands
+// (a test fails while the two differ).
 
+// Every command the interface may send to the host, named once.
 export const hostCommands = {
   loadDatabase: 'plugin:sql|load',
   execute: 'plugin:sql|execute',

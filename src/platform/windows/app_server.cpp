@@ -99,7 +99,7 @@ AppServer::AppServer(host::CommandRouter& router, const host::AssetTable& assets
             loopback::reply(response, refused.ends_with("session") ? 401 : 403, host::reply_envelope(false, refused));
             return;
         }
-        loopback::run_command(router_, label_, request, response);
+        loopback::run_command(router_, label_, host::Caller::desktop_window, request, response);
     });
 
     server_->Get(".*", [this, script](const httplib::Request& request, httplib::Response& response) {
