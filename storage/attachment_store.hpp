@@ -11,17 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "attachment_kinds.hpp"
 #include "connection.hpp"
 
 namespace tessary::storage {
 
 // The file beside the records database that holds the attached files' bytes.
 inline constexpr std::string_view kAttachmentStoreFileName = "attachments.db";
-// The most one file may hold: large enough for a scanned certificate or a
-// report, small enough that the backups stay practical.
-inline constexpr std::int64_t kMaxAttachmentBytes = 52'428'800;
-// The most bytes one write or read moves, and the piece size of every stream.
-inline constexpr std::size_t kAttachmentChunkBytes = 1'048'576;
 
 // A request the store turns down because of what was asked (an unknown
 // upload, bytes out of order); what() is one line for the user.

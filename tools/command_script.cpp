@@ -28,7 +28,7 @@ bool is_plain_name(std::string_view name) {
 std::string host_commands_typescript() {
     std::string out =
         "// Generated from the host's command table, src/lib/command_table.cpp: edit the table, not this file.\n"
-        "// Refresh this copy with: cmake --build build --target refresh_host_commands\n"
+        "// Refresh this copy with: cmake --build build --target refresh_interface_scripts\n"
         "// (a test fails while the two differ).\n"
         "\n"
         "// Every command the interface may send to the host, named once.\n"

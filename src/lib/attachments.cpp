@@ -24,13 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// Each kind with the SQL name of its table, written here and never taken
-// from the page: the page's recordTable only selects one of these.
-constexpr std::array<std::string_view, 8> kAttachableTables = {
-    "cpe_event", "independence_affirmation", "engagement_staff", "independence_assessment",
-    "finding",   "peer_review",              "qc_inspection",    "quality_evaluation",
-};
-
 constexpr std::string_view kOpenFolderPrefix = "tessary-open-";
 
 // Extensions the Windows shell or a Linux desktop runs rather than shows.
@@ -106,10 +99,6 @@ std::string in_quotes(std::string_view name) {
         shown.push_back(byte < 0x20 || byte == 0x7f ? '?' : c);
     }
     return "\xE2\x80\x9C" + shown + "\xE2\x80\x9D";
-}
-
-bool is_attachable_table(std::string_view table) {
-    return std::find(kAttachableTables.begin(), kAttachableTables.end(), table) != kAttachableTables.end();
 }
 
 bool is_acceptable_file_name(std::string_view name) {
@@ -210,7 +199,7 @@ std::string Attachments::begin(const json& args) {
     const std::string media_type = media_type_value.is_string() ? media_type_value.get<std::string>() : std::string();
     const std::int64_t size = integer_arg(args, "size", "begin", 0, INT64_MAX / 16);
 
-    if (!is_attachable_table(table)) throw std::runtime_error(in_quotes(table) + " is not a kind of record that takes files.");
+    if (!storage::is_attachable_table(table)) throw std::runtime_error(in_quotes(table) + " is not a kind of record that takes files.");
     if (!is_acceptable_file_name(file_name)) throw std::runtime_error(in_quotes(file_name) + " is not a file name.");
     if (size == 0) throw std::runtime_error(in_quotes(file_name) + " is empty: there is nothing to attach.");
     if (size > storage::kMaxAttachmentBytes) {

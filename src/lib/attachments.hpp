@@ -21,9 +21,6 @@ namespace tessary::host {
 // whatever it holds.
 std::string in_quotes(std::string_view name);
 
-// The record kinds a file may be attached to (attachment.record_table).
-bool is_attachable_table(std::string_view table);
-
 // What the attachment commands refuse as a file name: empty, "." or "..",
 // or holding a folder separator (/ or \), a control character or bytes that
 // are not UTF-8.

@@ -1,5 +1,5 @@
 // Generated from the host's command table, src/lib/command_table.cpp: edit the table, not this file.
-// Refresh this copy with: cmake --build build --target refresh_host_commands
+// Refresh this copy with: cmake --build build --target refresh_interface_scripts
 // (a test fails while the two differ).
 
 // Every command the interface may send to the host, named once.

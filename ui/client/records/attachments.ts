@@ -3,17 +3,9 @@
 // host's store beside it (or in memory in the browser preview), keyed by
 // their SHA-256 so the same file is kept once however often it is attached.
 
-/** The record kinds a file may be attached to, by their table. */
-export const attachableTables = [
-  'cpe_event',
-  'independence_affirmation',
-  'engagement_staff',
-  'independence_assessment',
-  'finding',
-  'peer_review',
-  'qc_inspection',
-  'quality_evaluation',
-] as const;
+import { attachableTables } from './attachment-kinds';
+
+export { attachableTables, ATTACHMENT_CHUNK_BYTES, MAX_ATTACHMENT_BYTES } from './attachment-kinds';
 
 export type AttachableTable = (typeof attachableTables)[number];
 
@@ -38,10 +30,6 @@ export interface Attachment {
 /** What a stored file's bytes were found to be when hashed again. */
 export type AttachmentCheck = 'ok' | 'damaged' | 'missing';
 
-/** The largest file kept: larger ones would make every backup heavy. */
-export const MAX_ATTACHMENT_BYTES = 50 * 1024 * 1024;
-/** Bytes sent to the host in one command, and read back in one. */
-export const ATTACHMENT_CHUNK_BYTES = 1024 * 1024;
 export const DEFAULT_MEDIA_TYPE = 'application/octet-stream';
 
 export const RECORD_GONE = 'The record to attach to no longer exists.';
