@@ -3,7 +3,7 @@
 // host's store beside it (or in memory in the browser preview), keyed by
 // their SHA-256 so the same file is kept once however often it is attached.
 
-import { attachableTables } from './attachment-kinds';
+import { attachableTables, MAX_ATTACHMENT_BYTES } from './attachment-kinds';
 
 export { attachableTables, ATTACHMENT_CHUNK_BYTES, MAX_ATTACHMENT_BYTES } from './attachment-kinds';
 
