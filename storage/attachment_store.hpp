@@ -15,8 +15,6 @@
 
 namespace tessary::storage {
 
-// The file beside the records database that holds the attached files' bytes.
-inline constexpr std::string_view kAttachmentStoreFileName = "attachments.db";
 // The most one file may hold: large enough for a scanned certificate or a
 // report, small enough that the backups stay practical.
 inline constexpr std::int64_t kMaxAttachmentBytes = 52'428'800;
