@@ -16,9 +16,6 @@
 
 namespace tessary::storage {
 
-// The file beside the records database that holds the attached files' bytes.
-inline constexpr std::string_view kAttachmentStoreFileName = "attachments.db";
-
 // A request the store turns down because of what was asked (an unknown
 // upload, bytes out of order); what() is one line for the user.
 class AttachmentRefusal : public std::runtime_error {

@@ -182,7 +182,7 @@ TEST_F(AttachmentBackupTest, TheBackupCopiesOnlyTheFilesItLacks) {
     // The records' snapshot holds the descriptions, never the bytes.
     std::int64_t snapshot_bytes = 0;
     for (const auto& entry : fs::directory_iterator(data_dir() / "backups")) {
-        if (host::is_counted_copy(storage::path_text(entry.path().filename()))) snapshot_bytes += entry.file_size();
+        if (host::DataFolder::is_snapshot_name(storage::path_text(entry.path().filename()))) snapshot_bytes += entry.file_size();
     }
     EXPECT_LT(snapshot_bytes, 1'000'000);
 

@@ -130,7 +130,7 @@ std::string integrity_of(const fs::path& path) {
 
 // One data directory with its database, backups and report stream.
 struct Home {
-    fs::path database() const { return dir / std::string(tessary::host::kDatabaseFileName); }
+    fs::path database() const { return dir / std::string(tessary::host::DataFolder::kDatabaseFile); }
     fs::path backups() const { return dir / "backups"; }
 
     void start(std::int64_t seconds) { start_at(at_seconds(seconds)); }

@@ -10,23 +10,20 @@
 
 #include "attachment_store.hpp"
 #include "attachments.hpp"
+#include "data_folder.hpp"
 #include "database_error.hpp"
 #include "file_inspection.hpp"
-#include "identity.hpp"
 #include "path_text.hpp"
 #include "process_id.hpp"
-#include "startup_backup.hpp"
 
 namespace tessary::host {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path live_store_file(const fs::path& data_directory) { return data_directory / storage::kAttachmentStoreFileName; }
+fs::path live_store_file(const fs::path& data_directory) { return DataFolder(data_directory).attachment_store(); }
 
-fs::path backup_store_file(const fs::path& data_directory) {
-    return data_directory / kBackupFolderName / storage::kAttachmentStoreFileName;
-}
+fs::path backup_store_file(const fs::path& data_directory) { return DataFolder(data_directory).attachment_store_backup(); }
 
 bool file_exists(const fs::path& file) {
     std::error_code ec;
@@ -39,7 +36,7 @@ bool file_exists(const fs::path& file) {
 std::optional<std::set<std::string>> digests_still_referred_to(const fs::path& data_directory, std::ostream& report) {
     std::set<std::string> keep;
     try {
-        const auto live = storage::attachment_digests(data_directory / kDatabaseFileName, storage::InspectedFile::kLive);
+        const auto live = storage::attachment_digests(DataFolder(data_directory).database_file(), storage::InspectedFile::kLive);
         // Records not yet migrated to know attachments: nothing is known of what they need.
         if (!live) return std::nullopt;
         keep = *live;
@@ -48,9 +45,9 @@ std::optional<std::set<std::string>> digests_still_referred_to(const fs::path& d
         return std::nullopt;
     }
     std::error_code ec;
-    for (fs::directory_iterator it(data_directory / kBackupFolderName, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(DataFolder(data_directory).backups_folder(), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = storage::path_text(it->path().filename());
-        if (!is_counted_copy(name)) continue;
+        if (!DataFolder::is_snapshot_name(name)) continue;
         try {
             if (const auto digests = storage::attachment_digests(it->path(), storage::InspectedFile::kSnapshot)) {
                 keep.insert(digests->begin(), digests->end());
@@ -169,7 +166,7 @@ void AttachmentBackupCopy::wait() {
 }
 
 std::size_t bring_back_attachments(const fs::path& data_directory) {
-    const auto needed = storage::attachment_digests(data_directory / kDatabaseFileName, storage::InspectedFile::kLive);
+    const auto needed = storage::attachment_digests(DataFolder(data_directory).database_file(), storage::InspectedFile::kLive);
     if (!needed || needed->empty()) return 0;
     storage::AttachmentStore live(live_store_file(data_directory));
     std::optional<storage::AttachmentStore> backup;

@@ -11,6 +11,7 @@
 
 #include "base64.hpp"
 #include "command_args.hpp"
+#include "data_folder.hpp"
 #include "path_text.hpp"
 #include "private_folder.hpp"
 #include "process_id.hpp"
@@ -165,7 +166,7 @@ Attachments::Attachments(storage::DatabaseBridge& bridge, Opener& opener, fs::pa
 Attachments::~Attachments() = default;
 
 fs::path Attachments::store_file(const std::string& db) const {
-    return bridge_.database_path(db).parent_path() / storage::kAttachmentStoreFileName;
+    return DataFolder(bridge_.database_path(db).parent_path()).attachment_store();
 }
 
 storage::AttachmentStore& Attachments::store_at(const fs::path& file) {

@@ -7,11 +7,11 @@
 #include <system_error>
 
 #include "attachment_backup.hpp"
+#include "data_folder.hpp"
 #include "database_error.hpp"
 #include "database_restore.hpp"
 #include "durable_file.hpp"
 #include "file_inspection.hpp"
-#include "identity.hpp"
 #include "path_text.hpp"
 #include "startup_backup.hpp"
 
@@ -21,16 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const std::string kConnection(kDatabaseConnection);
-
-// The seconds a snapshot's name begins with ("tarnwick-1765843200….db").
-std::optional<std::int64_t> seconds_in_name(const std::string& name) {
-    constexpr std::size_t kStart = std::string_view("tarnwick-").size();
-    std::size_t end = kStart;
-    while (end < name.size() && end - kStart < 18 && name[end] >= '0' && name[end] <= '9') ++end;
-    if (end == kStart) return std::nullopt;
-    return std::stoll(name.substr(kStart, end - kStart));
-}
+const std::string kConnection(DataFolder::kDatabaseConnection);
 
 std::int64_t modified_seconds(const fs::path& file) {
     std::error_code ec;
@@ -81,7 +72,7 @@ fs::path DatabaseRecovery::directory() const {
 DatabaseRecovery::StartupState DatabaseRecovery::check_at_start(std::ostream& report) {
     const auto found = data_directory_ ? data_directory_() : std::nullopt;
     if (!found) return StartupState::kNoDatabase;
-    const fs::path file = *found / kDatabaseFileName;
+    const fs::path file = DataFolder(*found).database_file();
     std::error_code ec;
     if (!fs::exists(file, ec)) return StartupState::kNoDatabase;
     try {
@@ -103,14 +94,14 @@ DatabaseRecovery::StartupState DatabaseRecovery::check_at_start(std::ostream& re
 }
 
 std::vector<DatabaseRecovery::Snapshot> DatabaseRecovery::snapshots_newest_first() const {
-    const fs::path folder = directory() / kBackupFolderName;
+    const fs::path folder = DataFolder(directory()).backups_folder();
     std::vector<Snapshot> found;
     std::error_code ec;
     if (!fs::exists(folder, ec)) return found;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = storage::path_text(it->path().filename());
         std::error_code type_error;
-        if (is_counted_copy(name) && it->is_regular_file(type_error)) found.push_back({it->path(), std::move(name)});
+        if (DataFolder::is_snapshot_name(name) && it->is_regular_file(type_error)) found.push_back({it->path(), std::move(name)});
     }
     if (ec) throw std::system_error(ec, "could not list the snapshots");
     // The order the start-up backup keeps them in, newest first.
@@ -141,7 +132,7 @@ json DatabaseRecovery::describe(const Snapshot& snapshot, bool with_counts) cons
     if (intact && with_counts) counts = storage::count_records(snapshot.path);
     return {
         {"name", snapshot.name},
-        {"takenAt", seconds_in_name(snapshot.name).value_or(modified_seconds(snapshot.path))},
+        {"takenAt", DataFolder::snapshot_seconds(snapshot.name).value_or(modified_seconds(snapshot.path))},
         {"sizeBytes", ec ? 0 : size},
         {"intact", intact},
         {"engagements", count_or_null(counts.engagements)},
@@ -164,7 +155,7 @@ std::string DatabaseRecovery::health() const {
     }
     return json{
         {"damaged", damaged},
-        {"databasePath", storage::path_text(directory() / kDatabaseFileName)},
+        {"databasePath", storage::path_text(DataFolder(directory()).database_file())},
         {"problems", problems},
         {"newestIntactSnapshot", newest},
     }
@@ -189,7 +180,8 @@ std::string DatabaseRecovery::restore_snapshot(const std::string& name) {
     }
 
     const std::int64_t seconds = whole_seconds_since_epoch(clock_());
-    const fs::path kept = unused_name(chosen->path.parent_path(), "tarnwick-" + std::to_string(seconds) + "-before-restore", ".db");
+    const fs::path kept = unused_name(chosen->path.parent_path(), DataFolder::before_restore_stem(seconds),
+                                     std::string(DataFolder::kDatabaseSuffix));
     bridge_.replace_database(kConnection, [&](const fs::path& live) {
         storage::restore_database(live, chosen->path, kept,
                                   chosen->path.parent_path() / scratch_file_name(seconds, "restore"));
@@ -215,16 +207,16 @@ std::string DatabaseRecovery::recover_from_newest() {
 
     const fs::path folder = directory();
     const std::int64_t seconds = whole_seconds_since_epoch(clock_());
-    const fs::path kept = unused_name(folder, "tarnwick-damaged-" + std::to_string(seconds), ".db");
+    const fs::path kept = unused_name(folder, DataFolder::damaged_stem(seconds), std::string(DataFolder::kDatabaseSuffix));
     bridge_.replace_database(kConnection, [&](const fs::path& live) {
         // The damaged file and its log move aside together, never deleted.
-        const auto set_aside = [&](const char* companion, const std::string& what) {
+        const auto set_aside = [&](std::string_view companion, const std::string& what) {
             fs::path from = live;
             from += companion;
             fs::path to = kept;
             to += companion;
             std::error_code ec;
-            if (*companion != '\0' && !fs::exists(from, ec)) return;
+            if (!companion.empty() && !fs::exists(from, ec)) return;
             try {
                 storage::replace_file(from, to);
             } catch (const std::system_error& error) {
@@ -232,8 +224,8 @@ std::string DatabaseRecovery::recover_from_newest() {
             }
         };
         set_aside("", "file");
-        set_aside("-wal", "file's wal");
-        set_aside("-shm", "file's shm");
+        set_aside(DataFolder::kLogSuffix, "file's wal");
+        set_aside(DataFolder::kSharedMemorySuffix, "file's shm");
         durable_copy(snapshot->path, live, folder / scratch_file_name(seconds, "recover"));
         const storage::IntegrityReport restored = storage::check_integrity(live, storage::InspectedFile::kLive);
         if (!restored.intact) throw std::runtime_error("the restored file does not pass the integrity check");

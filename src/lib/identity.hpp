@@ -10,8 +10,4 @@ inline constexpr std::string_view kAppIdentifier = "com.brellwick.localedition";
 inline constexpr std::string_view kDescription =
     "Brellwick Tessary \xE2\x80\x94 Yellow Book quality management for small audit shops";
 
-// The one connection text the interface opens its database with.
-inline constexpr std::string_view kDatabaseConnection = "sqlite:tarnwick.db";
-inline constexpr std::string_view kDatabaseFileName = "tarnwick.db";
-
 }  // namespace tessary::host

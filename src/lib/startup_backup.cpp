@@ -17,23 +17,18 @@
 #include "app_paths.hpp"
 #include "attachment_backup.hpp"
 #include "connection.hpp"
+#include "data_folder.hpp"
 #include "database_error.hpp"
 #include "durable_file.hpp"
-#include "identity.hpp"
 #include "online_backup.hpp"
 #include "path_text.hpp"
 #include "process_id.hpp"
-#include "utf8.hpp"
 
 namespace tessary::host {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kBackupFolder = kBackupFolderName;
-constexpr std::string_view kCopyPrefix = "tarnwick-";
-constexpr std::string_view kCopySuffix = ".db";
-constexpr std::string_view kScratchSuffix = ".partial";
 constexpr std::chrono::milliseconds kSourceBusyTimeout{5'000};
 
 // The outcome of one step: empty on success, else the text for the report.
@@ -152,7 +147,7 @@ Failure copy_database(const fs::path& source, const fs::path& folder, std::int64
     }
 
     // The rename replaces a copy from the same second in one step.
-    const fs::path target = folder / (std::string(kCopyPrefix) + std::to_string(seconds) + std::string(kCopySuffix));
+    const fs::path target = folder / DataFolder::snapshot_name(seconds);
     try {
         storage::replace_file(scratch->path(), target);
     } catch (const std::system_error& error) {
@@ -162,26 +157,11 @@ Failure copy_database(const fs::path& source, const fs::path& folder, std::int64
     return std::nullopt;
 }
 
-// The process that named a scratch file ".tarnwick-<seconds>-<pid>-<purpose>.partial",
-// or 0 when the name is not of that form.
-std::int64_t scratch_owner(const std::string& name) {
-    const std::string prefix = "." + std::string(kCopyPrefix);
-    if (!name.starts_with(prefix) || !name.ends_with(kScratchSuffix)) return 0;
-    const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - kScratchSuffix.size());
-    const auto last_dash = middle.rfind('-');
-    if (last_dash == std::string::npos || last_dash == 0) return 0;
-    const auto pid_dash = middle.rfind('-', last_dash - 1);
-    if (pid_dash == std::string::npos) return 0;
-    const std::string digits = middle.substr(pid_dash + 1, last_dash - pid_dash - 1);
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
-    return std::stoll(digits);
-}
-
 // Files of a process that still runs (a second instance copying right now) are left alone.
 void remove_stale_scratch(const fs::path& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::int64_t owner = scratch_owner(storage::path_text(it->path().filename()));
+        const std::int64_t owner = DataFolder::scratch_owner(storage::path_text(it->path().filename()));
         if (owner <= 0 || owner == current_process_id() || process_is_running(owner)) continue;
         std::error_code ignored;
         fs::remove(it->path(), ignored);
@@ -193,7 +173,7 @@ Failure prune_copies(const fs::path& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& path = it->path();
-        if (is_counted_copy(storage::path_text(path.filename()))) copies.push_back(path);
+        if (DataFolder::is_snapshot_name(storage::path_text(path.filename()))) copies.push_back(path);
     }
     // An unfinished listing could make a newer copy look like the oldest.
     if (ec) return ec.message();
@@ -208,13 +188,14 @@ Failure prune_copies(const fs::path& folder) {
 
 Failure run_backup(const fs::path& directory, std::chrono::system_clock::time_point now) {
     const std::int64_t seconds = whole_seconds_since_epoch(now);
-    const fs::path source = directory / kDatabaseFileName;
+    const DataFolder data(directory);
+    const fs::path source = data.database_file();
 
     std::error_code ec;
     const fs::file_status source_status = fs::status(source, ec);
     if (ec || !fs::exists(source_status)) return std::nullopt;  // first start: nothing to keep yet
 
-    const fs::path folder = directory / kBackupFolder;
+    const fs::path folder = data.backups_folder();
     fs::create_directories(folder, ec);
     if (ec) return ec.message();
     remove_stale_scratch_files(directory);
@@ -226,23 +207,12 @@ Failure run_backup(const fs::path& directory, std::chrono::system_clock::time_po
 }  // namespace
 
 std::string scratch_file_name(std::int64_t seconds, std::string_view purpose) {
-    return "." + std::string(kCopyPrefix) + std::to_string(seconds) + "-" + std::to_string(current_process_id()) + "-" +
-           std::string(purpose) + std::string(kScratchSuffix);
+    return DataFolder::scratch_name(seconds, current_process_id(), purpose);
 }
 
 void remove_stale_scratch_files(const std::filesystem::path& data_directory) {
     remove_stale_scratch(data_directory);
-    remove_stale_scratch(data_directory / kBackupFolder);
-}
-
-std::int64_t whole_seconds_since_epoch(std::chrono::system_clock::time_point now) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-    return seconds < 0 ? 0 : static_cast<std::int64_t>(seconds);
-}
-
-// Names that are not valid UTF-8 cannot be read as text, so they are never counted.
-bool is_counted_copy(const std::string& name) {
-    return name.starts_with(kCopyPrefix) && name.ends_with(kCopySuffix) && storage::is_valid_utf8(name);
+    remove_stale_scratch(DataFolder(data_directory).backups_folder());
 }
 
 void run_startup_backup(const std::optional<std::filesystem::path>& data_directory,

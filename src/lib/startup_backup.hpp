@@ -8,16 +8,11 @@
 #include <string_view>
 #include <cstdint>
 
+#include "data_folder.hpp"
+
 namespace tessary::host {
 
 inline constexpr std::size_t kBackupsKept = 10;
-inline constexpr std::string_view kBackupFolderName = "backups";
-
-// Whether a name in the backups folder counts as a snapshot: "tarnwick-*.db".
-bool is_counted_copy(const std::string& name);
-
-// Whole seconds since 1970, 0 for a clock set before it.
-std::int64_t whole_seconds_since_epoch(std::chrono::system_clock::time_point now);
 
 // Copies "tarnwick.db" of `data_directory` into its "backups" folder as
 // "tarnwick-<seconds since 1970>.db" and prunes the copies so that the ten
@@ -31,10 +26,8 @@ void run_startup_backup(const std::optional<std::filesystem::path>& data_directo
 // The start-up form: the real data directory, the clock and standard error.
 void run_startup_backup();
 
-// The name of a file written and then renamed into place:
-// ".tarnwick-<seconds>-<process id>-<purpose>.partial". The process id lets
-// the start-up clean-up tell a killed run's leftovers from a running one's;
-// the leading dot keeps it out of the counted copies.
+// This process's name for a file written and then renamed into place
+// (DataFolder::scratch_name).
 std::string scratch_file_name(std::int64_t seconds, std::string_view purpose);
 
 // Removes the scratch files of processes that no longer run from the data

@@ -4,12 +4,12 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "asset_table.hpp"
 #include "command_router.hpp"
 #include "opener.hpp"
 #include "page_printer.hpp"
+#include "test_switches.hpp"
 
 namespace tessary::platform {
 
@@ -35,22 +35,12 @@ struct ShellSettings {
     host::CommandRouter* router = nullptr;       // page commands
     host::Opener* opener = nullptr;              // links that leave the application
     std::function<void()> setup_hook;            // runs once the window exists, before any command
-    std::optional<std::filesystem::path> web_data_directory;  // persistent web storage
+    std::optional<std::filesystem::path> web_data_directory;  // persistent web storage: DataFolder's webview folder
     std::optional<std::filesystem::path> downloads_directory;  // default: user_downloads_directory()
     // Where the shell's web view can print to a file, it lets the host do so through this.
     host::PagePrinter* page_printer = nullptr;
-    // For tests: the page's print goes straight into this PDF file, without a dialog.
-    std::optional<std::filesystem::path> print_to_pdf;
-    // For tests: the page's file choosers pick these files without a dialog.
-    std::vector<std::filesystem::path> choose_files;
-    // For tests: a shell that shows the interface in a browser prints the
-    // one-time address as "open URL" on standard output instead of opening a
-    // window. Shells with a web view of their own ignore it.
-    bool print_address = false;
-    // For tests: JavaScript run in the top frame of every page once it has loaded,
-    // to drive the interface from inside; the window then shows the page's
-    // title, for a driver outside. The program never sets it.
-    std::optional<std::string> test_user_script;
+    // What only tests set: printing into a file, chosen files, a driver script.
+    host::TestSwitches test;
 };
 
 // The user's Downloads folder, as the system names it: the XDG download

@@ -1,5 +1,6 @@
 #include "web_view.hpp"
 
+#include "data_folder.hpp"
 #include "download_names.hpp"
 #include "downloads.hpp"
 #include "navigation_policy.hpp"
@@ -14,8 +15,8 @@ WebKitWebContext* create_context(const ShellSettings& settings) {
     const bool sandboxed = web_process_sandbox_wanted();
     WebKitWebContext* context = nullptr;
     if (settings.web_data_directory) {
-        const std::string data = (*settings.web_data_directory / "data").string();
-        const std::string cache = (*settings.web_data_directory / "cache").string();
+        const std::string data = (*settings.web_data_directory / host::DataFolder::kWebStorageFolder).string();
+        const std::string cache = (*settings.web_data_directory / host::DataFolder::kWebCacheFolder).string();
         WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
             "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
         context = webkit_web_context_new_with_website_data_manager(manager);
@@ -37,9 +38,9 @@ WebKitWebView* create_web_view(const ShellSettings& settings, IpcChannel& channe
     WebKitWebContext* context = create_context(settings);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     channel.attach(content);
-    if (settings.test_user_script) {
+    if (settings.test.user_script) {
         WebKitUserScript* script = webkit_user_script_new(
-            settings.test_user_script->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            settings.test.user_script->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, script);
         webkit_user_script_unref(script);

@@ -11,6 +11,7 @@
 
 #include "app_scheme.hpp"
 #include "color_scheme.hpp"
+#include "data_folder.hpp"
 #include "download_names.hpp"
 #include "file_chooser.hpp"
 #include "ipc_channel.hpp"
@@ -171,14 +172,14 @@ int run_window_shell(const ShellSettings& settings) {
     g_signal_connect(shell.window, "destroy", G_CALLBACK(on_destroy), &shell);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &shell);
-    gtk::handle_print_requests(view, settings.print_to_pdf);
+    gtk::handle_print_requests(view, settings.test.print_to_pdf);
     if (settings.page_printer != nullptr) gtk::print_for_host(view, *settings.page_printer);
-    gtk::answer_file_choosers(view, settings.choose_files);
+    gtk::answer_file_choosers(view, settings.test.choose_files);
     // The level lives with the window's own web storage, never with the records.
     gtk::handle_zoom_keys(shell.window, view,
-                          settings.web_data_directory ? std::optional(*settings.web_data_directory / "zoom-level")
+                          settings.web_data_directory ? std::optional(*settings.web_data_directory / host::DataFolder::kZoomLevelFile)
                                                       : std::nullopt);
-    if (settings.test_user_script) g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), &shell);
+    if (settings.test.user_script) g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), &shell);
     const guint term_source = g_unix_signal_add(SIGTERM, &on_quit_signal, &shell);
     const guint int_source = g_unix_signal_add(SIGINT, &on_quit_signal, &shell);
 

@@ -76,7 +76,7 @@ int run_window_shell(const ShellSettings& settings) {
         running_server = &server;
         ::SetConsoleCtrlHandler(&on_console_event, TRUE);
 
-        if (settings.print_address) {
+        if (settings.test.print_address) {
             print_line("open " + server.launch_address());
         } else {
             try {
