@@ -13,6 +13,7 @@
 #include <string>
 
 #include "attachment_store.hpp"
+#include "data_folder.hpp"
 #include "database_bridge.hpp"
 #include "migration.hpp"
 #include "path_text.hpp"
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
 
     const long files = file_mb > 0 ? total_mb / file_mb : 0;
     if (files > 0) {
-        storage::AttachmentStore store(data_dir / storage::kAttachmentStoreFileName);
+        storage::AttachmentStore store(host::DataFolder(data_dir).attachment_store());
         std::mt19937_64 random(20261216);
         const std::size_t size = static_cast<std::size_t>(file_mb) << 20;
         std::string piece(storage::kAttachmentChunkBytes, '\0');
