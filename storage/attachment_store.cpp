@@ -7,8 +7,10 @@
 #include <string>
 #include <utility>
 
+#include "blob.hpp"
 #include "database_error.hpp"
 #include "sha_digest.hpp"
+#include "transaction.hpp"
 
 namespace tessary::storage {
 namespace {
@@ -34,95 +36,6 @@ CREATE TABLE IF NOT EXISTS upload (
 );
 )";
 
-// One statement, prepared for this use only, with checked binding.
-class Query {
-public:
-    Query(Connection& connection, const std::string& sql) : statement_(connection.handle(), sql) {}
-
-    Query& bind(int index, std::int64_t value) {
-        check_ok(statement_.db(), sqlite3_bind_int64(statement_.handle(), index, value));
-        return *this;
-    }
-    Query& bind(int index, std::string_view text) {
-        check_ok(statement_.db(), sqlite3_bind_text64(statement_.handle(), index, text.data(), text.size(),
-                                                      SQLITE_TRANSIENT, SQLITE_UTF8));
-        return *this;
-    }
-    bool step() { return statement_.step(); }
-    void run() {
-        while (statement_.step()) {
-        }
-    }
-    std::int64_t integer(int column) const { return sqlite3_column_int64(statement_.handle(), column); }
-    std::string text(int column) const {
-        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement_.handle(), column));
-        const int size = sqlite3_column_bytes(statement_.handle(), column);
-        return value == nullptr ? std::string() : std::string(value, static_cast<std::size_t>(size));
-    }
-
-private:
-    Statement statement_;
-};
-
-// A write transaction, taken at once (BEGIN IMMEDIATE) so a second instance
-// waits for it under the busy time-out instead of failing halfway; rolled
-// back unless committed.
-class WriteTransaction {
-public:
-    explicit WriteTransaction(Connection& connection) : connection_(connection) { connection_.exec("BEGIN IMMEDIATE"); }
-    ~WriteTransaction() {
-        if (!committed_) connection_.roll_back();
-    }
-    WriteTransaction(const WriteTransaction&) = delete;
-    WriteTransaction& operator=(const WriteTransaction&) = delete;
-    void commit() {
-        connection_.exec("COMMIT");
-        committed_ = true;
-    }
-
-private:
-    Connection& connection_;
-    bool committed_ = false;
-};
-
-// A read transaction: the bytes streamed under it are one committed state.
-class ReadTransaction {
-public:
-    explicit ReadTransaction(Connection& connection) : connection_(connection) { connection_.exec("BEGIN"); }
-    ~ReadTransaction() { connection_.roll_back(); }
-    ReadTransaction(const ReadTransaction&) = delete;
-    ReadTransaction& operator=(const ReadTransaction&) = delete;
-
-private:
-    Connection& connection_;
-};
-
-// An open handle on one content row's bytes. Closing reports the error of a
-// write that failed, so close() is called on the way out of a write.
-class Blob {
-public:
-    Blob(sqlite3* db, std::int64_t content_id, bool writable) : db_(db) {
-        check_ok(db_, sqlite3_blob_open(db_, "main", "content", "bytes", content_id, writable ? 1 : 0, &blob_));
-    }
-    ~Blob() { sqlite3_blob_close(blob_); }
-    Blob(const Blob&) = delete;
-    Blob& operator=(const Blob&) = delete;
-
-    int size() const { return sqlite3_blob_bytes(blob_); }
-    void write(std::string_view bytes, int offset) {
-        check_ok(db_, sqlite3_blob_write(blob_, bytes.data(), static_cast<int>(bytes.size()), offset));
-    }
-    void read(char* into, int length, int offset) { check_ok(db_, sqlite3_blob_read(blob_, into, length, offset)); }
-    void close() {
-        sqlite3_blob* closing = std::exchange(blob_, nullptr);
-        check_ok(db_, sqlite3_blob_close(closing));
-    }
-
-private:
-    sqlite3* db_;
-    sqlite3_blob* blob_ = nullptr;
-};
-
 void refuse_unknown_upload(bool known) {
     if (!known) throw AttachmentRefusal("This upload is not in progress; start attaching the file again.");
 }
@@ -141,7 +54,7 @@ AttachmentStore::AttachmentStore(const std::filesystem::path& file, std::chrono:
     // since even a statement that changes nothing would sync the file.
     bool set_up = false;
     {
-        Query schema(connection_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+        Statement schema = connection_.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
                                   "('content', 'stored', 'upload')");
         set_up = schema.step() && schema.integer(0) == 3;
     }
@@ -155,7 +68,7 @@ AttachmentStore::AttachmentStore(const std::filesystem::path& file, std::chrono:
 }
 
 std::optional<AttachmentStore::Upload> AttachmentStore::find_upload(const std::string& token) {
-    Query query(connection_, "SELECT content_id, size, received FROM upload WHERE token = ?1");
+    Statement query = connection_.prepare("SELECT content_id, size, received FROM upload WHERE token = ?1");
     query.bind(1, token);
     if (!query.step()) return std::nullopt;
     return Upload{query.integer(0), query.integer(1), query.integer(2)};
@@ -163,7 +76,7 @@ std::optional<AttachmentStore::Upload> AttachmentStore::find_upload(const std::s
 
 std::optional<std::int64_t> AttachmentStore::stored_content(const std::string& sha256, std::int64_t* size,
                                                             std::int64_t* added_at) {
-    Query query(connection_, "SELECT content_id, size, added_at FROM stored WHERE sha256 = ?1");
+    Statement query = connection_.prepare("SELECT content_id, size, added_at FROM stored WHERE sha256 = ?1");
     query.bind(1, sha256);
     if (!query.step()) return std::nullopt;
     if (size != nullptr) *size = query.integer(1);
@@ -176,10 +89,11 @@ void AttachmentStore::begin_upload(const std::string& token, std::int64_t size, 
     if (size <= 0 || size > kMaxAttachmentBytes) throw AttachmentRefusal("an upload must hold 1 to 52428800 bytes");
     WriteTransaction transaction(connection_);
     // zeroblob reserves the pages without building the bytes in memory.
-    Query(connection_, "INSERT INTO content (bytes) VALUES (zeroblob(?1))").bind(1, size).run();
+    connection_.prepare("INSERT INTO content (bytes) VALUES (zeroblob(?1))").bind(1, size).run();
     const std::int64_t content_id = sqlite3_last_insert_rowid(connection_.handle());
-    Query(connection_,
-          "INSERT INTO upload (token, content_id, size, received, owner_pid, started_at) VALUES (?1, ?2, ?3, 0, ?4, ?5)")
+    connection_
+        .prepare("INSERT INTO upload (token, content_id, size, received, owner_pid, started_at) "
+                 "VALUES (?1, ?2, ?3, 0, ?4, ?5)")
         .bind(1, token)
         .bind(2, content_id)
         .bind(3, size)
@@ -203,10 +117,13 @@ std::int64_t AttachmentStore::write_upload(const std::string& token, std::int64_
         throw AttachmentRefusal("More bytes arrived than the file holds (" + std::to_string(upload->size) + ").");
     }
     if (length > 0) {
-        Blob blob(connection_.handle(), upload->content_id, /*writable=*/true);
-        blob.write(bytes, static_cast<int>(offset));
+        Blob blob(connection_, "content", "bytes", upload->content_id, Blob::Access::kWrite);
+        blob.write(bytes, offset);
         blob.close();
-        Query(connection_, "UPDATE upload SET received = ?1 WHERE token = ?2").bind(1, offset + length).bind(2, token).run();
+        connection_.prepare("UPDATE upload SET received = ?1 WHERE token = ?2")
+            .bind(1, offset + length)
+            .bind(2, token)
+            .run();
     }
     transaction.commit();
     return offset + length;
@@ -220,12 +137,12 @@ std::optional<std::int64_t> AttachmentStore::upload_received(const std::string& 
 
 void AttachmentStore::stream_content(std::int64_t content_id, std::int64_t size,
                                      const std::function<void(std::string_view)>& sink) {
-    Blob blob(connection_.handle(), content_id, /*writable=*/false);
+    Blob blob(connection_, "content", "bytes", content_id, Blob::Access::kRead);
     if (blob.size() != size) throw DatabaseError(SQLITE_CORRUPT, "stored bytes have the wrong length");
     std::string piece(std::min<std::size_t>(kAttachmentChunkBytes, static_cast<std::size_t>(size)), '\0');
     for (std::int64_t offset = 0; offset < size;) {
         const int length = static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(piece.size()), size - offset));
-        blob.read(piece.data(), length, static_cast<int>(offset));
+        blob.read(piece.data(), length, offset);
         sink(std::string_view(piece.data(), static_cast<std::size_t>(length)));
         offset += length;
     }
@@ -258,20 +175,20 @@ AttachmentStore::Stored AttachmentStore::finish_upload(const std::string& token,
         // The same bytes are already here: keep that copy, drop this one, and
         // mark the stored copy claimed now so no collector takes it before
         // its new reference is written.
-        Query(connection_, "DELETE FROM content WHERE id = ?1").bind(1, upload.content_id).run();
-        Query(connection_, "UPDATE stored SET added_at = max(added_at, ?1) WHERE sha256 = ?2")
+        connection_.prepare("DELETE FROM content WHERE id = ?1").bind(1, upload.content_id).run();
+        connection_.prepare("UPDATE stored SET added_at = max(added_at, ?1) WHERE sha256 = ?2")
             .bind(1, now_seconds)
             .bind(2, digest)
             .run();
     } else {
-        Query(connection_, "INSERT INTO stored (sha256, content_id, size, added_at) VALUES (?1, ?2, ?3, ?4)")
+        connection_.prepare("INSERT INTO stored (sha256, content_id, size, added_at) VALUES (?1, ?2, ?3, ?4)")
             .bind(1, digest)
             .bind(2, upload.content_id)
             .bind(3, upload.size)
             .bind(4, now_seconds)
             .run();
     }
-    Query(connection_, "DELETE FROM upload WHERE token = ?1").bind(1, token).run();
+    connection_.prepare("DELETE FROM upload WHERE token = ?1").bind(1, token).run();
     transaction.commit();
     return Stored{digest, upload.size};
 }
@@ -280,8 +197,8 @@ bool AttachmentStore::cancel_upload(const std::string& token) {
     WriteTransaction transaction(connection_);
     const std::optional<Upload> upload = find_upload(token);
     if (!upload) return false;
-    Query(connection_, "DELETE FROM content WHERE id = ?1").bind(1, upload->content_id).run();
-    Query(connection_, "DELETE FROM upload WHERE token = ?1").bind(1, token).run();
+    connection_.prepare("DELETE FROM content WHERE id = ?1").bind(1, upload->content_id).run();
+    connection_.prepare("DELETE FROM upload WHERE token = ?1").bind(1, token).run();
     transaction.commit();
     return true;
 }
@@ -299,10 +216,10 @@ std::optional<std::string> AttachmentStore::read(const std::string& sha256, std:
     if (!content_id) return std::nullopt;
     if (offset < 0 || offset >= size) return std::string();
     const std::int64_t count = std::min<std::int64_t>(static_cast<std::int64_t>(length), size - offset);
-    Blob blob(connection_.handle(), *content_id, /*writable=*/false);
+    Blob blob(connection_, "content", "bytes", *content_id, Blob::Access::kRead);
     if (blob.size() != size) throw DatabaseError(SQLITE_CORRUPT, "stored bytes have the wrong length");
     std::string bytes(static_cast<std::size_t>(count), '\0');
-    if (count > 0) blob.read(bytes.data(), static_cast<int>(count), static_cast<int>(offset));
+    if (count > 0) blob.read(bytes.data(), count, offset);
     blob.close();
     return bytes;
 }
@@ -331,7 +248,7 @@ AttachmentStore::Check AttachmentStore::check(const std::string& sha256) {
 
 std::vector<std::string> AttachmentStore::stored_digests() {
     std::vector<std::string> digests;
-    Query query(connection_, "SELECT sha256 FROM stored ORDER BY sha256");
+    Statement query = connection_.prepare("SELECT sha256 FROM stored ORDER BY sha256");
     while (query.step()) digests.push_back(query.text(0));
     return digests;
 }
@@ -345,15 +262,15 @@ AttachmentStore::Copy AttachmentStore::copy_from(AttachmentStore& source, const 
     // and one commit (one sync) a file instead of one a piece keeps copying
     // gigabytes quick. It is kept only when its digest proves it whole.
     WriteTransaction transaction(connection_);
-    Query(connection_, "INSERT INTO content (bytes) VALUES (zeroblob(?1))").bind(1, size).run();
+    connection_.prepare("INSERT INTO content (bytes) VALUES (zeroblob(?1))").bind(1, size).run();
     const std::int64_t content_id = sqlite3_last_insert_rowid(connection_.handle());
     try {
-        Blob blob(connection_.handle(), content_id, /*writable=*/true);
+        Blob blob(connection_, "content", "bytes", content_id, Blob::Access::kWrite);
         Sha256Hasher hasher;
         std::int64_t offset = 0;
         const bool found = source.read_all(sha256, [&](std::string_view piece) {
             hasher.update(piece);
-            blob.write(piece, static_cast<int>(offset));
+            blob.write(piece, offset);
             offset += static_cast<std::int64_t>(piece.size());
         });
         blob.close();
@@ -364,7 +281,7 @@ AttachmentStore::Copy AttachmentStore::copy_from(AttachmentStore& source, const 
         if ((error.extended_code() & 0xff) == SQLITE_CORRUPT) return Copy::kDamaged;
         throw;
     }
-    Query(connection_, "INSERT INTO stored (sha256, content_id, size, added_at) VALUES (?1, ?2, ?3, ?4)")
+    connection_.prepare("INSERT INTO stored (sha256, content_id, size, added_at) VALUES (?1, ?2, ?3, ?4)")
         .bind(1, sha256)
         .bind(2, content_id)
         .bind(3, size)
@@ -377,7 +294,7 @@ AttachmentStore::Copy AttachmentStore::copy_from(AttachmentStore& source, const 
 std::size_t AttachmentStore::remove_abandoned_uploads(const std::function<bool(std::int64_t)>& owner_running) {
     std::vector<std::string> abandoned;
     {
-        Query query(connection_, "SELECT token, owner_pid FROM upload ORDER BY token");
+        Statement query = connection_.prepare("SELECT token, owner_pid FROM upload ORDER BY token");
         while (query.step()) {
             if (!owner_running(query.integer(1))) abandoned.push_back(query.text(0));
         }
@@ -390,7 +307,7 @@ std::size_t AttachmentStore::remove_abandoned_uploads(const std::function<bool(s
 std::size_t AttachmentStore::collect(const std::set<std::string>& keep, std::int64_t stored_before) {
     std::vector<std::string> unreferenced;
     {
-        Query query(connection_, "SELECT sha256 FROM stored WHERE added_at < ?1 ORDER BY sha256");
+        Statement query = connection_.prepare("SELECT sha256 FROM stored WHERE added_at < ?1 ORDER BY sha256");
         query.bind(1, stored_before);
         while (query.step()) {
             std::string digest = query.text(0);
@@ -403,13 +320,13 @@ std::size_t AttachmentStore::collect(const std::set<std::string>& keep, std::int
         // Checked again under the write lock: another instance may have stored the same bytes since.
         std::int64_t content_id = 0;
         {
-            Query query(connection_, "SELECT content_id FROM stored WHERE sha256 = ?1 AND added_at < ?2");
+            Statement query = connection_.prepare("SELECT content_id FROM stored WHERE sha256 = ?1 AND added_at < ?2");
             query.bind(1, digest).bind(2, stored_before);
             if (!query.step()) continue;
             content_id = query.integer(0);
         }
-        Query(connection_, "DELETE FROM stored WHERE sha256 = ?1").bind(1, digest).run();
-        Query(connection_, "DELETE FROM content WHERE id = ?1").bind(1, content_id).run();
+        connection_.prepare("DELETE FROM stored WHERE sha256 = ?1").bind(1, digest).run();
+        connection_.prepare("DELETE FROM content WHERE id = ?1").bind(1, content_id).run();
         transaction.commit();
         ++removed;
     }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_arguments.hpp"
 #include "database_bridge.hpp"
 #include "database_error.hpp"
 #include "json_text.hpp"
@@ -82,7 +83,6 @@ std::vector<PlannedStatement> planned_statements(const json& args) {
         args.at("statements").empty()) {
         throw BridgeError("invalid args `statements` for command `transaction`: expected a list of statements");
     }
-    static const json kNoValues = json::array();
     std::vector<PlannedStatement> planned;
     const json& statements = args.at("statements");
     for (std::size_t i = 0; i < statements.size(); ++i) {
@@ -99,14 +99,7 @@ std::vector<PlannedStatement> planned_statements(const json& args) {
             throw BridgeError("statement " + std::to_string(i + 1) +
                               " of a transaction may not begin or end one: the command holds the transaction");
         }
-        plan.values = &kNoValues;
-        if (entry.contains("values") && !entry.at("values").is_null()) {
-            if (!entry.at("values").is_array()) {
-                throw BridgeError("invalid args `statements` for command `transaction`: statement " +
-                                  std::to_string(i + 1) + " has `values` that are not a list");
-            }
-            plan.values = &entry.at("values");
-        }
+        plan.values = &optional_list_arg(entry, "values", kCommand);
         if (entry.contains("expectChanges") && !entry.at("expectChanges").is_null()) {
             const json& expected = entry.at("expectChanges");
             if (!expected.is_number_integer() || expected.get<long long>() < 0) {
@@ -139,10 +132,7 @@ long long run_one(Connection& connection, const PlannedStatement& plan, std::siz
 }  // namespace
 
 std::string DatabaseBridge::transaction(const json& args) {
-    if (!args.is_object() || !args.contains("db") || !args.at("db").is_string()) {
-        throw BridgeError("invalid args `db` for command `transaction`: expected a string");
-    }
-    const std::string& connection_text = args.at("db").get_ref<const std::string&>();
+    const std::string& connection_text = string_arg(args, "db", kCommand);
     const std::vector<PlannedStatement> planned = planned_statements(args);
     ConnectionPool::Lease connection = lease(connection_text);
     const std::shared_ptr<WriteTurns> turns = write_turns(connection_text);

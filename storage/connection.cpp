@@ -59,7 +59,7 @@ Connection::Connection(const std::filesystem::path& file, const ConnectionOption
         exec("PRAGMA foreign_keys = ON");
         // After the connection's own settings, which the guard would refuse.
         if (options.guard_page_statements) {
-            guard_page_statements(db_, &seen_);
+            guard_page_statements(db_, &guard_);
             guarded_ = true;
         }
     } catch (...) {
@@ -91,11 +91,9 @@ void Connection::exec(std::string_view script) {
     refuse_nul_bytes(script);
     const std::string text(script);
     for (std::size_t offset = 0; offset < text.size();) {
-        Statement statement(db_, text, offset);
+        Statement statement = prepare_statement(text, offset, false);
         offset += statement.consumed();
-        if (statement.empty()) continue;
-        while (statement.step()) {
-        }
+        if (!statement.empty()) statement.run();
     }
 }
 
@@ -107,13 +105,21 @@ bool Connection::roll_back() noexcept {
     return !in_transaction();
 }
 
+Statement Connection::prepare_statement(const std::string& sql, std::size_t offset, bool persistent) {
+    return Statement(db_, sql, offset, persistent, guarded_ ? &guard_ : nullptr);
+}
+
+Statement Connection::prepare(const std::string& sql, std::size_t offset) {
+    return prepare_statement(sql, offset, /*persistent=*/false);
+}
+
 Statement& Connection::prepare_cached(const std::string& sql) {
     if (auto found = cache_.find(sql); found != cache_.end()) {
         recency_.splice(recency_.begin(), recency_, found->second.position);
         return found->second.statement;
     }
     refuse_nul_bytes(sql);
-    Statement statement(db_, sql, 0, /*persistent=*/true);
+    Statement statement = prepare_statement(sql, 0, /*persistent=*/true);
     if (cache_capacity_ == 0) {
         // No cache: keep just this one statement alive until the next call.
         cache_.clear();
@@ -133,13 +139,13 @@ bool Connection::settings_intact() noexcept {
     if (sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_FKEY, -1, &foreign_keys) != SQLITE_OK || foreign_keys != 1) {
         return false;
     }
-    if (guarded_ && !seen_.named_query_only) return true;
+    if (guarded_ && !guard_.named_query_only) return true;
     try {
         static const std::string kQueryOnly = "PRAGMA query_only";
         Statement& query_only = prepare_cached(kQueryOnly);
         StatementUse use(query_only);
-        const bool writable = query_only.step() && sqlite3_column_int(query_only.handle(), 0) == 0;
-        seen_.named_query_only = false;
+        const bool writable = query_only.step() && query_only.integer(0) == 0;
+        guard_.named_query_only = false;
         return writable;
     } catch (...) {
         return false;

@@ -51,6 +51,10 @@ public:
     // NUL byte in it, DatabaseError for what SQLite refuses.
     void exec(std::string_view script);
 
+    // The first statement of `sql` from byte `offset`, prepared for one use
+    // (see Statement). A statement the page statement guard refuses says why.
+    Statement prepare(const std::string& sql, std::size_t offset = 0);
+
     // The prepared statement for the first statement of `sql`, from the cache
     // when it was prepared before on this connection. The cache keys on the
     // whole text, so a caller walking a script prepares the rest uncached.
@@ -75,6 +79,8 @@ public:
     void close();
 
 private:
+    Statement prepare_statement(const std::string& sql, std::size_t offset, bool persistent);
+
     using Lru = std::list<std::string>;
     struct CachedStatement {
         Statement statement;
@@ -87,7 +93,7 @@ private:
     Lru recency_;  // front is the most recently used text
     std::unordered_map<std::string_view, CachedStatement> cache_;
     bool guarded_ = false;
-    GuardedStatements seen_;  // read by the guard through a pointer: the connection never moves
+    PageStatementGuard guard_;  // the authorizer's own data: the connection never moves
 };
 
 }  // namespace tessary::storage

@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "command_arguments.hpp"
 #include "database_error.hpp"
 #include "json_text.hpp"
 #include "parameter_binding.hpp"
@@ -15,22 +16,6 @@ namespace tessary::storage {
 namespace {
 
 using nlohmann::json;
-
-const std::string& string_arg(const json& args, const char* name, const char* command) {
-    if (!args.is_object() || !args.contains(name) || !args.at(name).is_string()) {
-        throw BridgeError(std::string("invalid args `") + name + "` for command `" + command + "`: expected a string");
-    }
-    return args.at(name).get_ref<const std::string&>();
-}
-
-const json& values_arg(const json& args, const char* command) {
-    static const json kNoValues = json::array();
-    if (!args.contains("values") || args.at("values").is_null()) return kNoValues;
-    if (!args.at("values").is_array()) {
-        throw BridgeError(std::string("invalid args `values` for command `") + command + "`: expected a list");
-    }
-    return args.at("values");
-}
 
 // The file name of a connection text: "sqlite:" followed by a path relative to
 // the data directory. A path that could leave the data directory is refused.
@@ -59,10 +44,7 @@ void ensure_write_ahead_log(Connection& connection) {
     {
         Statement& current = connection.prepare_cached(kCurrentMode);
         StatementUse use(current);
-        if (current.step()) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(current.handle(), 0));
-            mode = text == nullptr ? "" : text;
-        }
+        if (current.step()) mode = current.text(0);
     }
     if (mode != "wal") connection.exec("PRAGMA journal_mode = WAL");
 }
@@ -150,7 +132,7 @@ void for_each_statement(Connection& connection, const std::string& query, const 
         }
     }
     while (offset < query.size()) {
-        Statement next(connection.handle(), query, offset);
+        Statement next = connection.prepare(query, offset);
         const std::size_t start = offset;
         offset += next.consumed();
         if (next.empty()) continue;
@@ -375,7 +357,7 @@ std::shared_ptr<WriteTurns> DatabaseBridge::write_turns(const std::string& conne
 std::string DatabaseBridge::execute(const json& args) {
     const std::string& connection_text = string_arg(args, "db", "execute");
     const std::string& query = string_arg(args, "query", "execute");
-    const json& values = values_arg(args, "execute");
+    const json& values = optional_list_arg(args, "values", "execute");
     // The connection first, then the turn: a command waiting for a turn never
     // holds up the one whose turn it is by keeping the last free connection.
     ConnectionPool::Lease connection = lease(connection_text);
@@ -409,7 +391,7 @@ std::string DatabaseBridge::execute(const json& args) {
 std::string DatabaseBridge::select(const json& args) {
     const std::string& connection_text = string_arg(args, "db", "select");
     const std::string& query = string_arg(args, "query", "select");
-    const json& values = values_arg(args, "select");
+    const json& values = optional_list_arg(args, "values", "select");
     ConnectionPool::Lease connection = lease(connection_text);
     const std::shared_ptr<WriteTurns> turns = write_turns(connection_text);
     // Reading needs no turn under the write-ahead log; a statement that
@@ -438,7 +420,7 @@ std::optional<std::string> DatabaseBridge::select_if_quick(const json& args, std
             return std::nullopt;
         }
         const std::string& query = query_arg->get_ref<const std::string&>();
-        const json& values = values_arg(args, "select");
+        const json& values = optional_list_arg(args, "values", "select");
         std::shared_ptr<ConnectionPool> pool;
         {
             // A load may hold the registry while it migrates: never wait for it here.

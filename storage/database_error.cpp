@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include "os_error.hpp"
-#include "page_statement_guard.hpp"
 
 namespace tessary::storage {
 
@@ -21,12 +20,7 @@ std::string DatabaseError::cause() const {
 void throw_last_error(sqlite3* db) {
     if (db == nullptr) throw DatabaseError(SQLITE_NOMEM, sqlite3_errstr(SQLITE_NOMEM));
     const int code = sqlite3_extended_errcode(db);
-    std::string message = sqlite3_errmsg(db);
-    // SQLite says only "not authorized"; the guard knows which statement and why.
-    if ((code & 0xff) == SQLITE_AUTH) {
-        if (const std::string reason = take_page_statement_refusal(); !reason.empty()) message += ": " + reason;
-    }
-    throw DatabaseError(code, message, sqlite3_system_errno(db));
+    throw DatabaseError(code, sqlite3_errmsg(db), sqlite3_system_errno(db));
 }
 
 void check_ok(sqlite3* db, int rc) {

@@ -2,10 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 #include "connection.hpp"
 #include "database_error.hpp"
 #include "path_text.hpp"
 #include "statement.hpp"
+#include "transaction.hpp"
 
 namespace tessary::storage {
 namespace {
@@ -47,12 +50,11 @@ bool means_damaged(int extended_code) {
 IntegrityReport run_quick_check(const std::filesystem::path& file, InspectedFile kind) {
     try {
         Connection db = open_for_reading(file, kind);
-        Statement check(db.handle(), "PRAGMA quick_check");
+        Statement check = db.prepare("PRAGMA quick_check");
         IntegrityReport report;
         while (check.step()) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.handle(), 0));
-            const std::string line = text != nullptr ? text : "";
-            if (line != "ok" && report.problems.size() < kProblemsKept) report.problems.push_back(line);
+            std::string line = check.text(0);
+            if (line != "ok" && report.problems.size() < kProblemsKept) report.problems.push_back(std::move(line));
         }
         report.intact = report.problems.empty();
         return report;
@@ -84,9 +86,9 @@ RecordCounts count_records(const std::filesystem::path& snapshot) {
         // A table the snapshot does not have (an old schema) is simply not counted.
         const auto count = [&](const char* query) -> std::optional<std::int64_t> {
             try {
-                Statement statement(db.handle(), query);
+                Statement statement = db.prepare(query);
                 if (!statement.step()) return std::nullopt;
-                return sqlite3_column_int64(statement.handle(), 0);
+                return statement.integer(0);
             } catch (const DatabaseError&) {
                 return std::nullopt;
             }
@@ -103,17 +105,14 @@ RecordCounts count_records(const std::filesystem::path& snapshot) {
 std::optional<std::set<std::string>> attachment_digests(const std::filesystem::path& file, InspectedFile kind) {
     Connection db = open_for_reading(file, kind);
     // One read transaction: the table's presence and its rows are one state.
-    db.exec("BEGIN");
-    std::optional<std::set<std::string>> digests;
-    {
-        Statement table(db.handle(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'attachment'");
-        if (!table.step()) return std::nullopt;
+    ReadTransaction reading(db);
+    if (!db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'attachment'").step()) {
+        return std::nullopt;
     }
-    digests.emplace();
-    Statement rows(db.handle(), "SELECT DISTINCT sha256 FROM attachment");
+    std::set<std::string> digests;
+    Statement rows = db.prepare("SELECT DISTINCT sha256 FROM attachment");
     while (rows.step()) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows.handle(), 0));
-        if (text != nullptr) digests->insert(text);
+        if (!rows.is_null(0)) digests.insert(rows.text(0));
     }
     return digests;
 }

@@ -1,5 +1,3 @@
-#include <sqlite3.h>
-
 #include <chrono>
 #include <optional>
 #include <string>
@@ -8,6 +6,7 @@
 #include "database_error.hpp"
 #include "migration.hpp"
 #include "sha_digest.hpp"
+#include "transaction.hpp"
 
 namespace tessary::storage {
 namespace {
@@ -24,16 +23,11 @@ constexpr std::string_view kCreateLedger =
 
 std::string ledger_name() { return "`" + std::string(kLedgerTable) + "`"; }
 
-std::string blob_of(sqlite3_stmt* stmt, int column) {
-    const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-    return data == nullptr ? std::string() : std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
-}
-
 std::optional<std::int64_t> first_dirty_version(Connection& connection) {
-    Statement query(connection.handle(),
-                    "SELECT version FROM _schema_migrations WHERE success = false ORDER BY version LIMIT 1");
+    Statement query = connection.prepare(
+        "SELECT version FROM _schema_migrations WHERE success = false ORDER BY version LIMIT 1");
     if (!query.step()) return std::nullopt;
-    return sqlite3_column_int64(query.handle(), 0);
+    return query.integer(0);
 }
 
 struct LedgerRow {
@@ -42,17 +36,17 @@ struct LedgerRow {
 };
 
 std::vector<LedgerRow> ledger_rows(Connection& connection) {
-    Statement query(connection.handle(), "SELECT version, checksum FROM _schema_migrations ORDER BY version");
+    Statement query = connection.prepare("SELECT version, checksum FROM _schema_migrations ORDER BY version");
     std::vector<LedgerRow> rows;
-    while (query.step()) rows.push_back({sqlite3_column_int64(query.handle(), 0), blob_of(query.handle(), 1)});
+    while (query.step()) rows.push_back({query.integer(0), query.blob(1)});
     return rows;
 }
 
 std::optional<std::string> recorded_checksum(Connection& connection, std::int64_t version) {
-    Statement query(connection.handle(), "SELECT checksum FROM _schema_migrations WHERE version = ?1");
-    check_ok(connection.handle(), sqlite3_bind_int64(query.handle(), 1, version));
+    Statement query = connection.prepare("SELECT checksum FROM _schema_migrations WHERE version = ?1");
+    query.bind(1, version);
     if (!query.step()) return std::nullopt;
-    return blob_of(query.handle(), 0);
+    return query.blob(0);
 }
 
 std::string checksum_of(const Migration& migration) {
@@ -64,48 +58,40 @@ BridgeError modified(std::int64_t version) {
     return BridgeError("migration " + std::to_string(version) + " was previously applied but has been modified");
 }
 
-void rollback(Connection& connection) noexcept {
-    if (sqlite3_get_autocommit(connection.handle()) == 0) sqlite3_exec(connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-}
-
 // Applies one migration and its ledger row in one transaction. Returns false
 // when another process applied it first (found once the write lock is held).
 bool apply(Connection& connection, const Migration& migration, const std::string& checksum) {
     const auto started = std::chrono::steady_clock::now();
-    connection.exec("BEGIN IMMEDIATE");
-    try {
-        if (const auto existing = recorded_checksum(connection, migration.version)) {
-            rollback(connection);
-            if (*existing != checksum) throw modified(migration.version);
-            return false;
+    {
+        WriteTransaction transaction(connection);
+        try {
+            if (const auto existing = recorded_checksum(connection, migration.version)) {
+                if (*existing != checksum) throw modified(migration.version);
+                return false;
+            }
+            connection.exec(migration.sql);
+            connection
+                .prepare("INSERT INTO _schema_migrations (version, description, success, checksum, execution_time) "
+                         "VALUES (?1, ?2, TRUE, ?3, -1)")
+                .bind(1, migration.version)
+                .bind(2, migration.description)
+                .bind(3, Bytes{checksum})
+                .run();
+            transaction.commit();
+        } catch (const BridgeError&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw BridgeError("while executing migration " + std::to_string(migration.version) + ": " + error.what());
         }
-        connection.exec(migration.sql);
-        Statement insert(connection.handle(),
-                         "INSERT INTO _schema_migrations (version, description, success, checksum, execution_time) "
-                         "VALUES (?1, ?2, TRUE, ?3, -1)");
-        check_ok(connection.handle(), sqlite3_bind_int64(insert.handle(), 1, migration.version));
-        check_ok(connection.handle(), sqlite3_bind_text(insert.handle(), 2, migration.description.data(),
-                                                        static_cast<int>(migration.description.size()),
-                                                        SQLITE_STATIC));
-        check_ok(connection.handle(), sqlite3_bind_blob(insert.handle(), 3, checksum.data(),
-                                                        static_cast<int>(checksum.size()), SQLITE_STATIC));
-        insert.step();
-        connection.exec("COMMIT");
-    } catch (const BridgeError&) {
-        rollback(connection);
-        throw;
-    } catch (const std::exception& error) {
-        rollback(connection);
-        throw BridgeError("while executing migration " + std::to_string(migration.version) + ": " + error.what());
     }
 
     // Outside the transaction: losing this leaves -1 in the ledger, which is harmless.
     const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started);
     try {
-        Statement update(connection.handle(), "UPDATE _schema_migrations SET execution_time = ?1 WHERE version = ?2");
-        sqlite3_bind_int64(update.handle(), 1, elapsed.count());
-        sqlite3_bind_int64(update.handle(), 2, migration.version);
-        update.step();
+        connection.prepare("UPDATE _schema_migrations SET execution_time = ?1 WHERE version = ?2")
+            .bind(1, static_cast<std::int64_t>(elapsed.count()))
+            .bind(2, migration.version)
+            .run();
     } catch (const DatabaseError&) {
     }
     return true;

@@ -26,32 +26,29 @@ constexpr std::string_view kReadingPragmasWithArgument[] = {
     "integrity_check",   "quick_check",      "table_info", "table_xinfo",
 };
 
-// The reason for the refusal SQLite reports as "not authorized"; read by the
-// same thread right after the prepare fails.
-thread_local std::string last_refusal;
-
 bool listed(const auto& names, std::string_view name) {
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
-int refuse(std::string reason) {
-    last_refusal = std::move(reason);
+int refuse(PageStatementGuard& guard, std::string reason) {
+    guard.refusal = std::move(reason);
     return SQLITE_DENY;
 }
 
 int authorize(void* data, int action, const char* first, const char* second, const char*, const char*) {
+    auto& guard = *static_cast<PageStatementGuard*>(data);
     switch (action) {
         case SQLITE_ATTACH:
         case SQLITE_DETACH:
-            return refuse("ATTACH, DETACH and VACUUM are not allowed from a page");
+            return refuse(guard, "ATTACH, DETACH and VACUUM are not allowed from a page");
         case SQLITE_PRAGMA: {
             std::string name = first != nullptr ? first : "";
             std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-            if (name == "query_only") static_cast<GuardedStatements*>(data)->named_query_only = true;
+            if (name == "query_only") guard.named_query_only = true;
             const bool reads = second == nullptr ? listed(kReadingPragmas, name) || listed(kReadingPragmasWithArgument, name)
                                                  : listed(kReadingPragmasWithArgument, name);
             if (reads) return SQLITE_OK;
-            return refuse("PRAGMA " + name + (second != nullptr ? " = " + std::string(second) : std::string()) +
+            return refuse(guard, "PRAGMA " + name + (second != nullptr ? " = " + std::string(second) : std::string()) +
                           " is not allowed from a page");
         }
         default:
@@ -61,10 +58,15 @@ int authorize(void* data, int action, const char* first, const char* second, con
 
 }  // namespace
 
-void guard_page_statements(sqlite3* db, GuardedStatements* seen) {
-    check_ok(db, sqlite3_set_authorizer(db, &authorize, seen));
+void guard_page_statements(sqlite3* db, PageStatementGuard* guard) {
+    check_ok(db, sqlite3_set_authorizer(db, &authorize, guard));
 }
 
-std::string take_page_statement_refusal() { return std::exchange(last_refusal, std::string()); }
+void throw_guarded_error(sqlite3* db, PageStatementGuard& guard) {
+    const std::string reason = std::exchange(guard.refusal, std::string());
+    const int code = sqlite3_extended_errcode(db);
+    if ((code & 0xff) != SQLITE_AUTH || reason.empty()) throw_last_error(db);
+    throw DatabaseError(code, std::string(sqlite3_errmsg(db)) + ": " + reason, sqlite3_system_errno(db));
+}
 
 }  // namespace tessary::storage

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <charconv>
-#include <climits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -75,29 +74,23 @@ void refuse_folded_parameters(sqlite3_stmt* stmt, std::string_view sql) {
     }
 }
 
-void bind_text(Statement& statement, int index, const std::string& text) {
-    if (text.size() > static_cast<std::size_t>(INT_MAX)) throw DatabaseError(SQLITE_TOOBIG, "string or blob too big");
-    check_ok(statement.db(), sqlite3_bind_text(statement.handle(), index, text.data(), static_cast<int>(text.size()),
-                                               SQLITE_TRANSIENT));
-}
-
 void bind_value(Statement& statement, int index, const nlohmann::json& value) {
     using Type = nlohmann::json::value_t;
     switch (value.type()) {
         case Type::null:
-            check_ok(statement.db(), sqlite3_bind_null(statement.handle(), index));
+            statement.bind(index, nullptr);
             return;
         case Type::string:
-            bind_text(statement, index, value.get_ref<const std::string&>());
+            statement.bind(index, std::string_view(value.get_ref<const std::string&>()));
             return;
         case Type::number_integer:
         case Type::number_unsigned:
         case Type::number_float:
             // Every number travels as REAL; the column's affinity decides what is stored.
-            check_ok(statement.db(), sqlite3_bind_double(statement.handle(), index, value.get<double>()));
+            statement.bind(index, value.get<double>());
             return;
         default:
-            bind_text(statement, index, value.dump());
+            statement.bind(index, value.dump());
             return;
     }
 }

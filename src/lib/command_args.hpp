@@ -1,17 +1,13 @@
 #pragma once
 
-#include <cstdint>
-#include <nlohmann/json_fwd.hpp>
-#include <string>
+// Reading a command's arguments: the host's commands use the same reader as
+// the database bridge, so a missing or mistyped argument reads the same way.
+#include "command_arguments.hpp"
 
-// Reading a command's arguments. A missing or mistyped argument throws
-// std::runtime_error in one wording, which the router hands back to the page.
 namespace tessary::host {
 
-const nlohmann::json& arg(const nlohmann::json& args, const char* name, const char* command);
-std::string string_arg(const nlohmann::json& args, const char* name, const char* command);
-// A whole number from `least` to `most`, however the JSON holds it.
-std::int64_t integer_arg(const nlohmann::json& args, const char* name, const char* command, std::int64_t least,
-                         std::int64_t most);
+using storage::arg;
+using storage::integer_arg;
+using storage::string_arg;
 
 }  // namespace tessary::host
