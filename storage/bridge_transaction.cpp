@@ -17,6 +17,7 @@
 #include "json_text.hpp"
 #include "parameter_binding.hpp"
 #include "statement.hpp"
+#include "transaction.hpp"
 
 namespace tessary::storage {
 namespace {
@@ -139,37 +140,30 @@ std::string DatabaseBridge::transaction(const json& args) {
     WriteTurns::Turn turn(*turns);
     if (connection->in_transaction()) connection->roll_back();
 
-    std::string result;
-    try {
-        connection->exec("BEGIN IMMEDIATE");
-        std::string outcomes = "[";
-        for (std::size_t i = 0; i < planned.size(); ++i) {
-            const long long changes = run_one(*connection, planned[i], i);
-            if (planned[i].expected_changes && changes != *planned[i].expected_changes) {
-                // Nothing is kept; the caller learns which condition failed and words it.
-                connection->roll_back();
-                result = "{\"committed\":false,\"unmet\":";
-                append_json_integer(result, static_cast<long long>(i));
-                result += ",\"changes\":";
-                append_json_integer(result, changes);
-                result.push_back('}');
-                return result;
-            }
-            if (i > 0) outcomes.push_back(',');
-            outcomes.push_back('[');
-            append_json_integer(outcomes, changes);
-            outcomes.push_back(',');
-            append_json_integer(outcomes, sqlite3_last_insert_rowid(connection->handle()));
-            outcomes.push_back(']');
+    // Rolled back when left without a commit: an error, or a statement that did not change what it should.
+    WriteTransaction transaction(*connection);
+    std::string outcomes = "[";
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+        const long long changes = run_one(*connection, planned[i], i);
+        if (planned[i].expected_changes && changes != *planned[i].expected_changes) {
+            // Nothing is kept; the caller learns which condition failed and words it.
+            std::string unmet = "{\"committed\":false,\"unmet\":";
+            append_json_integer(unmet, static_cast<long long>(i));
+            unmet += ",\"changes\":";
+            append_json_integer(unmet, changes);
+            unmet.push_back('}');
+            return unmet;
         }
+        if (i > 0) outcomes.push_back(',');
+        outcomes.push_back('[');
+        append_json_integer(outcomes, changes);
+        outcomes.push_back(',');
+        append_json_integer(outcomes, sqlite3_last_insert_rowid(connection->handle()));
         outcomes.push_back(']');
-        connection->exec("COMMIT");
-        result = "{\"committed\":true,\"results\":" + outcomes + "}";
-    } catch (...) {
-        connection->roll_back();
-        throw;
     }
-    return result;
+    outcomes.push_back(']');
+    transaction.commit();
+    return "{\"committed\":true,\"results\":" + outcomes + "}";
 }
 
 }  // namespace tessary::storage

@@ -388,6 +388,19 @@ std::string DatabaseBridge::execute(const json& args) {
     return result;
 }
 
+void DatabaseBridge::with_connection(const std::string& connection_text, bool writes,
+                                     const std::function<void(Connection&)>& use) {
+    ConnectionPool::Lease connection = lease(connection_text);
+    std::optional<WriteTurns::Turn> turn;
+    if (writes) turn.emplace(*write_turns(connection_text));
+    use(*connection);
+    // As after a page's command: nothing may stay open on a pooled connection.
+    if (connection->in_transaction()) {
+        connection->roll_back();
+        throw BridgeError("a transaction was left open at the end of the command; it was rolled back");
+    }
+}
+
 std::string DatabaseBridge::select(const json& args) {
     const std::string& connection_text = string_arg(args, "db", "select");
     const std::string& query = string_arg(args, "query", "select");

@@ -47,6 +47,11 @@ public:
     // or {committed: false, unmet: index, changes: n}; an error keeps nothing.
     std::string transaction(const nlohmann::json& args);
 
+    // The host's own statements on a database the page loaded: `use` borrows
+    // one of its pooled connections for the call, and with `writes` the
+    // file's write turn too, as a writing command would.
+    void with_connection(const std::string& connection_text, bool writes, const std::function<void(Connection&)>& use);
+
     // select() for the caller's own thread when the answer comes at once:
     // one read-only query on an idle connection, done within `budget`.
     // None when it cannot be: the caller then runs select() elsewhere, which

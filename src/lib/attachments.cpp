@@ -17,6 +17,7 @@
 #include "process_id.hpp"
 #include "random_bytes.hpp"
 #include "sha_digest.hpp"
+#include "statement.hpp"
 #include "utf8.hpp"
 
 namespace tessary::host {
@@ -57,10 +58,6 @@ std::string media_type_or_default(const std::string& given) {
                                return byte > 0x20 && byte < 0x7f;
                            });
     return plausible ? given : std::string(kDefaultMediaType);
-}
-
-json select(storage::DatabaseBridge& bridge, const std::string& db, const std::string& query, json values) {
-    return json::parse(bridge.select({{"db", db}, {"query", query}, {"values", std::move(values)}}));
 }
 
 bool is_windows_device_name(std::string_view name) {
@@ -184,11 +181,15 @@ Attachments::Upload& Attachments::upload_of(const std::string& token) {
 }
 
 Attachments::Described Attachments::describe(const std::string& db, const std::string& id) {
-    const json rows = select(bridge_, db, "SELECT file_name, size, sha256 FROM attachment WHERE id = $1", {id});
-    if (rows.empty()) throw std::runtime_error(std::string(kAttachmentGone));
-    const json& row = rows.at(0);
-    return {row.at("file_name").get<std::string>(), row.at("sha256").get<std::string>(),
-            row.at("size").get<std::int64_t>()};
+    std::optional<Described> described;
+    bridge_.with_connection(db, false, [&](storage::Connection& connection) {
+        storage::Statement& row = connection.prepare_cached("SELECT file_name, size, sha256 FROM attachment WHERE id = ?1");
+        storage::StatementUse use(row);
+        row.bind(1, id);
+        if (row.step()) described = Described{row.text(0), row.text(2), row.integer(1)};
+    });
+    if (!described) throw std::runtime_error(std::string(kAttachmentGone));
+    return *described;
 }
 
 std::string Attachments::begin(const json& args) {
@@ -208,9 +209,14 @@ std::string Attachments::begin(const json& args) {
                                  " MB; a file attached here may be at most 50 MB.");
     }
     // The table's name comes from the list above, never from the page's text.
-    if (select(bridge_, db, "SELECT 1 AS found FROM " + table + " WHERE id = $1", {record_id}).empty()) {
-        throw std::runtime_error(std::string(kRecordGone));
-    }
+    bool found = false;
+    bridge_.with_connection(db, false, [&](storage::Connection& connection) {
+        storage::Statement& record = connection.prepare_cached("SELECT 1 FROM " + table + " WHERE id = ?1");
+        storage::StatementUse use(record);
+        record.bind(1, record_id);
+        found = record.step();
+    });
+    if (!found) throw std::runtime_error(std::string(kRecordGone));
 
     const fs::path store = store_file(db);
     const std::string token = random_id("upl_");
@@ -254,24 +260,34 @@ std::string Attachments::finish(const json& args) {
     // finds the record and takes its tenant. A record deleted meanwhile
     // leaves the bytes unreferenced, for a later start to collect.
     const std::string id = random_id("att_");
-    const json rows = select(
-        bridge_, upload.db,
-        "INSERT INTO attachment (id, tenant_id, record_table, record_id, file_name, media_type, size, sha256, "
-        "attached_at) SELECT $1, r.tenant_id, $2, r.id, $3, $4, $5, $6, strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
-        "FROM " + upload.record_table + " AS r WHERE r.id = $7 "
-        "RETURNING id, record_table, record_id, file_name, media_type, size, sha256, attached_at",
-        {id, upload.record_table, upload.file_name, upload.media_type, stored.size, stored.sha256, upload.record_id});
-    if (rows.empty()) throw std::runtime_error(std::string(kRecordGone));
-    const json& row = rows.at(0);
-    return json{{"id", row.at("id")},
-                {"recordTable", row.at("record_table")},
-                {"recordId", row.at("record_id")},
-                {"fileName", row.at("file_name")},
-                {"mediaType", row.at("media_type")},
-                {"size", row.at("size")},
-                {"sha256", row.at("sha256")},
-                {"attachedAt", row.at("attached_at")}}
-        .dump();
+    json attached;
+    bridge_.with_connection(upload.db, true, [&](storage::Connection& connection) {
+        storage::Statement& insert = connection.prepare_cached(
+            "INSERT INTO attachment (id, tenant_id, record_table, record_id, file_name, media_type, size, sha256, "
+            "attached_at) SELECT ?1, r.tenant_id, ?2, r.id, ?3, ?4, ?5, ?6, strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+            "FROM " + upload.record_table + " AS r WHERE r.id = ?7 "
+            "RETURNING id, record_table, record_id, file_name, media_type, size, sha256, attached_at");
+        storage::StatementUse use(insert);
+        insert.bind(1, id)
+            .bind(2, upload.record_table)
+            .bind(3, upload.file_name)
+            .bind(4, upload.media_type)
+            .bind(5, stored.size)
+            .bind(6, stored.sha256)
+            .bind(7, upload.record_id);
+        if (!insert.step()) return;
+        attached = json{{"id", insert.text(0)},
+                        {"recordTable", insert.text(1)},
+                        {"recordId", insert.text(2)},
+                        {"fileName", insert.text(3)},
+                        {"mediaType", insert.text(4)},
+                        {"size", insert.integer(5)},
+                        {"sha256", insert.text(6)},
+                        {"attachedAt", insert.text(7)}};
+        insert.run();
+    });
+    if (attached.is_null()) throw std::runtime_error(std::string(kRecordGone));
+    return attached.dump();
 }
 
 std::string Attachments::cancel(const json& args) {
