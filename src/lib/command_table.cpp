@@ -12,13 +12,14 @@
 #include "command_args.hpp"
 #include "evidence_digest.hpp"
 #include "identity.hpp"
+#include "openable_url.hpp"
 #include "path_text.hpp"
 
 namespace tessary::host {
 namespace {
 
 using nlohmann::json;
-using Services = CommandRouter::Services;
+using Services = CommandServices;
 
 // The path service's code for the application data folder.
 constexpr int kAppDataDirectoryCode = 14;

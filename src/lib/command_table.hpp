@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "command_router.hpp"
-#include "permissions.hpp"
+#include "command_services.hpp"
 
 namespace tessary::host {
 
@@ -15,9 +14,9 @@ namespace tessary::host {
 // asks who may, and the interface's list of names (ui/client/host-commands.ts)
 // is written from it.
 struct CommandEntry {
-    using Handler = std::string (*)(CommandRouter::Services&, const nlohmann::json&);
+    using Handler = std::string (*)(CommandServices&, const nlohmann::json&);
     // The answer on the calling thread, or none when giving it would mean waiting.
-    using QuickHandler = std::optional<std::string> (*)(CommandRouter::Services&, const nlohmann::json&);
+    using QuickHandler = std::optional<std::string> (*)(CommandServices&, const nlohmann::json&);
 
     // As the page sends it: "plugin:sql|select".
     std::string_view name;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app_scheme.hpp"
-#include "permissions.hpp"
+#include "openable_url.hpp"
 
 namespace tessary::platform::gtk {
 namespace {
