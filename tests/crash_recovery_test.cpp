@@ -50,6 +50,27 @@ TESSARY_CHILD_ROLE("write-until-killed", arguments) {
     }
 }
 
+// Starts the child `role` writing from number `next`, kills it after `delay`
+// and adds the numbers it acknowledged; `next` moves past anything that may
+// have committed in flight, so no key is used twice.
+::testing::AssertionResult kill_writer_after(const char* role, const std::filesystem::path& data_dir,
+                                             std::chrono::microseconds delay, std::int64_t& next,
+                                             std::set<std::int64_t>& acknowledged) {
+    ChildProcess writer = ChildProcess::role(role, {storage::path_text(data_dir), std::to_string(next)});
+    std::int64_t started = 0;
+    if (!writer.read(&started, sizeof started) || started != kStarted) return ::testing::AssertionFailure() << "writer did not start";
+    std::this_thread::sleep_for(delay);
+    writer.kill();
+    if (!writer.wait().killed) return ::testing::AssertionFailure() << "writer exited on its own";
+    std::int64_t n = 0;
+    while (writer.read(&n, sizeof n)) {
+        acknowledged.insert(n);
+        next = std::max(next, n + 1);
+    }
+    next += 1'000;
+    return ::testing::AssertionSuccess();
+}
+
 TEST(CrashRecoveryTest, KilledWriterLosesNoAcknowledgedWrite) {
     TempDir temp;
     const std::filesystem::path data_dir = temp / "data";
@@ -71,19 +92,8 @@ TEST(CrashRecoveryTest, KilledWriterLosesNoAcknowledgedWrite) {
         const auto delay = fresh ? std::chrono::microseconds(random() % 15'000)
                                  : std::chrono::microseconds(5'000 + random() % 60'000);
 
-        ChildProcess writer = ChildProcess::role("write-until-killed", {storage::path_text(data_dir), std::to_string(next)});
-        std::int64_t started = 0;
-        ASSERT_TRUE(writer.read(&started, sizeof started) && started == kStarted) << "writer did not start";
-        std::this_thread::sleep_for(delay);
-        writer.kill();
-        ASSERT_TRUE(writer.wait().killed) << "writer exited on its own in round " << round;
-
-        std::int64_t n = 0;
-        while (writer.read(&n, sizeof n)) {
-            acknowledged.insert(n);
-            next = std::max(next, n + 1);
-        }
-        next += 1'000;  // a row in flight at the kill may have committed; never reuse its key
+        // A row in flight at the kill may have committed: its key is never used again.
+        ASSERT_TRUE(kill_writer_after("write-until-killed", data_dir, delay, next, acknowledged)) << "round " << round;
 
         auto bridge = make_bridge(data_dir);
         bridge.register_migrations(kDb, storage::application_migrations());
@@ -150,18 +160,8 @@ TEST(CrashRecoveryTest, KilledTransactionIsWholeOrAbsent) {
     std::int64_t next = 0;
     constexpr int kRounds = 40;
     for (int round = 0; round < kRounds; ++round) {
-        ChildProcess writer = ChildProcess::role("transact-until-killed", {storage::path_text(data_dir), std::to_string(next)});
-        std::int64_t started = 0;
-        ASSERT_TRUE(writer.read(&started, sizeof started) && started == kStarted) << "writer did not start";
-        std::this_thread::sleep_for(std::chrono::microseconds(2'000 + random() % 60'000));
-        writer.kill();
-        ASSERT_TRUE(writer.wait().killed) << "writer exited on its own in round " << round;
-        std::int64_t n = 0;
-        while (writer.read(&n, sizeof n)) {
-            acknowledged.insert(n);
-            next = std::max(next, n + 1);
-        }
-        next += 1'000;
+        const auto delay = std::chrono::microseconds(2'000 + random() % 60'000);
+        ASSERT_TRUE(kill_writer_after("transact-until-killed", data_dir, delay, next, acknowledged)) << "round " << round;
 
         auto bridge = make_bridge(data_dir);
         ASSERT_NO_THROW(bridge.load({{"db", kDb}})) << "round " << round;
