@@ -2,7 +2,7 @@
 // in-memory database per connection text, migrated on its first load by the
 // application's own migrations, answering execute, select and transaction by
 // the desktop bridge's rules and with its texts.
-import type { ExecuteResult, SqlValue, TransactionOutcome, TransactionStatement } from '../host';
+import type { ExecuteResult, SqlValue, TransactionOutcome } from '../host';
 import { CONNECTION_TEXT, type SqlBridge } from '../database/database';
 import { migrations as applicationMigrations, type MigrationText } from './wasm-migrations';
 import { BridgeError, parameterPlaces, placeValues } from './wasm-parameters';
@@ -352,4 +352,3 @@ function planStatements(statements: unknown): PlannedStatement[] {
 }
 
 export { BridgeError, DatabaseError };
-export type { TransactionStatement };
