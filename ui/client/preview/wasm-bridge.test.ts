@@ -248,6 +248,28 @@ const cases: BridgeCase[] = [
     work: select('SELECT 1\0'),
     expected: error('invalid SQL text: a NUL byte at position 8'),
   },
+  // What a page may not run
+  {
+    title: 'a PRAGMA that sets is refused',
+    work: execute('PRAGMA foreign_keys = OFF'),
+    expected: database(23, 'not authorized: PRAGMA foreign_keys = OFF is not allowed from a page'),
+  },
+  {
+    title: 'an unknown PRAGMA is refused by its name',
+    work: select("PRAGMA main.Recursive_Triggers('yes')"),
+    expected: database(23, 'not authorized: PRAGMA recursive_triggers = yes is not allowed from a page'),
+  },
+  {
+    title: 'a PRAGMA that reads is allowed',
+    setup: 'CREATE TABLE t (a TEXT NOT NULL)',
+    work: select('PRAGMA table_info(t)'),
+    expected: rows({ cid: 0, name: 'a', type: 'TEXT', notnull: 1, dflt_value: null, pk: 0 }),
+  },
+  {
+    title: 'ATTACH is refused',
+    work: execute("ATTACH ':memory:' AS other"),
+    expected: database(23, 'not authorized: ATTACH, DETACH and VACUUM are not allowed from a page'),
+  },
   // Scripts and their transactions
   {
     title: 'a script that fails inside its own transaction keeps nothing of it',

@@ -6,6 +6,7 @@ import type { ExecuteResult, SqlValue, TransactionOutcome } from '../host';
 import { CONNECTION_TEXT, type SqlBridge } from '../database/database';
 import { migrations as applicationMigrations, type MigrationText } from './wasm-migrations';
 import { BridgeError, parameterPlaces, placeValues } from './wasm-parameters';
+import { pageRefusal } from './wasm-page-guard';
 import { bindingOf, resultValue, setMember } from './wasm-values';
 import { DatabaseError, type Engine, type EngineStatement, type SqliteDatabase } from './wasm-engine';
 
@@ -59,6 +60,19 @@ function connectionText(db: unknown, command: string): string {
   if (typeof db !== 'string') throw argumentError('db', command, 'expected a string');
   return db;
 }
+
+/** Prepares the first statement of `sql` as a page's connection does: refusing what a page may not run. */
+function preparePageStatement(database: SqliteDatabase, sql: string): EngineStatement {
+  const statement = database.prepare(sql);
+  const refusal = pageRefusal(statement.text);
+  if (refusal !== null) {
+    statement.free();
+    throw new DatabaseError(SQLITE_AUTH, `not authorized: ${refusal}`);
+  }
+  return statement;
+}
+
+const SQLITE_AUTH = 23;
 
 function bindStatement(statement: EngineStatement, values: readonly unknown[]): void {
   const places = parameterPlaces(statement.text);
@@ -162,7 +176,7 @@ export function createWasmBridge(engine: Promise<Engine>, options: WasmBridgeOpt
     refuseNulBytes(query);
     let offset = skipBlank(query, 0, true);
     while (offset < query.length) {
-      const statement = database.prepare(query.slice(offset));
+      const statement = preparePageStatement(database, query.slice(offset));
       try {
         offset = skipBlank(query, offset + statement.text.length, true);
         bindStatement(statement, values);
@@ -299,7 +313,7 @@ export function createWasmBridge(engine: Promise<Engine>, options: WasmBridgeOpt
     const notOne = () =>
       new BridgeError(`statement ${index + 1} of a transaction must be exactly one statement`);
     if (start >= plan.query.length || plan.query[start] === ';') throw notOne();
-    const statement = database.prepare(plan.query.slice(start));
+    const statement = preparePageStatement(database, plan.query.slice(start));
     try {
       if (skipBlank(plan.query, start + statement.text.length, false) !== plan.query.length) throw notOne();
       bindStatement(statement, plan.values);
