@@ -280,7 +280,8 @@ export function createWasmBridge(engine: Promise<Engine>, options: WasmBridgeOpt
     async transaction(db, statements): Promise<TransactionOutcome> {
       try {
         const text = connectionText(db, 'transaction');
-        const planned = planStatements(statements);
+        // Read as the host reads them, after their trip as JSON (an undefined member is absent).
+        const planned = planStatements(JSON.parse(JSON.stringify(statements ?? null)) as unknown);
         const database = loaded(text);
         if (database.inTransaction()) database.exec('ROLLBACK');
         database.exec('BEGIN IMMEDIATE');
