@@ -43,18 +43,33 @@ export interface Engine {
   open(): SqliteDatabase;
 }
 
-/** The address sql.js keeps a handle at: its `db` or `stmt` member. */
-function handleOf(owner: object, member: 'db' | 'stmt'): number {
-  const value = (owner as Record<string, unknown>)[member];
-  if (typeof value !== 'number') throw new Error(`this build of sql.js keeps no ${member} handle`);
+/** The address of the database's SQLite handle, which sql.js keeps as its `db`. */
+function databaseHandle(db: SqlJsDatabase): number {
+  const value = (db as unknown as Record<string, unknown>).db;
+  if (typeof value !== 'number') throw new Error('this build of sql.js keeps no database handle');
   return value;
+}
+
+/**
+ * The address of a statement's SQLite handle. sql.js's minified build renames
+ * the member holding it, but keeps every open statement in a table of the
+ * database keyed by that address.
+ */
+function statementHandle(db: SqlJsDatabase, statement: SqlJsStatement): number {
+  for (const member of Object.values(db as unknown as Record<string, unknown>)) {
+    if (member === null || typeof member !== 'object') continue;
+    for (const [address, entry] of Object.entries(member)) {
+      if (entry === statement) return Number(address);
+    }
+  }
+  throw new Error('this build of sql.js keeps no table of its statements');
 }
 
 export function sqlJsEngine(sqlite: SqlJsStatic): Engine {
   return {
     open() {
       const db = new sqlite.Database();
-      const dbHandle = handleOf(db, 'db');
+      const dbHandle = databaseHandle(db);
       /** Runs `work`, turning sql.js's bare message into the host's text with SQLite's extended code. */
       const reported = <T>(work: () => T): T => {
         try {
@@ -73,7 +88,7 @@ export function sqlJsEngine(sqlite: SqlJsStatic): Engine {
           // sql.js binds a whole number as INTEGER; the host binds every number as REAL,
           // so numbers are bound here through SQLite's own sqlite3_bind_double.
           statement.bind(bindings.map((binding) => (binding.kind === 'text' ? binding.text : null)));
-          const handle = handleOf(statement, 'stmt');
+          const handle = statementHandle(db, statement);
           bindings.forEach((binding, index) => {
             if (binding.kind !== 'real') return;
             const rc = sqlite._sqlite3_bind_double(handle, index + 1, binding.value);
@@ -121,7 +136,9 @@ export function sqlJsEngine(sqlite: SqlJsStatic): Engine {
           return false;
         },
       };
-      database.exec('PRAGMA foreign_keys = ON');
+      // As the host's connections: foreign keys on. sql.js builds SQLite with
+      // recursive triggers on by default; the host's SQLite has them off.
+      database.exec('PRAGMA foreign_keys = ON; PRAGMA recursive_triggers = OFF');
       return database;
     },
   };
