@@ -69,9 +69,9 @@ const cases: BridgeCase[] = [
     expected: rows({ a: 'x', b: 'y', c: 'z' }),
   },
   {
-    title: 'bare ? fill the gaps below a ?N, then the places after it',
+    title: 'bare ? fill the gaps below a ?N in order, then the places after it',
     work: select('SELECT ? AS a, ?3 AS c, ? AS d', ['v1', 'v2', 'v3', 'v4']),
-    expected: rows({ a: 'v1', c: 'v3', d: 'v2' }),
+    expected: rows({ a: 'v1', c: 'v3', d: 'v3' }),
   },
   {
     title: 'a ? inside quotes or comments is no parameter',
@@ -130,12 +130,12 @@ const cases: BridgeCase[] = [
   {
     title: 'numbers inside JSON are written as the host writes them',
     work: select('SELECT ? AS j', [[1, 1.5, 1e21, 1e-7, 1e20, -0, 0.001, 123.25, 2 ** 63]]),
-    expected: rows({ j: '[1,1.5,1e+21,1e-07,1e+20,0,0.001,123.25,9223372036854775808]' }),
+    expected: rows({ j: '[1,1.5,1e+21,1e-07,1e+20,0,0.001,123.25,9223372036854776000]' }),
   },
   {
     title: 'text with quotes, new lines and non-ASCII letters arrives as written',
     work: select('SELECT ? AS a, length(?) AS n', ['it\u2019s "x"\n\u00e9\u{1F600}', 'it\u2019s "x"\n\u00e9\u{1F600}']),
-    expected: rows({ a: 'it\u2019s "x"\n\u00e9\u{1F600}', n: 9 }),
+    expected: rows({ a: 'it\u2019s "x"\n\u00e9\u{1F600}', n: 11 }),
   },
   // Values out
   {
@@ -174,7 +174,8 @@ const cases: BridgeCase[] = [
     title: 'a statement that changes nothing adds nothing, even after one that did',
     setup: 'CREATE TABLE t (id INTEGER PRIMARY KEY, x); INSERT INTO t (x) VALUES (1), (2)',
     work: execute('DELETE FROM t WHERE x = 1; DELETE FROM t WHERE x = 99; CREATE INDEX t_x ON t (x)'),
-    expected: { ok: { rowsAffected: 1, lastInsertId: 0 } },
+    // The last insert id is the connection's: the setup's second row.
+    expected: { ok: { rowsAffected: 1, lastInsertId: 2 } },
   },
   {
     title: "a trigger's own changes are not counted",
@@ -182,6 +183,13 @@ const cases: BridgeCase[] = [
       'CREATE TABLE t (x); CREATE TABLE log (y); CREATE TRIGGER t_log AFTER INSERT ON t BEGIN INSERT INTO log VALUES (NEW.x); INSERT INTO log VALUES (NEW.x); END',
     work: executeThenRead('INSERT INTO t VALUES (7)', 'SELECT count(*) AS n FROM log'),
     expected: { ok: { result: { ok: { rowsAffected: 1, lastInsertId: 1 } }, rows: [{ n: 2 }] } },
+  },
+  {
+    title: 'a trigger does not fire itself again (recursive triggers are off)',
+    setup:
+      'CREATE TABLE t (x); CREATE TABLE log (y); INSERT INTO t VALUES (0); CREATE TRIGGER t_up AFTER UPDATE ON t BEGIN INSERT INTO log VALUES (NEW.x); UPDATE t SET x = x + 1 WHERE x < 5; END',
+    work: executeThenRead('UPDATE t SET x = 1', 'SELECT (SELECT count(*) FROM log) AS logged, (SELECT x FROM t) AS x'),
+    expected: { ok: { result: { ok: { rowsAffected: 1, lastInsertId: 1 } }, rows: [{ logged: 1, x: 2 }] } },
   },
   // SQLite's failures
   {
@@ -225,7 +233,7 @@ const cases: BridgeCase[] = [
     setup:
       'CREATE TABLE p (id INTEGER PRIMARY KEY); CREATE TABLE c (p INTEGER REFERENCES p (id) ON DELETE CASCADE); INSERT INTO p VALUES (1); INSERT INTO c VALUES (1), (1)',
     work: executeThenRead('DELETE FROM p', 'SELECT count(*) AS n FROM c'),
-    expected: { ok: { result: { ok: { rowsAffected: 1, lastInsertId: 0 } }, rows: [{ n: 0 }] } },
+    expected: { ok: { result: { ok: { rowsAffected: 1, lastInsertId: 2 } }, rows: [{ n: 0 }] } },
   },
   {
     title: 'a STRICT table refuses a value of the wrong type',

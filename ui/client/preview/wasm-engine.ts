@@ -136,8 +136,9 @@ export function sqlJsEngine(sqlite: SqlJsStatic): Engine {
           return false;
         },
       };
-      // As the host's connections: foreign keys on. sql.js builds SQLite with
-      // recursive triggers on by default; the host's SQLite has them off.
+      // As the host's connections: foreign keys on, and recursive triggers off
+      // (sql.js's build lists DEFAULT_RECURSIVE_TRIGGERS among its options, so
+      // the setting is not left to the build).
       database.exec('PRAGMA foreign_keys = ON; PRAGMA recursive_triggers = OFF');
       return database;
     },
