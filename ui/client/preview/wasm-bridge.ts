@@ -2,6 +2,17 @@
 // in-memory database per connection text, migrated on its first load by the
 // application's own migrations, answering execute, select and transaction by
 // the desktop bridge's rules and with its texts.
+//
+// Where it cannot answer as the host does:
+// - Text that is not valid UTF-8 (only a CAST from a blob makes such text)
+//   comes back with one U+FFFD per broken sequence; the host writes one per
+//   byte it cannot read.
+// - PRAGMA journal_mode reads "memory", the host's file "wal".
+// - The ledger's description of a migration is its file name in words; the
+//   host keeps its own wording. Versions and checksums are the same.
+// - A page's refused statements are found from their text (see
+//   wasm-page-guard.ts), not by SQLite's authorizer.
+// - The SQLite is sql.js's (3.54.1), not the system's (3.40.1 on Debian 12).
 import type { ExecuteResult, SqlValue, TransactionOutcome } from '../host';
 import { CONNECTION_TEXT, type SqlBridge } from '../database/database';
 import { migrations as applicationMigrations, type MigrationText } from './wasm-migrations';
