@@ -2,12 +2,13 @@
 // the real bridge (one test host per file) and the PreviewClient over its
 // sample organisation. Where the two legitimately differ, a case names the
 // difference through `kind` rather than skipping one side.
-import { expect } from 'vitest';
+import { beforeAll, expect } from 'vitest';
 import type { DataClient } from '../client/data-client';
 import { createDatabaseClient } from '../client/database/database-client';
 import { createPreviewClient } from '../client/preview/preview-client';
 import type { RunningDevhost } from './devhost';
 import { useDevhost } from './use-devhost';
+import { withWasmDatabase } from './wasm-host';
 
 export type ClientKind = 'database' | 'preview';
 export const clientKinds: readonly ClientKind[] = ['database', 'preview'];
@@ -19,9 +20,19 @@ export interface ContractTargets {
   host(): RunningDevhost;
 }
 
+/**
+ * With TESSARY_CONTRACT_BRIDGE=wasm, the database clients (and the raw checks
+ * through host()) run on the WebAssembly SQLite instead of the test host's
+ * database; the test host still answers every other command.
+ */
+const onWasm = process.env.TESSARY_CONTRACT_BRIDGE === 'wasm';
+
 /** Call once at the top of a contract test file. */
 export function contractTargets(): ContractTargets {
-  const host = useDevhost();
+  const devhost = useDevhost();
+  const host = onWasm ? withWasmDatabase(devhost) : devhost;
+  // After the test host's own start, which installs the real host object.
+  if (onWasm) beforeAll(() => host.install());
   return {
     client: (kind) => (kind === 'database' ? createDatabaseClient() : createPreviewClient()),
     host: () => host,
